@@ -1,0 +1,81 @@
+// kvor: the station program.  Reads the command line, starts the platform
+// and the station, and runs the main loop until the station ends.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/core.h"
+
+namespace {
+
+void Usage(FILE* to) {
+    std::fprintf(to,
+        "usage: kvor [options]\n"
+        "  --dir DIR          the station directory (default: the current one)\n"
+        "  --com1 ENDPOINT    what COM1 stands for (default /dev/ttyS0)\n"
+        "  --com2 ENDPOINT    what COM2 stands for (default /dev/ttyS1)\n"
+        "                     ENDPOINT: a serial device path, tcp:HOST:PORT or none\n"
+        "  --headless         show no window (also chosen when there is no display)\n"
+        "  --edition E        standard (default), yp or teskar\n"
+        "  --timing           report the time to the first presented frame\n"
+        "  --help             this text\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PlatformOptions opt;
+    Edition edition = Edition::Standard;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "kvor: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--dir") opt.dir = value();
+        else if (a == "--com1") opt.com1 = value();
+        else if (a == "--com2") opt.com2 = value();
+        else if (a == "--headless") opt.presenter = PresenterKind::Headless;
+        else if (a == "--timing") opt.timing = true;
+        else if (a == "--edition") {
+            std::string e = value();
+            if (e == "standard") edition = Edition::Standard;
+            else if (e == "yp") edition = Edition::YP;
+            else if (e == "teskar") edition = Edition::Teskar;
+            else {
+                std::fprintf(stderr, "kvor: unknown edition %s (standard, yp or teskar)\n", e.c_str());
+                return 2;
+            }
+        } else if (a == "--help" || a == "-h") {
+            Usage(stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "kvor: unknown option %s\n", a.c_str());
+            Usage(stderr);
+            return 2;
+        }
+    }
+    struct stat st;
+    if (stat(opt.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "kvor: the station directory %s does not exist\n", opt.dir.c_str());
+        return 2;
+    }
+    std::string err = PlatformStart(opt);
+    if (!err.empty()) {
+        std::fprintf(stderr, "kvor: %s\n", err.c_str());
+        return 1;
+    }
+    try {
+        SelectEdition(edition);
+        StartUp();
+        MainLoop();
+    } catch (const QuitRequest&) {
+        CloseDown();
+        EndProgram(0);
+    }
+}

@@ -1,0 +1,141 @@
+// Start-up: the station comes up in a fixed order (tables, display,
+// defaults, map list, configuration or start-up questions, serial ports,
+// TNC initialisation) and then enters the main loop.
+#include "core/core.h"
+#include "core/text.h"
+
+namespace {
+
+// The program's name in large outline letters: each pixel of the font's
+// glyph becomes a block, and the edges between lit and unlit blocks are
+// drawn.
+void DrawTitle() {
+    const std::string name = "KVOR";
+    const int bw = 10, bh = 7;                       // block size in pixels
+    const int width = int(name.size()) * 8 * bw;
+    const int x0 = (ScreenW - width) / 2, y0 = 70;
+    auto lit = [&](int letter, int px, int py) {
+        if (letter < 0 || letter >= int(name.size()) || px < 0 || px > 7 || py < 0 || py > 13) return false;
+        return (kFont437[static_cast<uint8_t>(name[size_t(letter)])][py] & (0x80 >> px)) != 0;
+    };
+    for (int l = 0; l < int(name.size()); l++) {
+        for (int py = 0; py < 14; py++) {
+            for (int px = 0; px < 8; px++) {
+                if (!lit(l, px, py)) continue;
+                int x = x0 + (l * 8 + px) * bw, y = y0 + py * bh;
+                if (!lit(l, px, py - 1)) Line(x, y, x + bw, y, 11);
+                if (!lit(l, px, py + 1)) Line(x, y + bh, x + bw, y + bh, 11);
+                if (!lit(l, px - 1, py)) Line(x, y, x, y + bh, 11);
+                if (!lit(l, px + 1, py)) Line(x + bw, y, x + bw, y + bh, 11);
+            }
+        }
+    }
+    Box(x0 - 24, y0 - 20, x0 + width + 24, y0 + 14 * bh + 20, 14);
+    Locate(20, 24);
+    Print("Packet position reporting, version " + S.Version);
+}
+
+}  // namespace
+
+void SelectEdition(Edition e) {
+    S.TheEdition = e;
+    S.StandardEdition = e == Edition::Standard;
+    S.YPEdition = e == Edition::YP;
+}
+
+void InitDefaults() {
+    S.RowHeight = 14 * S.RowScale;
+    S.DupeFilterOff = false;
+    S.ShowBorders = S.ShowCalls = S.ShowHeadings = S.ShowLabels = S.ShowRoads = S.ShowWater = true;
+    S.BeaconsOnly = S.XmtOn = S.UplinkOn = true;
+    S.UnprotoPath = "RELAY";
+    S.ShowAll = true;
+    S.HfMode = false;
+    S.ForegroundColour = 15;
+    S.BackgroundColour = 0;
+    S.LogOn = !S.YPEdition;
+    RefreshTimeGroups();
+    DrawTitle();
+    S.BcnDue = Timer() + 2;
+    S.PosDue = Timer() + 2;
+    Locate(25, 1);
+    Print("***| Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***");
+}
+
+void StartUp() {
+    // 1. Edition and tables: the edition was fixed by SelectEdition; the
+    // tables are created empty with the station.
+    S.Version = "2.12";
+    // 2.
+    Cls();
+    S.CurrentScreen = "OTHR";
+    // 3.
+    S.MapListFile = S.StandardEdition ? "MAPLIST.map" : "MAPLIST.YP";
+    // 4. The 640 x 350 screen is always there.
+    S.DisplayType = "EGA";
+    S.YCentre = 200;
+    S.YScale = 1;
+    S.RowScale = 1;
+    // 5.
+    InitDefaults();
+    // 6.
+    S.AlarmIndex = -1;
+    S.DownloadLabel = "Default Positions";
+    S.PosCorCount = 0;
+    S.ListPageRows = 16;
+    S.BcnPeriod = S.PosPeriod = S.ObjPeriod = S.MsgPeriod = 5;
+    S.UnprotoPath = "RELAY";
+    S.MorseTiming = 15;
+    S.MsgLineNo = 0;
+    // 8.
+    S.ConfigFile = "\\CFIG212.TVN";
+    Box(0, RowTop(25), 630, RowBottom(25), 11);
+    if (S.StandardEdition) {
+        S.TncMode = "TNC";
+        S.ConfigFile = "\\CFIG212.KVO";
+    }
+    if (S.YPEdition) S.ConfigFile = "\\CFIG212.YP";
+    // 9.
+    S.LastError = 0;
+    Locate(22, 3);
+    S.NavRefresh = 60;
+    S.PositPeriod = 120;
+    // 11.
+    if (S.TncMode == "TNC") S.OwnCall = RTrim(S.PositList[0].Field(1, 9));
+    // 12.
+    std::string dest = S.StandardEdition ? "/KVOR " : "/TESKAR ";
+    S.LatestList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + dest + S.Version + " on line.";
+    // 13.
+    S.StartupView = MapView{S.CentreLat, S.CentreLon, S.Range};
+    // 14. Serial ports.
+    const std::string options = ",N,8,1,CS0,DS0,CD0";
+    if (S.TncEnabled) OpenCom(1, S.TncComPort + S.TncBaud + options, 2048);
+    if (S.GpsEnabled || S.WxStation) OpenCom(2, S.NavComPort + S.NavBaud + options, 1024);
+    // 16.
+    if (S.SatnavEnabled) OpenCom(2, "COM2:600,n,8,1,cs0,ds0,cd0", 2048);
+    // 17.
+    if (S.TncMode == "lobonet") ComPrint(1, "\r");
+    // 18.
+    FlushTncInput();
+    // 19.
+    if (S.DisplayType == "EGA") Color(15, 0);
+    // 20.
+    if (S.StandardEdition || S.YPEdition) {
+        if (S.YPEdition) S.PositList[0].SetField(26, "0000.00N/00000.00W/Default");
+        if (S.OwnPosDefault) {
+            Locate(23, 1);
+            PrintLn("** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **");
+            PrintLn("** Use text  editor to customize these lines to your prefered area and range **");
+            Box(0, RowTop(23), 639, RowBottom(24), 14);
+        }
+    } else {
+        S.LastCommand = "L";
+        S.LastKeyTime = Timer();
+        Locate(25, 1);
+        Print("*****|    Hit  H  or ?  for Help    |***|    Hit Space Bar to draw MAP   |*****");
+        Box(0, RowTop(25), 630, RowBottom(25), 14);
+    }
+    // 21.
+    S.ComDeviceName = "COMM";
+    S.CurrentFileName = "COMM";
+}

@@ -1,0 +1,132 @@
+// The station tables' rules: look-ups, new entries with the push-out of the
+// oldest when a table is full, deletions, the hour slots of the heard counts
+// and the time groups.  Nothing here ever moves or deletes entry 0, the own
+// station.
+#include "core/core.h"
+#include "core/text.h"
+
+Station S;
+
+float RowTop(int r) { return (float(r) - 1) * S.RowHeight; }
+float RowBottom(int r) { return float(r) * S.RowHeight - 1; }
+
+namespace {
+
+std::string Key9(std::string_view call) { return Pad(call, 9); }
+
+// Moves the heard counts of LatestList entries from..to-1 down by one, in
+// every slot (entry `from` is overwritten by from+1 and so on).
+void ShiftCountsDown(int from, int to, int lastSlot) {
+    for (int s = 0; s <= lastSlot; s++)
+        for (int e = from; e < to; e++) S.HeardCount[s][e] = S.HeardCount[s][e + 1];
+}
+
+}  // namespace
+
+void FindLatest(std::string_view call) {
+    std::string key = Key9(call);
+    S.CurLatest = -1;
+    for (int i = 0; i <= S.LatestCount; i++) {
+        if (S.LatestList[size_t(i)].Field(1, 9) == key) {
+            S.CurLatest = i;
+            return;
+        }
+    }
+}
+
+void FindPosit(std::string_view call) {
+    std::string key = Key9(call);
+    S.CurPosit = -1;
+    for (int i = 0; i <= S.PositCount; i++) {
+        if (S.PositList[size_t(i)].Field(1, 9) == key) {
+            S.CurPosit = i;
+            break;
+        }
+    }
+    // An entry more than a page before the end moves to the end, so the
+    // table stays roughly in the order of the last report.
+    if (S.CurPosit > 0 && S.PositCount - S.ListPageRows > S.CurPosit) {
+        int n = S.PositCount;
+        S.PositList[size_t(n + 1)] = S.PositList[size_t(S.CurPosit)];
+        for (int i = S.CurPosit; i <= n; i++) S.PositList[size_t(i)] = S.PositList[size_t(i + 1)];
+        S.PositList[size_t(n + 1)].Clear();
+        S.CurPosit = n;
+    }
+}
+
+void NewLatestEntry(std::string_view call10) {
+    S.LineKind = "Add:";
+    S.LatestCount++;
+    if (S.LatestCount > MaxLatest) {
+        // Full: the oldest station, entry 1, is pushed out.
+        S.LatestCount = MaxLatest;
+        for (int i = 1; i <= MaxLatest; i++) S.LatestList[size_t(i)] = S.LatestList[size_t(i + 1)];
+        ShiftCountsDown(1, MaxLatest, MaxHourSlot);
+    }
+    int n = S.LatestCount;
+    for (int s = 1; s <= MaxHourSlot; s++) S.HeardCount[s][n] = 0;
+    S.LatestList[size_t(n)] = Pad(call10, 10) + S.TimeGroupSp + "NEW";
+    S.LatestList[size_t(MaxLatest + 1)].Clear();
+    S.CurLatest = n;
+}
+
+void NewPositEntry(std::string_view call10) {
+    S.LineKind = "Add:";
+    S.PositCount++;
+    if (S.PositCount > MaxPosits) {
+        S.PositCount = MaxPosits;
+        for (int i = 1; i <= MaxPosits; i++) S.PositList[size_t(i)] = S.PositList[size_t(i + 1)];
+    }
+    int n = S.PositCount;
+    S.PositList[size_t(n)] = Pad(call10, 10) + S.TimeGroupSp + "@******/0000.00N/00000.00W/000/000";
+    S.PositList[size_t(MaxPosits + 1)].Clear();
+    S.CurPosit = n;
+}
+
+void DeleteLatestEntry() {
+    int i = S.CurLatest;
+    if (i < 1 || i > S.LatestCount) return;
+    S.LatestCount--;
+    for (int e = i; e <= S.LatestCount; e++) S.LatestList[size_t(e)] = S.LatestList[size_t(e + 1)];
+    for (int s = 1; s <= S.HourSlot; s++)
+        for (int e = i; e <= S.LatestCount; e++) S.HeardCount[s][e] = S.HeardCount[s][e + 1];
+    S.LatestList[size_t(S.LatestCount + 1)].Clear();
+    for (int s = 1; s <= MaxHourSlot; s++) S.HeardCount[s][S.LatestCount + 1] = 0;
+}
+
+void DeletePositEntry() {
+    int i = S.CurPosit;
+    if (i < 1 || i > S.PositCount) return;
+    S.PositCount--;
+    for (int e = i; e <= S.PositCount; e++) S.PositList[size_t(e)] = S.PositList[size_t(e + 1)];
+    S.PositList[size_t(S.PositCount + 1)].Clear();
+    S.Hooked = false;
+}
+
+void CountHeard(int i) {
+    if (i < 1 || i > MaxLatest) return;
+    int16_t& c = S.HeardCount[S.HourSlot][i];
+    if (c < HeardCountMax) c++;   // a busy station's count stops at the top
+}
+
+void OpenHourSlot(int hour) {
+    S.HourSlot++;
+    if (S.HourSlot > MaxHourSlot) S.HourSlot = MaxHourSlot;
+    S.HeardCount[S.HourSlot][0] = int16_t(hour);
+    for (int e = 1; e <= MaxLatest; e++) S.HeardCount[S.HourSlot][e] = 0;
+    if (S.HourSlot > 23) {
+        for (int s = 1; s <= S.HourSlot - 1; s++)
+            for (int e = 0; e <= S.LatestCount; e++) S.HeardCount[s][e] = S.HeardCount[s + 1][e];
+        S.HourSlot--;
+    }
+}
+
+void RefreshTimeGroups() {
+    std::string date = DateText(), time = TimeText();
+    S.TimeGroup = date.substr(3, 2) + time.substr(0, 2) + time.substr(3, 2);
+    S.TimeGroupSp = S.TimeGroup + " ";
+    S.TimeStamp7 = (S.ZuluClock ? "z" : "@") + S.TimeGroup;
+    S.ClockDay = int(Val(S.TimeGroup.substr(0, 2)));
+    S.ClockHour = int(Val(S.TimeGroup.substr(2, 2)));
+    S.ClockMinute = int(Val(S.TimeGroup.substr(4, 2)));
+}

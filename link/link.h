@@ -1,0 +1,52 @@
+// The packet link's state: the TNC port's working values, the current
+// monitor line and what was found in it, the decoders' working values, the
+// schedule of the station's own transmissions and the message lists.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/record.h"
+
+struct LinkState {
+    // TNC port.
+    std::string PendingTncCommand;     // queued for the next command-mode visit
+
+    // The monitor line being handled.
+    std::string LineKind = "Hrd:";
+    std::string SourceCall;
+    std::string SourceCall9;
+    std::string StationKey10;
+    std::string DestPrefix;
+    int ColonPos = 0;
+    std::string InfoField;
+    bool SameText = false;
+    float SatfacHeardTime = 0;
+
+    // Decoders.
+    std::string CommentPrefix;
+    int CommentStart = 0;
+    std::string Comment;
+    int CommentLen = 0;
+
+    // Schedule of own transmissions: periods in seconds, due times in
+    // seconds since midnight.
+    float BcnPeriod = 5, PosPeriod = 5, ObjPeriod = 5, MsgPeriod = 5;
+    float BcnDue = 0, PosDue = 0, ObjDue = 0, MsgDue = 0;
+    float LastScheduleRun = 0;
+    std::string LastPositSent;
+    bool ObjectsSent = false;
+    bool MessagesSent = false;
+
+    // Messages: outgoing and incoming lines 1..count, oldest first.
+    std::array<std::string, 23> OutMsg;
+    int OutCount = 0;
+    std::array<std::string, 23> InMsg;
+    std::array<int, 23> InRepeat{};
+    int InCount = 0;
+    int MsgLineNo = 0;
+    bool MsgWindowsDrawn = false;
+
+    // Beam heading.
+    float BeamTime = 0;
+};

@@ -1,0 +1,352 @@
+// Files by channel number, all inside the station directory.
+//
+// A name is a plain relative name: back slashes count as slashes, a leading
+// one means the root of the station directory, and a name that would leave
+// the directory (an absolute path, "..") or holds a control character is a
+// bad file name.  Names match without regard to letter case, as they did on
+// the PC, so "*.hst" finds TK231745.HST.
+//
+// A file opened for reading is read whole at the open, and lines and items
+// are taken from memory.  A file opened for writing is written under a
+// temporary name and put in its place only when it is closed, so a write
+// that fails half way (a full disk, a removed directory) leaves the previous
+// copy whole; a station that ends with a file still open leaves no
+// half-written file behind.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+
+#include "platform/internal.h"
+
+namespace {
+
+struct FileChan {
+    FileMode mode = FileMode::Input;
+    std::string path, tmp;
+    std::string data;     // whole file, for reading
+    size_t pos = 0;
+    int fd = -1;          // for writing
+    bool failed = false;  // a write failed
+};
+
+std::map<int, FileChan> gFiles;
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+// DOS-style wildcard match without regard to case.
+bool Match(std::string_view pat, std::string_view name) {
+    size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pat.size() && (pat[p] == '?' || Lower(pat[p]) == Lower(name[n]))) { p++; n++; }
+        else if (p < pat.size() && pat[p] == '*') { star = p++; mark = n; }
+        else if (star != std::string_view::npos) { p = star + 1; n = ++mark; }
+        else return false;
+    }
+    while (p < pat.size() && pat[p] == '*') p++;
+    return p == pat.size();
+}
+
+// The relative name inside the station directory, or "" when bad.
+std::string Relative(std::string_view name) {
+    std::string r(name);
+    for (char& c : r) {
+        if (c == '\\') c = '/';
+        if (static_cast<unsigned char>(c) < 32 || c == 127) return "";
+    }
+    while (!r.empty() && r.front() == '/') r.erase(r.begin());
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+    if (r.empty() || r.back() == '/') return "";
+    size_t start = 0;
+    while (start <= r.size()) {
+        size_t end = r.find('/', start);
+        if (end == std::string::npos) end = r.size();
+        std::string part = r.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return "";
+        start = end + 1;
+    }
+    return r;
+}
+
+// Resolves each part of a relative name against what exists, without
+// regard to case; parts that do not exist keep their spelling.
+std::string Resolve(const std::string& rel) {
+    std::string path = G.dir;
+    size_t start = 0;
+    while (start < rel.size()) {
+        size_t end = rel.find('/', start);
+        if (end == std::string::npos) end = rel.size();
+        std::string part = rel.substr(start, end - start);
+        std::string exact = path + "/" + part;
+        struct stat st;
+        if (stat(exact.c_str(), &st) != 0) {
+            if (DIR* d = opendir(path.c_str())) {
+                while (dirent* e = readdir(d)) {
+                    if (SameNoCase(e->d_name, part)) { part = e->d_name; break; }
+                }
+                closedir(d);
+            }
+        }
+        path += "/" + part;
+        start = end + 1;
+    }
+    return path;
+}
+
+bool WriteAll(int fd, std::string_view s) {
+    while (!s.empty()) {
+        ssize_t n = ::write(fd, s.data(), s.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        s.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+void SkipBlanks(FileChan& f) {
+    while (f.pos < f.data.size() && (f.data[f.pos] == ' ' || f.data[f.pos] == '\t')) f.pos++;
+}
+
+bool AtLineEnd(const FileChan& f) {
+    return f.pos >= f.data.size() || f.data[f.pos] == '\r' || f.data[f.pos] == '\n';
+}
+
+void SkipLineEnd(FileChan& f) {
+    if (f.pos < f.data.size() && f.data[f.pos] == '\r') f.pos++;
+    if (f.pos < f.data.size() && f.data[f.pos] == '\n') f.pos++;
+}
+
+bool DataEnd(const FileChan& f) {
+    // A DOS end-of-file mark ends the data too.
+    return f.pos >= f.data.size() || (f.data[f.pos] == 26 && f.pos + 1 == f.data.size());
+}
+
+}  // namespace
+
+const std::string& StationDir() { return G.dir; }
+
+std::string StationPath(std::string_view name) {
+    std::string rel = Relative(name);
+    return rel.empty() ? "" : Resolve(rel);
+}
+
+bool FileExists(std::string_view name) {
+    std::string p = StationPath(name);
+    struct stat st;
+    return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int FileOpen(int channel, std::string_view name, FileMode mode) {
+    if (channel < 1 || channel > 255 || gFiles.count(channel)) return ErrBadFileNumber;
+    std::string path = StationPath(name);
+    if (path.empty()) return ErrBadFileName;
+    FileChan f;
+    f.mode = mode;
+    f.path = path;
+    if (mode == FileMode::Input) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ErrFileNotFound : ErrBadFileName;
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return ErrFileNotFound;
+        }
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) { ::close(fd); return ErrDeviceIO; }
+            if (n == 0) break;
+            f.data.append(buf, size_t(n));
+        }
+        ::close(fd);
+    } else if (mode == FileMode::Output) {
+        f.tmp = path + ".kvor-tmp";
+        f.fd = ::open(f.tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (f.fd < 0) return errno == ENOSPC ? ErrDiskFull : errno == ENOENT ? ErrFileNotFound : ErrDeviceIO;
+    } else {
+        f.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (f.fd < 0) return errno == ENOSPC ? ErrDiskFull : ErrDeviceIO;
+    }
+    gFiles[channel] = std::move(f);
+    return 0;
+}
+
+int FileClose(int channel) {
+    auto it = gFiles.find(channel);
+    if (it == gFiles.end()) return 0;
+    FileChan f = std::move(it->second);
+    gFiles.erase(it);
+    if (f.fd < 0) return 0;
+    int err = f.failed ? ErrDiskFull : 0;
+    if (!err && fsync(f.fd) != 0 && errno != EINVAL) err = errno == ENOSPC ? ErrDiskFull : ErrDeviceIO;
+    if (::close(f.fd) != 0 && !err) err = ErrDeviceIO;
+    if (f.mode == FileMode::Output) {
+        if (!err && std::rename(f.tmp.c_str(), f.path.c_str()) != 0) err = ErrDeviceIO;
+        if (err) ::unlink(f.tmp.c_str());
+    }
+    return err;
+}
+
+void FileCloseAll() {
+    // Ending with files open: what was being written is dropped, never left
+    // half-written under its name.
+    for (auto& [ch, f] : gFiles) {
+        if (f.fd >= 0) ::close(f.fd);
+        if (f.mode == FileMode::Output) ::unlink(f.tmp.c_str());
+    }
+    gFiles.clear();
+}
+
+int FileLineInput(int channel, std::string& line) {
+    auto it = gFiles.find(channel);
+    if (it == gFiles.end() || it->second.mode != FileMode::Input) return ErrBadFileNumber;
+    FileChan& f = it->second;
+    if (DataEnd(f)) return ErrInputPastEnd;
+    size_t start = f.pos;
+    while (!AtLineEnd(f)) f.pos++;
+    line = f.data.substr(start, f.pos - start);
+    if (!line.empty() && line.back() == 26 && f.pos == f.data.size()) line.pop_back();
+    SkipLineEnd(f);
+    return 0;
+}
+
+int FileInputItem(int channel, std::string& item) {
+    auto it = gFiles.find(channel);
+    if (it == gFiles.end() || it->second.mode != FileMode::Input) return ErrBadFileNumber;
+    FileChan& f = it->second;
+    // Leading blanks and empty line ends are passed over.
+    for (;;) {
+        SkipBlanks(f);
+        if (f.pos < f.data.size() && (f.data[f.pos] == '\r' || f.data[f.pos] == '\n')) {
+            SkipLineEnd(f);
+            continue;
+        }
+        break;
+    }
+    if (DataEnd(f)) return ErrInputPastEnd;
+    item.clear();
+    if (f.data[f.pos] == '"') {
+        f.pos++;
+        while (f.pos < f.data.size() && f.data[f.pos] != '"' && !AtLineEnd(f)) item += f.data[f.pos++];
+        if (f.pos < f.data.size() && f.data[f.pos] == '"') f.pos++;
+        SkipBlanks(f);
+    } else {
+        while (!AtLineEnd(f) && f.data[f.pos] != ',') item += f.data[f.pos++];
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+    }
+    if (f.pos < f.data.size() && f.data[f.pos] == ',') f.pos++;
+    else SkipLineEnd(f);
+    return 0;
+}
+
+int FileInputNumber(int channel, double& value, bool& bad) {
+    auto it = gFiles.find(channel);
+    if (it == gFiles.end() || it->second.mode != FileMode::Input) return ErrBadFileNumber;
+    FileChan& f = it->second;
+    for (;;) {
+        SkipBlanks(f);
+        if (f.pos < f.data.size() && (f.data[f.pos] == '\r' || f.data[f.pos] == '\n')) {
+            SkipLineEnd(f);
+            continue;
+        }
+        break;
+    }
+    if (DataEnd(f)) return ErrInputPastEnd;
+    std::string tok;
+    while (!AtLineEnd(f) && f.data[f.pos] != ',' && f.data[f.pos] != ' ' && f.data[f.pos] != '\t')
+        tok += f.data[f.pos++];
+    SkipBlanks(f);
+    if (f.pos < f.data.size() && f.data[f.pos] == ',') f.pos++;
+    else if (AtLineEnd(f)) SkipLineEnd(f);
+    // A number must be a number from its first character to its last.
+    size_t i = 0;
+    if (i < tok.size() && (tok[i] == '+' || tok[i] == '-')) i++;
+    size_t digits = 0;
+    bool point = false, ok = true;
+    for (; i < tok.size(); i++) {
+        char c = tok[i];
+        if (c >= '0' && c <= '9') digits++;
+        else if (c == '.' && !point) point = true;
+        else if ((c == 'E' || c == 'e' || c == 'D' || c == 'd') && digits) {
+            size_t j = i + 1;
+            if (j < tok.size() && (tok[j] == '+' || tok[j] == '-')) j++;
+            if (j == tok.size()) ok = false;
+            for (; j < tok.size(); j++)
+                if (tok[j] < '0' || tok[j] > '9') ok = false;
+            break;
+        } else {
+            ok = false;
+        }
+    }
+    bad = !ok || digits == 0;
+    std::string num = tok;
+    for (char& c : num)
+        if (c == 'D' || c == 'd') c = 'E';
+    value = bad ? 0 : std::strtod(num.c_str(), nullptr);
+    return 0;
+}
+
+bool FileEof(int channel) {
+    auto it = gFiles.find(channel);
+    if (it == gFiles.end() || it->second.mode != FileMode::Input) return true;
+    return DataEnd(it->second);
+}
+
+int FileWrite(int channel, std::string_view text) {
+    auto it = gFiles.find(channel);
+    if (it == gFiles.end() || it->second.fd < 0) return ErrBadFileNumber;
+    FileChan& f = it->second;
+    if (f.failed) return ErrDiskFull;
+    if (!WriteAll(f.fd, text)) {
+        f.failed = true;
+        return errno == ENOSPC ? ErrDiskFull : ErrDeviceIO;
+    }
+    return 0;
+}
+
+int FileKill(std::string_view name) {
+    std::string path = StationPath(name);
+    if (path.empty()) return ErrBadFileName;
+    if (::unlink(path.c_str()) != 0) return errno == ENOENT ? ErrFileNotFound : ErrDeviceIO;
+    return 0;
+}
+
+int FileList(std::string_view pattern, std::vector<std::string>& names) {
+    names.clear();
+    std::string rel(pattern);
+    for (char& c : rel)
+        if (c == '\\') c = '/';
+    std::string dir = G.dir;
+    size_t slash = rel.rfind('/');
+    if (slash != std::string::npos) {
+        std::string sub = Relative(rel.substr(0, slash) + "/x");
+        if (sub.empty()) return ErrBadFileName;
+        dir = Resolve(sub.substr(0, sub.size() - 2));
+        rel = rel.substr(slash + 1);
+    }
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n == "." || n == ".." || n.find(".kvor-tmp") != std::string::npos) continue;
+            if (Match(rel, n)) names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names.empty() ? ErrFileNotFound : 0;
+}

@@ -1,0 +1,229 @@
+// The platform: the screen, keyboard, serial ports, clock, sound and files
+// that the station names in plain words, and the one wait.
+//
+// The platform knows nothing of the station.  The screen is a 640 x 350
+// picture of 16 colours under an 80 x 25 grid of text cells; a shadow grid
+// remembers which character was printed into each cell.  Serial ports are
+// filled by reader threads in the background; everything else is called on
+// the station's one thread.  Operations that can fail return the station's
+// error numbers (0 for success) and leave the handling to the caller.
+//
+// Three presenters show the picture: a real window (SDL), a headless one
+// that shows nothing, and the test platform, whose clock, keys and serial
+// traffic a test drives by hand.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Error numbers.
+enum : int {
+    ErrSyntax = 2,
+    ErrIllegalFunction = 5,
+    ErrBadFileNumber = 52,
+    ErrFileNotFound = 53,
+    ErrDeviceIO = 57,
+    ErrDiskFull = 61,
+    ErrInputPastEnd = 62,
+    ErrBadFileName = 64,
+    ErrCommOverflow = 69,
+};
+
+// ---------------------------------------------------------------------------
+// Screen.
+constexpr int ScreenW = 640, ScreenH = 350;
+constexpr int TextRows = 25, TextCols = 80;
+constexpr int CellW = 8, CellH = 14;
+// A circle of radius r is r pixels wide and r * Aspect pixels high, which
+// makes it round on a 4:3 picture of 640 x 350 pixels.
+constexpr float Aspect = 350.0f / 480.0f;
+
+struct ScreenState {
+    uint8_t Pix[ScreenH][ScreenW];     // colour indices 0..15
+    uint8_t Chars[TextRows][TextCols]; // shadow grid of printed characters
+    int Row = 1, Col = 1;              // text cursor; Col 81 means a wrap is due
+    int Fg = 15;                       // text colour
+    int Bg = 0;                        // colour shown for index 0 (the background)
+    uint64_t Version = 0;              // grows with every change of the picture
+};
+extern ScreenState Scr;
+
+// The 16 colours of the palette as 0xRRGGBB.
+extern const uint32_t kPalette[16];
+// Code page 437 glyphs, 14 rows of 8 pixels each, top row first.
+extern const uint8_t kFont437[256][14];
+// The Unicode character each code page 437 code shows.
+extern const char32_t kCp437Unicode[256];
+
+void Cls();
+void Color(int fg, int bg = -1);
+void Locate(int row, int col);
+// Prints text at the cursor; a character past column 80 wraps to the next
+// row and a new row past row 25 scrolls the picture up by one text row.
+void Print(std::string_view text);
+void PrintLn(std::string_view text = "");
+// Moves to the start of the next print zone of 14 columns.
+void PrintComma();
+// Prints a number as a list item: the short decimal form and a blank.
+void PrintNum(double x);
+void NewLine();
+
+// Drawing; coordinates become pixels by rounding half to even, and nothing
+// is ever drawn outside the picture.
+void PSet(double x, double y, int c);
+void Line(double x1, double y1, double x2, double y2, int c);
+void Box(double x1, double y1, double x2, double y2, int c);
+void FillBox(double x1, double y1, double x2, double y2, int c);
+void Circle(double x, double y, double r, int c);
+// An arc from angle a1 to a2 in radians, counter-clockwise from the positive
+// x direction; a1 > a2 runs through angle 0.
+void Arc(double x, double y, double r, int c, double a1, double a2);
+// Fills the region around (x, y) with colour c up to pixels of colour border.
+void Paint(double x, double y, int c, int border);
+int Point(int x, int y);
+
+// The text of row r (1..25) as the shadow grid holds it, 80 characters.
+std::string ScreenRow(int r);
+// Writes the picture as a PNG of the 16 palette colours and the text rows
+// (trailing blanks removed, UTF-8) as a text file.  Returns an error number.
+int WriteScreenPng(const std::string& path);
+int WriteScreenText(const std::string& path);
+// Writes SCddhhmm.PNG and SCddhhmm.TXT into the station directory.
+void DumpScreen();
+
+// ---------------------------------------------------------------------------
+// Keyboard.  A key is "" when none waits, one character for ordinary and
+// control keys, or character 0 and a scan code for extended keys.
+std::string InKey();
+bool KeyWaiting();
+void PushKey(std::string key);
+// Whether any key can still arrive (false for a headless station whose input
+// has ended).
+bool KeysPossible();
+
+namespace Scan {
+constexpr int AltQ = 16, AltW = 17, AltE = 18, AltR = 19, AltT = 20, AltY = 21, AltU = 22,
+              AltI = 23, AltO = 24, AltP = 25, AltA = 30, AltS = 31, AltD = 32, AltF = 33,
+              AltG = 34, AltH = 35, AltJ = 36, AltK = 37, AltL = 38, AltZ = 44, AltX = 45,
+              AltC = 46, AltV = 47, AltB = 48, AltN = 49, AltM = 50;
+constexpr int F1 = 59, F10 = 68, Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77,
+              End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83, ShiftF1 = 84,
+              CtrlF1 = 94, AltF1 = 104, CtrlPrtSc = 114, CtrlLeft = 115, CtrlRight = 116,
+              CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119, CtrlPgUp = 132, F11 = 133, F12 = 134;
+}
+std::string ExtKey(int scan);
+
+// ---------------------------------------------------------------------------
+// Serial ports.  COM1 and COM2 are names; what each stands for is set before
+// the station opens it: a device path, "tcp:HOST:PORT", "fd:N" (an open
+// descriptor, used for the simulated net), "none", or "test" (the test
+// platform's port that a test feeds and reads).  A channel is the station's
+// number for an open port (1 for the TNC, 2 for the navigation port).
+void SetComEndpoint(int com, std::string endpoint);
+std::string ComEndpoint(int com);
+// settings: "COM1:9600,N,8,1,CS0,DS0,CD0"; the receive buffer holds bufsize
+// characters.  Returns an error number.
+int SerialOpen(int channel, std::string_view settings, int bufsize);
+void SerialClose(int channel);
+bool SerialIsOpen(int channel);
+// Characters waiting; err gets 69 once after an overflow, 57 once after the
+// device failed.
+int SerialWaiting(int channel, int& err);
+int SerialRead(int channel, int n, std::string& out);
+int SerialWrite(int channel, std::string_view bytes);
+// Everything written to a channel so far (kept for every port).
+const std::string& SerialSent(int channel);
+void SerialClearSent(int channel);
+
+// ---------------------------------------------------------------------------
+// Clock: seconds since midnight in whole hundredths, advancing in steps of
+// 5 or 6 hundredths (18.2 steps a second).
+constexpr double TicksPerDay = 1573040.0;
+float Timer();
+int TimerHundredths();
+std::string DateText();   // mm-dd-yyyy
+std::string TimeText();   // hh:mm:ss
+// The current time group DDHHMM.
+std::string ClockTimeGroup();
+
+// ---------------------------------------------------------------------------
+// Sound: tones play in the background.
+struct ToneEvent { int hz; float ticks; };
+void Tone(int hz, float ticks);
+void Beep();
+
+// ---------------------------------------------------------------------------
+// Files, by channel number, all in the station directory.  Names are plain
+// relative names; "\NAME" means NAME at the root of the station directory.
+// Names are matched without regard to letter case, as on the PC.
+enum class FileMode { Input, Output, Append };
+int FileOpen(int channel, std::string_view name, FileMode mode);
+// Closes the channel; a file written is put in place only now, under its
+// name, so a failed write never destroys the previous copy.  Returns an
+// error number for a write that failed.
+int FileClose(int channel);
+void FileCloseAll();
+int FileLineInput(int channel, std::string& line);        // a whole line
+int FileInputItem(int channel, std::string& item);        // up to a comma or the line end
+int FileInputNumber(int channel, double& value, bool& bad); // blanks, commas or line ends separate
+bool FileEof(int channel);
+int FileWrite(int channel, std::string_view text);        // no line end added
+int FileKill(std::string_view name);
+int FileList(std::string_view pattern, std::vector<std::string>& names);
+bool FileExists(std::string_view name);
+// The full path of a station file, or "" for a bad name.
+std::string StationPath(std::string_view name);
+const std::string& StationDir();
+
+// ---------------------------------------------------------------------------
+// The one wait: sleeps until a key, a serial byte or the next clock step
+// arrives, presents the picture when it has changed, and returns.
+void Wait();
+// Wakes a Wait in progress (safe from any thread).
+void WakeMain();
+
+// Thrown by Wait when the owner closed the window or a SIGTERM or SIGINT
+// arrived: the station then takes its quiet way out.
+struct QuitRequest {};
+// Thrown by EndProgram on the test platform instead of ending the process.
+struct ProgramEnded { int code; };
+
+enum class PresenterKind { Window, Headless, Test };
+struct PlatformOptions {
+    std::string dir = ".";
+    PresenterKind presenter = PresenterKind::Window;
+    std::string com1 = "/dev/ttyS0", com2 = "/dev/ttyS1";
+    bool timing = false;   // report the time to the first presented frame
+};
+// Starts the platform; returns an error text, empty on success.
+std::string PlatformStart(const PlatformOptions& opt);
+void PlatformStop();
+PresenterKind Presenter();
+[[noreturn]] void EndProgram(int code);
+
+// ---------------------------------------------------------------------------
+// The test platform.
+namespace TestPlatform {
+// Fresh screen, keys, ports, clock and sound; files go to dir.
+void Start(const std::string& dir);
+// The clock: set to a time of day, or moved by whole clock steps.
+void SetTime(int hour, int minute, double second);
+void SetHundredths(int hundredths);
+void SetDate(int year, int month, int day);
+void Step(int ticks = 1);
+// Bytes that arrive on a port now, or when the clock reaches a time.
+void Feed(int com, std::string_view bytes);
+void FeedAt(int com, float timer, std::string_view bytes);
+// Makes the next operations on a port fail with an error number.
+void FailPort(int com, int err);
+// Keys typed.
+void Type(std::string_view text);     // each character one key; '\n' is Enter
+void Key(std::string key);
+const std::vector<ToneEvent>& Tones();
+int Waits();                           // how many times Wait ran
+}

@@ -1,0 +1,434 @@
+// The presenters and the one wait.
+//
+// The window presenter shows the picture in a real window, scaled to a 4:3
+// picture as on the monitor the station was made for, and turns key events
+// into the station's keys.  The headless presenter shows nothing and takes
+// keys from standard input when that is a pipe or a file.  The test
+// presenter's wait moves the test clock by one step.
+//
+// Every place where the station waits comes here: Wait sleeps until a key,
+// a serial byte or the next clock step arrives, presents the picture when it
+// has changed, writes a screen dump when F12 or SIGUSR1 asked for one, and
+// throws QuitRequest once when the window was closed or SIGTERM, SIGINT or
+// SIGHUP arrived.  Nothing spins.
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/internal.h"
+
+PlatformGlobals G;
+extern bool gKeysEnded;
+extern uint64_t gKeyArrivals;
+
+namespace {
+
+volatile sig_atomic_t gDumpWanted = 0;
+volatile sig_atomic_t gQuitSignals = 0;
+int gQuitDelivered = 0;
+int gWakePipe[2] = {-1, -1};
+bool gStdinOpen = false;
+uint64_t gLastArrivals = 0;
+uint64_t gLastKeyArrivals = 0;
+
+SDL_Window* gWindow = nullptr;
+SDL_Renderer* gRenderer = nullptr;
+SDL_Texture* gTexture = nullptr;   // the picture, 640 x 350
+SDL_Texture* gSharp = nullptr;     // the picture made larger by whole pixels
+int gSharpX = 2, gSharpY = 3;
+uint64_t gPresented = ~0ull;
+Uint32 gWakeEvent = 0;
+
+void OnDumpSignal(int) {
+    gDumpWanted = 1;
+    if (gWakePipe[1] >= 0) { char c = 'd'; (void)!::write(gWakePipe[1], &c, 1); }
+}
+
+void OnQuitSignal(int) {
+    gQuitSignals = gQuitSignals + 1;
+    if (gQuitSignals >= 3) _exit(1);
+    if (gWakePipe[1] >= 0) { char c = 'q'; (void)!::write(gWakePipe[1], &c, 1); }
+}
+
+void InstallSignals() {
+    struct sigaction sa{};
+    sa.sa_handler = OnDumpSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &sa, nullptr);
+    sa.sa_handler = OnQuitSignal;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+// Milliseconds until the clock's next step.
+int MsToNextTick() {
+    double secs;
+    int y, m, d;
+    RealNow(secs, y, m, d);
+    double ticks = secs * (TicksPerDay / 86400.0);
+    double next = (std::floor(ticks) + 1) / (TicksPerDay / 86400.0);
+    int ms = int((next - secs) * 1000.0) + 1;
+    return ms < 1 ? 1 : ms > 60 ? 60 : ms;
+}
+
+void ReportFirstFrame() {
+    if (G.firstFramePresented) return;
+    G.firstFramePresented = true;
+    if (G.timing)
+        std::fprintf(stderr, "kvor: first frame presented %.1f ms after start\n", (MonoSeconds() - G.startSeconds) * 1000.0);
+}
+
+// ---- Window -------------------------------------------------------------
+
+void WindowPresent(bool force) {
+    if (!gRenderer) return;
+    if (!force && gPresented == Scr.Version) return;
+    gPresented = Scr.Version;
+    void* pixels;
+    int pitch;
+    if (SDL_LockTexture(gTexture, nullptr, &pixels, &pitch) == 0) {
+        uint32_t pal[16];
+        for (int i = 0; i < 16; i++) pal[i] = 0xFF000000u | kPalette[i == 0 ? Scr.Bg : i];
+        for (int y = 0; y < ScreenH; y++) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+            for (int x = 0; x < ScreenW; x++) row[x] = pal[Scr.Pix[y][x]];
+        }
+        SDL_UnlockTexture(gTexture);
+    }
+    int w, h;
+    SDL_GetRendererOutputSize(gRenderer, &w, &h);
+    // The largest 4:3 picture the window holds.
+    int pw = w, ph = w * 3 / 4;
+    if (ph > h) { ph = h; pw = h * 4 / 3; }
+    SDL_Rect dst{(w - pw) / 2, (h - ph) / 2, pw, ph};
+    SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(gRenderer);
+    if (gSharp && SDL_SetRenderTarget(gRenderer, gSharp) == 0) {
+        SDL_RenderCopy(gRenderer, gTexture, nullptr, nullptr);
+        SDL_SetRenderTarget(gRenderer, nullptr);
+        SDL_RenderCopy(gRenderer, gSharp, nullptr, &dst);
+    } else {
+        SDL_RenderCopy(gRenderer, gTexture, nullptr, &dst);
+    }
+    SDL_RenderPresent(gRenderer);
+    ReportFirstFrame();
+}
+
+std::string WindowStart() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
+    SDL_DisplayMode dm;
+    int w = 1280, h = 960;
+    if (SDL_GetDesktopDisplayMode(0, &dm) == 0) {
+        while (w > 640 && (w > dm.w * 9 / 10 || h > dm.h * 9 / 10)) { w -= 320; h -= 240; }
+    }
+    gWindow = SDL_CreateWindow("kvor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!gWindow) return SDL_GetError();
+    gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!gRenderer) gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!gRenderer) return SDL_GetError();
+    gTexture = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenW, ScreenH);
+    if (!gTexture) return SDL_GetError();
+    SDL_SetTextureScaleMode(gTexture, SDL_ScaleModeNearest);
+    // Whole-pixel enlargement first, then a smooth fit to the window: sharp
+    // text without uneven rows.
+    gSharp = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ScreenW * gSharpX, ScreenH * gSharpY);
+    if (gSharp) SDL_SetTextureScaleMode(gSharp, SDL_ScaleModeLinear);
+    gWakeEvent = SDL_RegisterEvents(1);
+    SDL_StartTextInput();
+    return "";
+}
+
+void WindowStop() {
+    if (gSharp) SDL_DestroyTexture(gSharp);
+    if (gTexture) SDL_DestroyTexture(gTexture);
+    if (gRenderer) SDL_DestroyRenderer(gRenderer);
+    if (gWindow) SDL_DestroyWindow(gWindow);
+    gSharp = gTexture = nullptr;
+    gRenderer = nullptr;
+    gWindow = nullptr;
+    SDL_Quit();
+}
+
+int AltCode(SDL_Keycode k) {
+    static const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const int first[] = {16, 30, 44};
+    for (int r = 0; r < 3; r++)
+        for (int i = 0; rows[r][i]; i++)
+            if (k == rows[r][i]) return first[r] + i;
+    return 0;
+}
+
+// Cursor pad keys: plain, with ctrl, and the digit that shift gives on the
+// number pad with Num Lock off.
+struct PadKey { SDL_Keycode key; int plain, ctrl; char shifted; };
+const PadKey kPad[] = {
+    {SDLK_HOME, Scan::Home, Scan::CtrlHome, '7'},    {SDLK_UP, Scan::Up, 141, '8'},
+    {SDLK_PAGEUP, Scan::PgUp, Scan::CtrlPgUp, '9'},  {SDLK_LEFT, Scan::Left, Scan::CtrlLeft, '4'},
+    {SDLK_RIGHT, Scan::Right, Scan::CtrlRight, '6'}, {SDLK_END, Scan::End, Scan::CtrlEnd, '1'},
+    {SDLK_DOWN, Scan::Down, 145, '2'},               {SDLK_PAGEDOWN, Scan::PgDn, Scan::CtrlPgDn, '3'},
+    {SDLK_INSERT, Scan::Ins, 146, '0'},              {SDLK_DELETE, Scan::Del, 147, '.'},
+    {SDLK_KP_7, Scan::Home, Scan::CtrlHome, '7'},    {SDLK_KP_8, Scan::Up, 141, '8'},
+    {SDLK_KP_9, Scan::PgUp, Scan::CtrlPgUp, '9'},    {SDLK_KP_4, Scan::Left, Scan::CtrlLeft, '4'},
+    {SDLK_KP_6, Scan::Right, Scan::CtrlRight, '6'},  {SDLK_KP_1, Scan::End, Scan::CtrlEnd, '1'},
+    {SDLK_KP_2, Scan::Down, 145, '2'},               {SDLK_KP_3, Scan::PgDn, Scan::CtrlPgDn, '3'},
+    {SDLK_KP_0, Scan::Ins, 146, '0'},                {SDLK_KP_PERIOD, Scan::Del, 147, '.'},
+};
+
+void WindowKey(const SDL_KeyboardEvent& e) {
+    SDL_Keycode k = e.keysym.sym;
+    Uint16 mod = e.keysym.mod;
+    bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT, shift = mod & KMOD_SHIFT;
+    bool numLock = mod & KMOD_NUM;
+    if (k == SDLK_F12 && !ctrl && !alt && !shift) {
+        DumpScreen();
+        return;
+    }
+    if (k >= SDLK_F1 && k <= SDLK_F10) {
+        int n = int(k - SDLK_F1);
+        PushKey(ExtKey(alt ? Scan::AltF1 + n : ctrl ? Scan::CtrlF1 + n : shift ? Scan::ShiftF1 + n : Scan::F1 + n));
+        return;
+    }
+    if (k == SDLK_F11) { PushKey(ExtKey(Scan::F11)); return; }
+    if (k == SDLK_F12) { PushKey(ExtKey(Scan::F12)); return; }
+    bool keypad = k >= SDLK_KP_1 && k <= SDLK_KP_PERIOD;
+    for (const PadKey& p : kPad) {
+        if (p.key != k) continue;
+        if (keypad && numLock && !ctrl) return;   // the digit arrives as text
+        if (ctrl) PushKey(ExtKey(p.ctrl));
+        else if (shift) PushKey(std::string(1, p.shifted));
+        else PushKey(ExtKey(p.plain));
+        return;
+    }
+    if (k == SDLK_PRINTSCREEN && ctrl) { PushKey(ExtKey(Scan::CtrlPrtSc)); return; }
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) { PushKey("\r"); return; }
+    if (k == SDLK_BACKSPACE) { PushKey("\b"); return; }
+    if (k == SDLK_ESCAPE) { PushKey("\x1b"); return; }
+    if (k == SDLK_TAB) { PushKey(shift ? ExtKey(15) : std::string("\t")); return; }
+    if (alt && !ctrl) {
+        if (int code = AltCode(k)) PushKey(ExtKey(code));
+        else if (k >= SDLK_1 && k <= SDLK_9) PushKey(ExtKey(120 + int(k - SDLK_1)));
+        else if (k == SDLK_0) PushKey(ExtKey(129));
+        return;
+    }
+    if (ctrl && k >= SDLK_a && k <= SDLK_z) {
+        PushKey(std::string(1, char(k - SDLK_a + 1)));
+        return;
+    }
+}
+
+void WindowText(const char* utf8) {
+    if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) return;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    while (*s) {
+        char32_t u = *s++;
+        int more = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : u >= 0xC0 ? 1 : 0;
+        if (more) u &= (0x3F >> more);
+        while (more-- > 0 && *s) u = u << 6 | (*s++ & 0x3F);
+        if (u >= 32 && u < 127) { PushKey(std::string(1, char(u))); continue; }
+        for (int c = 128; c < 256; c++)
+            if (kCp437Unicode[c] == u) { PushKey(std::string(1, char(c))); break; }
+    }
+}
+
+void WindowWait() {
+    SDL_Event e;
+    bool got = SDL_WaitEventTimeout(&e, MsToNextTick());
+    while (got) {
+        switch (e.type) {
+            case SDL_QUIT: gQuitSignals = gQuitSignals + 1; break;
+            case SDL_KEYDOWN: WindowKey(e.key); break;
+            case SDL_TEXTINPUT: WindowText(e.text.text); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    gPresented = ~0ull;
+                break;
+            default: break;
+        }
+        got = SDL_PollEvent(&e);
+    }
+    WindowPresent(false);
+}
+
+// ---- Headless -----------------------------------------------------------
+
+std::string gStdinPending;
+
+void HeadlessKeys(const char* buf, size_t n) {
+    gStdinPending.append(buf, n);
+    size_t i = 0;
+    while (i < gStdinPending.size()) {
+        unsigned char c = static_cast<unsigned char>(gStdinPending[i]);
+        if (c == 0) {   // the station's own form: NUL and a scan code
+            if (i + 1 >= gStdinPending.size()) break;
+            PushKey(ExtKey(static_cast<unsigned char>(gStdinPending[i + 1])));
+            i += 2;
+        } else if (c == 27 && i + 2 < gStdinPending.size() && gStdinPending[i + 1] == '[') {
+            char t = gStdinPending[i + 2];
+            int scan = t == 'A' ? Scan::Up : t == 'B' ? Scan::Down : t == 'C' ? Scan::Right : t == 'D' ? Scan::Left
+                     : t == 'H' ? Scan::Home : t == 'F' ? Scan::End : 0;
+            if (scan) { PushKey(ExtKey(scan)); i += 3; }
+            else { PushKey("\x1b"); i++; }
+        } else {
+            PushKey(std::string(1, c == '\n' ? '\r' : c == 127 ? '\b' : char(c)));
+            i++;
+        }
+    }
+    gStdinPending.erase(0, i);
+}
+
+void HeadlessWait() {
+    pollfd fds[2];
+    int n = 0;
+    fds[n++] = {gWakePipe[0], POLLIN, 0};
+    if (gStdinOpen) fds[n++] = {0, POLLIN, 0};
+    int r = ::poll(fds, nfds_t(n), MsToNextTick());
+    if (r <= 0) return;
+    if (fds[0].revents & POLLIN) {
+        char buf[64];
+        while (::read(gWakePipe[0], buf, sizeof buf) > 0) {}
+    }
+    if (n > 1 && (fds[1].revents & (POLLIN | POLLHUP))) {
+        char buf[256];
+        ssize_t got = ::read(0, buf, sizeof buf);
+        if (got > 0) HeadlessKeys(buf, size_t(got));
+        else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+            gStdinOpen = false;
+            gKeysEnded = true;
+        }
+    }
+}
+
+}  // namespace
+
+void WakeMain() {
+    if (G.kind == PresenterKind::Window) {
+        SDL_Event e{};
+        e.type = gWakeEvent;
+        SDL_PushEvent(&e);
+    } else if (gWakePipe[1] >= 0) {
+        char c = 'w';
+        (void)!::write(gWakePipe[1], &c, 1);
+    }
+}
+
+void Wait() {
+    if (gQuitSignals > 0 && gQuitDelivered == 0) {
+        gQuitDelivered = 1;
+        throw QuitRequest{};
+    }
+    if (gDumpWanted) {
+        gDumpWanted = 0;
+        DumpScreen();
+    }
+    if (G.kind == PresenterKind::Test) {
+        // Time passes by one clock step at every wait.
+        if (++G.testWaits > G.testMaxWaits) throw ProgramEnded{-1};
+        TestPlatform::Step(1);
+        gLastArrivals = gSerialArrivals;
+        return;
+    }
+    // Nothing to wait for when a key or serial bytes arrived since the last
+    // wait.
+    if (gKeyArrivals == gLastKeyArrivals && gSerialArrivals == gLastArrivals) {
+        if (G.kind == PresenterKind::Window) WindowWait();
+        else HeadlessWait();
+    } else if (G.kind == PresenterKind::Window) {
+        WindowPresent(false);
+    }
+    gLastArrivals = gSerialArrivals;
+    gLastKeyArrivals = gKeyArrivals;
+    if (gQuitSignals > 0 && gQuitDelivered == 0) {
+        gQuitDelivered = 1;
+        throw QuitRequest{};
+    }
+    if (gDumpWanted) {
+        gDumpWanted = 0;
+        DumpScreen();
+    }
+}
+
+PresenterKind Presenter() { return G.kind; }
+
+std::string PlatformStart(const PlatformOptions& opt) {
+    G = PlatformGlobals{};
+    G.startSeconds = MonoSeconds();
+    G.dir = opt.dir;
+    G.timing = opt.timing;
+    G.kind = opt.presenter;
+    Scr = ScreenState{};
+    Cls();
+    KeysReset();
+    SerialResetAll();
+    SetComEndpoint(1, opt.com1);
+    SetComEndpoint(2, opt.com2);
+    if (::pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return "cannot make the wake pipe";
+    InstallSignals();
+    if (G.kind == PresenterKind::Window) {
+        bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+        std::string err = haveDisplay ? WindowStart() : "no display";
+        if (!err.empty()) {
+            if (haveDisplay) std::fprintf(stderr, "kvor: no window (%s); running headless\n", err.c_str());
+            WindowStop();
+            G.kind = PresenterKind::Headless;
+        }
+    }
+    if (G.kind == PresenterKind::Headless) {
+        int fl = fcntl(0, F_GETFL);
+        gStdinOpen = fl >= 0 && !isatty(0);
+        if (gStdinOpen) fcntl(0, F_SETFL, fl | O_NONBLOCK);
+        if (!gStdinOpen) gKeysEnded = true;
+    }
+    if (G.kind == PresenterKind::Window) {
+        SoundStart();
+        WindowPresent(true);
+    }
+    return "";
+}
+
+void PlatformStop() {
+    SerialStopAll();
+    FileCloseAll();
+    SoundStop();
+    if (G.kind == PresenterKind::Window) WindowStop();
+}
+
+void EndProgram(int code) {
+    if (G.kind == PresenterKind::Test) throw ProgramEnded{code};
+    PlatformStop();
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+namespace TestPlatform {
+
+void Start(const std::string& dir) {
+    SerialStopAll();
+    FileCloseAll();
+    G = PlatformGlobals{};
+    G.kind = PresenterKind::Test;
+    G.dir = dir;
+    Scr = ScreenState{};
+    Cls();
+    KeysReset();
+    SerialResetAll();
+    SetComEndpoint(1, "test");
+    SetComEndpoint(2, "test");
+    gQuitSignals = 0;
+    gQuitDelivered = 0;
+    gDumpWanted = 0;
+    gLastArrivals = gSerialArrivals;
+    SetTime(12, 0, 0);
+}
+
+}  // namespace TestPlatform

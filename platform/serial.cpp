@@ -1,0 +1,406 @@
+// Serial ports: COM1 and COM2 stand for a serial device, a TCP connection,
+// an open descriptor (the simulated net), nothing at all, or the test
+// platform's port.
+//
+// Each open port has a receive buffer of the size the station asked for,
+// filled by a reader thread.  When the buffer is full further characters
+// are lost and the next look at the port reports error 69 once.  When the
+// device fails (unplugged, the far end closed) the next look reports error
+// 57 once, the port reads as empty meanwhile, and the reader thread opens it
+// again when it comes back, once a second.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "core/text.h"
+#include "platform/internal.h"
+
+std::atomic<uint64_t> gSerialArrivals{0};
+
+namespace {
+
+enum class Kind { Device, Tcp, Fd, None, Test };
+
+struct Port {
+    int com = 1;
+    Kind kind = Kind::None;
+    std::string target;       // device path or host:port
+    speed_t speed = B9600;
+    size_t capacity = 1024;
+
+    std::mutex m;
+    std::string rx;           // received, not yet read
+    int pendingErr = 0;       // reported once at the next look
+    int fd = -1;
+    bool stop = false;
+    std::thread reader;
+    std::condition_variable cv;
+    termios saved{};
+    bool haveSaved = false;
+};
+
+std::map<int, std::string> gEndpoints = {{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}};
+std::map<int, std::unique_ptr<Port>> gChannels;   // by channel
+std::map<int, std::string> gSent;                  // by channel
+constexpr size_t kSentLimit = 1 << 20;
+
+// Test feeds, by com: waiting for a port, or due at a clock reading.
+std::map<int, std::string> gTestEarly;
+struct TimedFeed { int com; float at; std::string bytes; };
+std::vector<TimedFeed> gTestTimed;
+std::map<int, int> gTestFail;
+
+speed_t SpeedOf(long baud) {
+    switch (baud) {
+        case 50: return B50; case 75: return B75; case 110: return B110; case 134: return B134;
+        case 150: return B150; case 200: return B200; case 300: return B300; case 600: return B600;
+        case 1200: return B1200; case 1800: return B1800; case 2400: return B2400;
+        case 4800: return B4800; case 9600: return B9600; case 19200: return B19200;
+        case 38400: return B38400; case 57600: return B57600; case 115200: return B115200;
+        default: return B0;
+    }
+}
+
+void Deliver(Port& p, const char* data, size_t n) {
+    std::lock_guard<std::mutex> lock(p.m);
+    size_t room = p.rx.size() < p.capacity ? p.capacity - p.rx.size() : 0;
+    if (n > room) {
+        p.pendingErr = ErrCommOverflow;
+        n = room;
+    }
+    p.rx.append(data, n);
+    gSerialArrivals++;
+}
+
+int OpenDevice(Port& p) {
+    int fd = ::open(p.target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    termios t;
+    if (tcgetattr(fd, &t) == 0) {
+        if (!p.haveSaved) {
+            p.saved = t;
+            p.haveSaved = true;
+        }
+        cfmakeraw(&t);
+        t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+        t.c_cflag |= CS8 | CLOCAL | CREAD;
+        t.c_iflag &= ~(IXON | IXOFF | IXANY);
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 0;
+        cfsetispeed(&t, p.speed);
+        cfsetospeed(&t, p.speed);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+}
+
+int OpenTcp(const std::string& hostPort) {
+    size_t colon = hostPort.rfind(':');
+    if (colon == std::string::npos) return -1;
+    std::string host = hostPort.substr(0, colon), port = hostPort.substr(colon + 1);
+    addrinfo hints{}, *res = nullptr;
+    hints.ai_socktype = SOCK_STREAM;
+    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &res) != 0) return -1;
+    int fd = -1;
+    for (addrinfo* a = res; a; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0) continue;
+        int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
+        if (r != 0 && errno == EINPROGRESS) {
+            pollfd pf{fd, POLLOUT, 0};
+            int err = 0;
+            socklen_t len = sizeof err;
+            if (::poll(&pf, 1, 2000) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) r = 0;
+        }
+        if (r == 0) break;
+        ::close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(res);
+    return fd;
+}
+
+int Reopen(Port& p) {
+    if (p.kind == Kind::Device) return OpenDevice(p);
+    if (p.kind == Kind::Tcp) return OpenTcp(p.target);
+    return -1;
+}
+
+void ReaderLoop(Port* p) {
+    char buf[4096];
+    for (;;) {
+        int fd;
+        {
+            std::unique_lock<std::mutex> lock(p->m);
+            if (p->stop) return;
+            fd = p->fd;
+        }
+        if (fd < 0) {
+            if (p->kind == Kind::Fd) return;
+            int nfd = Reopen(*p);
+            std::unique_lock<std::mutex> lock(p->m);
+            if (p->stop) {
+                if (nfd >= 0) ::close(nfd);
+                return;
+            }
+            if (nfd >= 0) {
+                p->fd = nfd;
+                continue;
+            }
+            p->cv.wait_for(lock, std::chrono::seconds(1), [p] { return p->stop; });
+            continue;
+        }
+        pollfd pf{fd, POLLIN, 0};
+        int r = ::poll(&pf, 1, 200);
+        if (r < 0 && errno == EINTR) continue;
+        if (r == 0) continue;
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            Deliver(*p, buf, size_t(n));
+            WakeMain();
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (!(pf.revents & (POLLHUP | POLLERR))) continue;
+        }
+        // The device failed or the far end closed.
+        {
+            std::lock_guard<std::mutex> lock(p->m);
+            if (p->stop) return;
+            if (p->fd == fd) {
+                ::close(fd);
+                p->fd = -1;
+                p->pendingErr = ErrDeviceIO;
+            }
+        }
+        WakeMain();
+    }
+}
+
+void StopPort(Port& p) {
+    {
+        std::lock_guard<std::mutex> lock(p.m);
+        p.stop = true;
+    }
+    p.cv.notify_all();
+    if (p.reader.joinable()) p.reader.join();
+    if (p.fd >= 0) {
+        if (p.haveSaved && p.kind == Kind::Device) tcsetattr(p.fd, TCSANOW, &p.saved);
+        if (p.kind != Kind::Fd) ::close(p.fd);
+        p.fd = -1;
+    }
+}
+
+Port* Find(int channel) {
+    auto it = gChannels.find(channel);
+    return it == gChannels.end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+void SetComEndpoint(int com, std::string endpoint) { gEndpoints[com] = std::move(endpoint); }
+
+std::string ComEndpoint(int com) {
+    auto it = gEndpoints.find(com);
+    return it == gEndpoints.end() ? "none" : it->second;
+}
+
+int SerialOpen(int channel, std::string_view settings, int bufsize) {
+    // "COMn:baud,parity,data,stop,..."
+    std::string up = UCase(settings);
+    if (up.size() < 5 || up.compare(0, 3, "COM") != 0 || up[4] != ':') return ErrBadFileName;
+    int com = up[3] - '0';
+    if (com < 1 || com > 4) return ErrBadFileName;
+    std::string rest = up.substr(5);
+    long baud = long(Val(rest));
+    if (baud <= 0) baud = 300;
+    speed_t speed = SpeedOf(baud);
+    if (speed == B0) return ErrBadFileName;
+
+    SerialClose(channel);
+    auto port = std::make_unique<Port>();
+    Port& p = *port;
+    p.com = com;
+    p.speed = speed;
+    p.capacity = size_t(bufsize > 0 ? bufsize : 1);
+    std::string ep = ComEndpoint(com);
+    int err = 0;
+    if (G.kind == PresenterKind::Test && (ep == "test" || ep.rfind("/dev/", 0) == 0)) {
+        p.kind = Kind::Test;
+        auto early = gTestEarly.find(com);
+        if (early != gTestEarly.end()) {
+            Deliver(p, early->second.data(), early->second.size());
+            gTestEarly.erase(early);
+        }
+    } else if (ep == "none" || ep.empty()) {
+        p.kind = Kind::None;
+    } else if (ep.rfind("tcp:", 0) == 0) {
+        p.kind = Kind::Tcp;
+        p.target = ep.substr(4);
+        p.fd = OpenTcp(p.target);
+        if (p.fd < 0) err = ErrDeviceIO;
+    } else if (ep.rfind("fd:", 0) == 0) {
+        p.kind = Kind::Fd;
+        p.fd = int(Val(ep.substr(3)));
+        if (fcntl(p.fd, F_GETFD) < 0) { p.fd = -1; err = ErrDeviceIO; }
+    } else {
+        p.kind = Kind::Device;
+        p.target = ep;
+        p.fd = OpenDevice(p);
+        if (p.fd < 0) err = ErrDeviceIO;
+    }
+    if (p.kind == Kind::Device || p.kind == Kind::Tcp || (p.kind == Kind::Fd && p.fd >= 0))
+        p.reader = std::thread(ReaderLoop, &p);
+    gChannels[channel] = std::move(port);
+    gSent[channel];
+    return err;
+}
+
+void SerialClose(int channel) {
+    auto it = gChannels.find(channel);
+    if (it == gChannels.end()) return;
+    StopPort(*it->second);
+    gChannels.erase(it);
+}
+
+bool SerialIsOpen(int channel) { return Find(channel) != nullptr; }
+
+int SerialWaiting(int channel, int& err) {
+    err = 0;
+    Port* p = Find(channel);
+    if (!p) {
+        err = ErrBadFileNumber;
+        return 0;
+    }
+    if (p->kind == Kind::Test) {
+        auto f = gTestFail.find(p->com);
+        if (f != gTestFail.end()) {
+            err = f->second;
+            gTestFail.erase(f);
+            return 0;
+        }
+    }
+    std::lock_guard<std::mutex> lock(p->m);
+    if (p->pendingErr) {
+        err = p->pendingErr;
+        p->pendingErr = 0;
+        return 0;
+    }
+    return int(p->rx.size());
+}
+
+int SerialRead(int channel, int n, std::string& out) {
+    out.clear();
+    Port* p = Find(channel);
+    if (!p) return ErrBadFileNumber;
+    std::lock_guard<std::mutex> lock(p->m);
+    if (p->pendingErr) {
+        int e = p->pendingErr;
+        p->pendingErr = 0;
+        return e;
+    }
+    size_t take = std::min(p->rx.size(), size_t(n > 0 ? n : 0));
+    out = p->rx.substr(0, take);
+    p->rx.erase(0, take);
+    return 0;
+}
+
+int SerialWrite(int channel, std::string_view bytes) {
+    Port* p = Find(channel);
+    if (!p) return ErrBadFileNumber;
+    std::string& sent = gSent[channel];
+    sent.append(bytes);
+    if (sent.size() > kSentLimit && G.kind != PresenterKind::Test) sent.erase(0, sent.size() - kSentLimit / 2);
+    if (p->kind == Kind::Test) {
+        auto f = gTestFail.find(p->com);
+        if (f != gTestFail.end()) {
+            int e = f->second;
+            gTestFail.erase(f);
+            return e;
+        }
+        return 0;
+    }
+    if (p->kind == Kind::None) return 0;
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(p->m);
+        fd = p->fd;
+        if (fd < 0) return 0;   // a failed device swallows what is sent until it returns
+    }
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd pf{fd, POLLOUT, 0};
+            if (::poll(&pf, 1, 2000) <= 0) return ErrDeviceIO;
+            continue;
+        }
+        if (n < 0) return ErrDeviceIO;
+        bytes.remove_prefix(size_t(n));
+    }
+    return 0;
+}
+
+const std::string& SerialSent(int channel) { return gSent[channel]; }
+void SerialClearSent(int channel) { gSent[channel].clear(); }
+
+void SerialStopAll() {
+    for (auto& [ch, p] : gChannels) StopPort(*p);
+    gChannels.clear();
+}
+
+void SerialResetAll() {
+    SerialStopAll();
+    gSent.clear();
+    gTestEarly.clear();
+    gTestTimed.clear();
+    gTestFail.clear();
+    gEndpoints = {{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}};
+}
+
+void TestDeliverDue() {
+    if (gTestTimed.empty()) return;
+    float now = Timer();
+    for (size_t i = 0; i < gTestTimed.size();) {
+        if (gTestTimed[i].at <= now) {
+            TimedFeed f = std::move(gTestTimed[i]);
+            gTestTimed.erase(gTestTimed.begin() + long(i));
+            TestPlatform::Feed(f.com, f.bytes);
+        } else {
+            i++;
+        }
+    }
+}
+
+namespace TestPlatform {
+
+void Feed(int com, std::string_view bytes) {
+    for (auto& [ch, p] : gChannels) {
+        if (p->com == com && p->kind == Kind::Test) {
+            Deliver(*p, bytes.data(), bytes.size());
+            return;
+        }
+    }
+    gTestEarly[com].append(bytes);
+}
+
+void FeedAt(int com, float timer, std::string_view bytes) {
+    gTestTimed.push_back({com, timer, std::string(bytes)});
+    TestDeliverDue();
+}
+
+void FailPort(int com, int err) { gTestFail[com] = err; }
+
+}  // namespace TestPlatform

@@ -1,0 +1,175 @@
+// Start-up, the main loop's whole-second housekeeping, Delay and the TNC
+// line reader, on the test platform.
+#include "tests/harness.h"
+
+class MainLoopTest : public StationTest {
+protected:
+    void OpenTnc() {
+        S.TncEnabled = true;
+        OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
+    }
+};
+
+TEST_F(MainLoopTest, WholeSecondsAreTheStepsThatLandOnThem) {
+    // Step k reads floor(k * 8640000 / 1573040) hundredths: 5 or 6 apart.
+    TestPlatform::SetHundredths(0);
+    int whole = 0, prev = TimerHundredths();
+    for (int i = 0; i < 18207; i++) {   // a little over 1000 seconds
+        TestPlatform::Step(1);
+        int now = TimerHundredths();
+        int d = now - prev;
+        EXPECT_TRUE(d == 5 || d == 6) << now;
+        prev = now;
+        if (WholeSecond()) whole++;
+    }
+    // Only about one second in five and a half has a step on its start.
+    EXPECT_GT(whole, 150);
+    EXPECT_LT(whole, 220);
+}
+
+TEST_F(MainLoopTest, HousekeepingRunsOnEveryPassOfAWholeSecond) {
+    TestPlatform::SetTime(13, 0, 1);
+    ASSERT_TRUE(WholeSecond());
+    S.HourSlot = 0;
+    S.QueryFactor = 0;
+    S.HfMode = true;
+    MainLoopPass();
+    EXPECT_EQ(S.HourSlot, 1);
+    EXPECT_EQ(S.HeardCount[1][0], 13);
+    EXPECT_EQ(S.QueryFactor, 4);
+    EXPECT_EQ(S.TimeGroup.substr(2, 4), "1300");
+    // Not on a whole second: nothing.
+    TestPlatform::SetHundredths(13 * 360000 + 105);
+    ASSERT_FALSE(WholeSecond());
+    S.HfMode = false;
+    MainLoopPass();
+    EXPECT_EQ(S.QueryFactor, 4);
+}
+
+TEST_F(MainLoopTest, AnAlarmSoundsTenTones) {
+    TestPlatform::SetTime(13, 0, 1);
+    S.AlarmOn = true;
+    Housekeeping();
+    int twoK = 0;
+    for (auto& t : TestPlatform::Tones()) twoK += t.hz == 2000;
+    EXPECT_EQ(twoK, 10);
+}
+
+TEST_F(MainLoopTest, DelayWaitsAcrossMidnight) {
+    TestPlatform::SetTime(23, 59, 59.9);
+    float start = Timer();
+    int waits = TestPlatform::Waits();
+    Delay(0.5f);
+    // The clock went round: the wait started again after midnight.
+    EXPECT_LT(Timer(), start);
+    EXPECT_GE(Timer(), 0.5f);
+    EXPECT_GT(TestPlatform::Waits() - waits, 8);
+    EXPECT_EQ(DateText(), "12-23-2026");
+}
+
+TEST_F(MainLoopTest, ReadTncLineCutsAtTheCarriageReturn) {
+    OpenTnc();
+    TestPlatform::Feed(1, "N3ABC>BEACON:hello\r\nW1AW>ID:x");
+    ReadTncLine1();
+    EXPECT_EQ(S.RxLine, "N3ABC>BEACON:hello");
+    EXPECT_FALSE(S.RxTimedOut);
+    // The line feed left from that line is dropped from the next.
+    TestPlatform::Feed(1, "yz\r");
+    ReadTncLine1();
+    EXPECT_EQ(S.RxLine, "W1AW>ID:xyz");
+    EXPECT_EQ(S.RxBuffer, "");
+}
+
+TEST_F(MainLoopTest, APromptWithoutCarriageReturnComesAfterTheTimeOut) {
+    OpenTnc();
+    TestPlatform::Feed(1, "\ncmd:");
+    float t0 = Timer();
+    ReadTncLine1();
+    EXPECT_EQ(S.RxLine, "cmd:");
+    EXPECT_TRUE(S.RxTimedOut);
+    EXPECT_GE(Timer() - t0, 1.0f);
+    EXPECT_LT(Timer() - t0, 1.1f);
+    // With nothing at all the four-second reader returns an empty line.
+    t0 = Timer();
+    ReadTncLine4();
+    EXPECT_EQ(S.RxLine, "");
+    EXPECT_GE(Timer() - t0, 4.0f);
+}
+
+TEST_F(MainLoopTest, ALineWithoutEndCannotGrowWithoutBound) {
+    OpenTnc();
+    // 8000 characters without a carriage return, arriving in pieces.
+    float t = Timer();
+    for (int i = 0; i < 40; i++) TestPlatform::FeedAt(1, t + 0.02f * float(i), std::string(200, 'x'));
+    TestPlatform::FeedAt(1, t + 0.9f, "yyy\rN3ABC>BEACON:ok\r");
+    ReadTncLine1();
+    EXPECT_EQ(int(S.RxLine.size()), RxLineLimit);
+    EXPECT_EQ(S.RxLine.find('y'), std::string::npos);
+    ReadTncLine1();
+    EXPECT_EQ(S.RxLine, "N3ABC>BEACON:ok");
+    // A device that never ends its line: each time-out gives a bounded line.
+    for (int i = 0; i < 30; i++) TestPlatform::FeedAt(1, Timer() + 0.1f * float(i), std::string(100, 'q'));
+    ReadTncLine1();
+    EXPECT_LE(int(S.RxLine.size()), RxLineLimit);
+    EXPECT_LE(int(S.RxBuffer.size()), RxLineLimit);
+}
+
+TEST_F(MainLoopTest, FlushTncInputDropsWhatWaits) {
+    OpenTnc();
+    TestPlatform::Feed(1, "old stuff\r");
+    S.RxBuffer = "half a li";
+    FlushTncInput();
+    EXPECT_EQ(S.RxBuffer, "");
+    EXPECT_EQ(Loc(1), 0);
+    // Without a TNC it does nothing.
+    S.TncEnabled = false;
+    S.RxBuffer = "kept";
+    FlushTncInput();
+    EXPECT_EQ(S.RxBuffer, "kept");
+}
+
+TEST_F(MainLoopTest, ClearPromptLineBlanksAndFramesRowTwentyThree) {
+    Locate(23, 1);
+    Print("old prompt");
+    ClearPromptLine();
+    EXPECT_EQ(Row(23), "");
+    EXPECT_EQ(Scr.Row, 23);
+    EXPECT_EQ(Scr.Col, 2);
+    EXPECT_EQ(Pixel(0, 14 * 22 - 1), 11);
+    EXPECT_EQ(Pixel(639, 14 * 23), 11);
+    EXPECT_EQ(Pixel(320, 14 * 22 - 1), 11);
+}
+
+TEST_F(MainLoopTest, StartUpShowsTheNoticeAndFillsTheOwnEntries) {
+    S.PositList[0] = "N0CALL    121200 @121200/4800.00N/01200.00W-Home";
+    S.OwnCall9 = "N0CALL   ";
+    StartUp();
+    EXPECT_EQ(Row(25), "***| Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***");
+    EXPECT_EQ(S.OwnCall, "N0CALL");
+    EXPECT_EQ(S.LatestList[0].Trimmed(), "N0CALL    " + S.TimeGroupSp + "@" + S.TimeGroup + "/KVOR 2.12 on line.");
+    EXPECT_EQ(S.LatestList[0].Field(25, 6), "/KVOR ");
+    EXPECT_EQ(S.LatestList[0].Field(31, 4), "2.12");
+    EXPECT_FLOAT_EQ(S.BcnDue, Timer() + 2);
+    EXPECT_EQ(S.ConfigFile, "\\CFIG212.KVO");
+    EXPECT_EQ(S.CurrentFileName, "COMM");
+    EXPECT_EQ(S.BcnPeriod, 5);
+    EXPECT_EQ(S.AlarmIndex, -1);
+}
+
+TEST_F(MainLoopTest, TheEditionsSetTheirFlagsAndFiles) {
+    SelectEdition(Edition::YP);
+    StartUp();
+    EXPECT_FALSE(S.StandardEdition);
+    EXPECT_TRUE(S.YPEdition);
+    EXPECT_EQ(S.ConfigFile, "\\CFIG212.YP");
+    EXPECT_EQ(S.MapListFile, "MAPLIST.YP");
+    EXPECT_FALSE(S.LogOn);
+    EXPECT_EQ(S.PositList[0].Field(26, 26), "0000.00N/00000.00W/Default");
+
+    S = Station{};
+    SelectEdition(Edition::Teskar);
+    StartUp();
+    EXPECT_EQ(S.ConfigFile, "\\CFIG212.TVN");
+    EXPECT_EQ(S.LatestList[0].Field(25, 8), "/TESKAR ");
+    EXPECT_EQ(Row(25), "*****|    Hit  H  or ?  for Help    |***|    Hit Space Bar to draw MAP   |*****");
+}

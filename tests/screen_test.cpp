@@ -1,0 +1,159 @@
+// The screen: text cells in colour, print zones, wrapping and scrolling,
+// and the drawing operations, checked pixel by pixel.
+#include "tests/harness.h"
+
+class Screen : public StationTest {};
+
+TEST_F(Screen, TextIsDrawnInTheTextColourOverIndexZero) {
+    FillBox(0, 0, 639, 349, 4);
+    Color(14, 0);
+    Locate(2, 3);
+    Print("A");
+    EXPECT_EQ(Row(2), "  A");
+    // Every pixel of the cell is the glyph's colour or index 0.
+    int lit = 0;
+    for (int y = 14; y < 28; y++)
+        for (int x = 16; x < 24; x++) {
+            int p = Pixel(x, y);
+            EXPECT_TRUE(p == 14 || p == 0) << x << "," << y;
+            lit += p == 14;
+            EXPECT_EQ(p == 14, (kFont437[uint8_t('A')][y - 14] & (0x80 >> (x - 16))) != 0);
+        }
+    EXPECT_GT(lit, 10);
+    EXPECT_EQ(Pixel(15, 14), 4);   // the neighbouring cell is untouched
+    // The background colour is what index 0 shows, the whole screen over.
+    Color(8, 15);
+    EXPECT_EQ(Scr.Bg, 15);
+}
+
+TEST_F(Screen, PrintZonesAreFourteenColumns) {
+    Locate(5, 1);
+    PrintNum(3);
+    PrintComma();
+    PrintNum(-5);
+    PrintComma();
+    Print("x");
+    EXPECT_EQ(Row(5), " 3            -5            x");
+    Locate(6, 70);
+    PrintComma();
+    EXPECT_EQ(Scr.Row, 6);
+    EXPECT_EQ(Scr.Col, 71);
+    PrintComma();
+    EXPECT_EQ(Scr.Row, 7);
+    EXPECT_EQ(Scr.Col, 1);
+}
+
+TEST_F(Screen, LongTextWrapsAndTheLastRowScrolls) {
+    Locate(1, 1);
+    Print("top");
+    Locate(24, 78);
+    Print("abcde");
+    EXPECT_EQ(Row(24), std::string(77, ' ') + "abc");
+    EXPECT_EQ(Row(25), "de");
+    // Eighty characters on the last row do not scroll until more follows.
+    Locate(25, 1);
+    Print(std::string(80, 'z'));
+    EXPECT_EQ(Row(1), "top");
+    FillBox(0, 14 * 24, 7, 14 * 24 + 13, 9);   // mark a pixel of row 25
+    NewLine();
+    EXPECT_EQ(Row(1), "");
+    EXPECT_EQ(Row(24), std::string(80, 'z'));
+    EXPECT_EQ(Row(25), "");
+    EXPECT_EQ(Pixel(0, 14 * 23), 9);           // the picture moved up with the text
+    EXPECT_EQ(Pixel(0, 14 * 24), 0);
+    EXPECT_EQ(Scr.Row, 25);
+}
+
+TEST_F(Screen, BoxOutlineAndFilledBox) {
+    Box(10, 10, 20, 15, 12);
+    EXPECT_EQ(Pixel(10, 10), 12);
+    EXPECT_EQ(Pixel(20, 15), 12);
+    EXPECT_EQ(Pixel(15, 10), 12);
+    EXPECT_EQ(Pixel(20, 12), 12);
+    EXPECT_EQ(Pixel(15, 12), 0);
+    FillBox(30, 30, 25, 25, 3);   // corners in any order
+    for (int y = 25; y <= 30; y++)
+        for (int x = 25; x <= 30; x++) EXPECT_EQ(Pixel(x, y), 3);
+    EXPECT_EQ(Pixel(31, 30), 0);
+    // Far-off coordinates are clipped, never written outside.
+    Line(-100000, 100, 100000, 100, 5);
+    EXPECT_EQ(Pixel(0, 100), 5);
+    EXPECT_EQ(Pixel(639, 100), 5);
+    FillBox(600, 340, 9000, 9000, 6);
+    EXPECT_EQ(Pixel(639, 349), 6);
+}
+
+TEST_F(Screen, CoordinatesRoundHalfToEven) {
+    PSet(2.5, 3.5, 7);
+    EXPECT_EQ(Pixel(2, 4), 7);
+    Line(0.5, 0.5, 4.5, 0.5, 9);
+    EXPECT_EQ(Pixel(0, 0), 9);
+    EXPECT_EQ(Pixel(4, 0), 9);
+    EXPECT_EQ(Pixel(5, 0), 0);
+}
+
+TEST_F(Screen, CirclesAreRoundOnAFourByThreePicture) {
+    Circle(100, 100, 20, 14);
+    // Twenty pixels across, twenty times the aspect up and down.
+    EXPECT_EQ(Pixel(120, 100), 14);
+    EXPECT_EQ(Pixel(80, 100), 14);
+    int ry = int(Nearest(20 * Aspect));
+    EXPECT_EQ(ry, 15);
+    EXPECT_EQ(Pixel(100, 100 - ry), 14);
+    EXPECT_EQ(Pixel(100, 100 + ry), 14);
+    EXPECT_EQ(Pixel(100, 100 - 20), 0);
+    EXPECT_EQ(Pixel(100, 100), 0);
+    // The upper half arc, 0 to pi: the top is drawn, the bottom is not.
+    Arc(300, 100, 10, 11, 0, 3.14159);
+    EXPECT_EQ(Pixel(300, 100 - int(Nearest(10 * Aspect))), 11);
+    EXPECT_EQ(Pixel(300, 100 + int(Nearest(10 * Aspect))), 0);
+    EXPECT_EQ(Pixel(310, 100), 11);
+    // From 3.2 round through 0: the lower half.
+    Arc(400, 100, 10, 11, 3.2, 0);
+    EXPECT_EQ(Pixel(400, 100 + int(Nearest(10 * Aspect))), 11);
+    EXPECT_EQ(Pixel(400, 100 - int(Nearest(10 * Aspect))), 0);
+}
+
+TEST_F(Screen, FloodFillStopsAtItsBorder) {
+    Circle(200, 200, 12, 10);
+    Paint(200, 200, 10, 10);
+    EXPECT_EQ(Pixel(200, 200), 10);
+    EXPECT_EQ(Pixel(205, 202), 10);
+    EXPECT_EQ(Pixel(215, 200), 0);   // outside the circle
+    EXPECT_EQ(Pixel(200, 215), 0);
+    // A fill of another colour than the border stops at the border too.
+    Box(300, 50, 320, 60, 4);
+    Paint(310, 55, 2, 4);
+    EXPECT_EQ(Pixel(310, 55), 2);
+    EXPECT_EQ(Pixel(301, 51), 2);
+    EXPECT_EQ(Pixel(300, 55), 4);
+    EXPECT_EQ(Pixel(299, 55), 0);
+    // A fill with no border in reach covers the picture and no more.
+    Cls();
+    Paint(5, 5, 3, 12);
+    EXPECT_EQ(Pixel(0, 0), 3);
+    EXPECT_EQ(Pixel(639, 349), 3);
+}
+
+TEST_F(Screen, DumpWritesThePictureAndTheText) {
+    Locate(25, 1);
+    Print("bottom row  ");
+    Locate(1, 1);
+    Print(std::string(1, char(248)) + "F");
+    DumpScreen();
+    std::string tg = ClockTimeGroup();
+    ASSERT_TRUE(Exists("SC" + tg + ".PNG"));
+    std::string text = ReadFile("SC" + tg + ".TXT");
+    EXPECT_EQ(text.substr(0, 4), "\xC2\xB0" "F\n");
+    EXPECT_NE(text.find("\nbottom row\n"), std::string::npos);
+    std::string png = ReadFile("SC" + tg + ".PNG");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // Width and height in the header.
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+               (uint32_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 350u);
+}

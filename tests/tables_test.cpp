@@ -1,0 +1,151 @@
+// The station tables' rules: look-ups, new entries, push-out when full,
+// deletions with their heard counts, the hour slots and the time groups.
+#include "tests/harness.h"
+
+namespace {
+
+std::string Call(int i) {
+    char b[12];
+    std::snprintf(b, sizeof b, "N%dAB", i);
+    return b;
+}
+
+}  // namespace
+
+class Tables : public StationTest {};
+
+TEST_F(Tables, FindLatestMatchesTheFirstNineCharacters) {
+    NewLatestEntry("N3ABCDEFG ");
+    NewLatestEntry("W1XYZ     ");
+    FindLatest("W1XYZ");
+    EXPECT_EQ(S.CurLatest, 2);
+    // A call of more than 9 characters is cut: it shares the entry.
+    FindLatest("N3ABCDEFGHIJ");
+    EXPECT_EQ(S.CurLatest, 1);
+    FindLatest("K9NONE");
+    EXPECT_EQ(S.CurLatest, -1);
+    S.LatestList[0] = "OWN      ";
+    FindLatest("OWN");
+    EXPECT_EQ(S.CurLatest, 0);
+}
+
+TEST_F(Tables, NewLatestEntryHoldsCallTimeAndNew) {
+    NewLatestEntry("N3ABC     ");
+    EXPECT_EQ(S.LatestCount, 1);
+    EXPECT_EQ(S.CurLatest, 1);
+    EXPECT_EQ(S.LineKind, "Add:");
+    EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     " + S.TimeGroupSp + "NEW");
+    EXPECT_EQ(S.LatestList[1].Field(11, 6), S.TimeGroup);
+}
+
+TEST_F(Tables, The81stStationPushesOutTheOldestWithItsCounts) {
+    S.LatestList[0] = "OWN";
+    for (int i = 1; i <= 80; i++) {
+        NewLatestEntry(Pad(Call(i), 10));
+        S.HeardCount[1][i] = int16_t(i);
+    }
+    S.HourSlot = 1;
+    NewLatestEntry("NEWEST    ");
+    EXPECT_EQ(S.LatestCount, 80);
+    EXPECT_EQ(S.CurLatest, 80);
+    EXPECT_EQ(S.LatestList[1].Field(1, 9), Pad(Call(2), 9));
+    EXPECT_EQ(S.LatestList[79].Field(1, 9), Pad(Call(80), 9));
+    EXPECT_EQ(S.LatestList[80].Field(1, 6), "NEWEST");
+    EXPECT_EQ(S.LatestList[0].Trimmed(), "OWN");
+    // The counts moved with their stations; the newcomer starts at 0.
+    EXPECT_EQ(S.HeardCount[1][1], 2);
+    EXPECT_EQ(S.HeardCount[1][79], 80);
+    EXPECT_EQ(S.HeardCount[1][80], 0);
+}
+
+TEST_F(Tables, The61stPositionPushesOutEntryOneAndMarksStay) {
+    for (int i = 1; i <= 60; i++) NewPositEntry(Pad(Call(i), 10));
+    S.PositMark[1] = true;
+    NewPositEntry("NEWEST    ");
+    EXPECT_EQ(S.PositCount, 60);
+    EXPECT_EQ(S.CurPosit, 60);
+    EXPECT_EQ(S.PositList[1].Field(1, 9), Pad(Call(2), 9));
+    EXPECT_EQ(S.PositList[60].Field(1, 6), "NEWEST");
+    EXPECT_EQ(S.PositList[60].From(18).substr(0, 34), "@******/0000.00N/00000.00W/000/000");
+    EXPECT_TRUE(S.PositMark[1]);
+}
+
+TEST_F(Tables, FindPositMovesAnOldEntryToTheEnd) {
+    for (int i = 1; i <= 20; i++) NewPositEntry(Pad(Call(i), 10));
+    // Entry 3 lies more than 16 entries before the end (20 - 16 > 3).
+    FindPosit(Call(3));
+    EXPECT_EQ(S.CurPosit, 20);
+    EXPECT_EQ(S.PositList[20].Field(1, 9), Pad(Call(3), 9));
+    EXPECT_EQ(S.PositList[3].Field(1, 9), Pad(Call(4), 9));
+    EXPECT_EQ(S.PositList[19].Field(1, 9), Pad(Call(20), 9));
+    EXPECT_TRUE(S.PositList[21].Blank());
+    // Entry 4 (now holding N5AB) is within the last page: it stays.
+    FindPosit(Call(5));
+    EXPECT_EQ(S.CurPosit, 4);
+    // The own entry never moves.
+    S.PositList[0] = "OWN";
+    FindPosit("OWN");
+    EXPECT_EQ(S.CurPosit, 0);
+    FindPosit("NOBODY");
+    EXPECT_EQ(S.CurPosit, -1);
+}
+
+TEST_F(Tables, DeletingALatestEntryTakesItsCounts) {
+    for (int i = 1; i <= 3; i++) NewLatestEntry(Pad(Call(i), 10));
+    S.HourSlot = 2;
+    for (int i = 1; i <= 3; i++) S.HeardCount[1][i] = S.HeardCount[2][i] = int16_t(10 * i);
+    S.CurLatest = 2;
+    DeleteLatestEntry();
+    EXPECT_EQ(S.LatestCount, 2);
+    EXPECT_EQ(S.LatestList[2].Field(1, 4), "N3AB");
+    EXPECT_EQ(S.HeardCount[1][2], 30);
+    EXPECT_EQ(S.HeardCount[2][2], 30);
+    S.CurLatest = 0;
+    DeleteLatestEntry();
+    EXPECT_EQ(S.LatestCount, 2);
+}
+
+TEST_F(Tables, HeardCountStopsAtItsTop) {
+    NewLatestEntry("N3ABC     ");
+    S.HeardCount[S.HourSlot][1] = 32766;
+    CountHeard(1);
+    CountHeard(1);
+    CountHeard(1);
+    EXPECT_EQ(S.HeardCount[S.HourSlot][1], 32767);
+    CountHeard(0);
+    EXPECT_EQ(S.HeardCount[S.HourSlot][0], 0);
+}
+
+TEST_F(Tables, HourSlotsKeepTwentyThreeHours) {
+    NewLatestEntry("N3ABC     ");
+    for (int h = 1; h <= 23; h++) {
+        OpenHourSlot(h % 24);
+        S.HeardCount[S.HourSlot][1] = int16_t(h);
+    }
+    EXPECT_EQ(S.HourSlot, 23);
+    EXPECT_EQ(S.HeardCount[1][0], 1);
+    // The 24th slot: the oldest goes, the current hour lands in slot 23.
+    OpenHourSlot(0);
+    EXPECT_EQ(S.HourSlot, 23);
+    EXPECT_EQ(S.HeardCount[23][0], 0);
+    EXPECT_EQ(S.HeardCount[23][1], 0);
+    EXPECT_EQ(S.HeardCount[1][0], 2);
+    EXPECT_EQ(S.HeardCount[1][1], 2);
+    EXPECT_EQ(S.HeardCount[22][1], 23);
+}
+
+TEST_F(Tables, TimeGroupsComeFromTheClock) {
+    TestPlatform::SetDate(2026, 3, 7);
+    TestPlatform::SetTime(9, 5, 30);
+    S.ZuluClock = false;
+    RefreshTimeGroups();
+    EXPECT_EQ(S.TimeGroup, "070905");
+    EXPECT_EQ(S.TimeGroupSp, "070905 ");
+    EXPECT_EQ(S.TimeStamp7, "@070905");
+    EXPECT_EQ(S.ClockDay, 7);
+    EXPECT_EQ(S.ClockHour, 9);
+    EXPECT_EQ(S.ClockMinute, 5);
+    S.ZuluClock = true;
+    RefreshTimeGroups();
+    EXPECT_EQ(S.TimeStamp7, "z070905");
+}

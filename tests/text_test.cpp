@@ -1,0 +1,87 @@
+// The text and number helpers the whole station relies on.
+#include <gtest/gtest.h>
+
+#include "core/record.h"
+#include "core/text.h"
+
+TEST(Text, ShortDecimalForm) {
+    struct { double x; const char* text; } cases[] = {
+        {0, " 0"}, {5, " 5"}, {-5, "-5"}, {0.5, " .5"}, {-0.5, "-.5"}, {64, " 64"},
+        {0.125, " .125"}, {0.0625, " .0625"}, {8192, " 8192"}, {76.25, " 76.25"},
+        {123.456, " 123.456"}, {1234567, " 1234567"}, {1234.5678, " 1234.568"},
+        {10000000, " 1E+07"}, {12345678, " 1.234568E+07"}, {-12345678, "-1.234568E+07"},
+        {0.0001, " .0001"}, {0.00001, " .00001"}, {0.00000001, " 1E-08"}, {0.01234567, " 1.234567E-02"},
+        {1.1, " 1.1"}, {-33.5, "-33.5"}, {38.19792, " 38.19792"}, {9999999, " 9999999"},
+        {0.1, " .1"}, {100, " 100"}, {-0.0001, "-.0001"},
+    };
+    for (auto& c : cases) EXPECT_EQ(NumStr(c.x), c.text) << c.x;
+    EXPECT_EQ(NumItem(64), " 64 ");
+    EXPECT_EQ(NumItem(-1), "-1 ");
+}
+
+TEST(Text, ValReadsTheNumberAtTheStart) {
+    struct { const char* text; double v; } cases[] = {
+        {"12abc", 12}, {"  12", 12}, {"abc", 0}, {"", 0}, {"-3.5e2x", -350}, {"  .5", 0.5},
+        {"1,2", 1}, {"+7", 7}, {"1e", 1}, {"12 34", 12}, {"-", 0}, {".", 0}, {"4800.00N", 4800},
+        {"01200.00W", 1200}, {"1D3", 1000}, {"0000.00", 0}, {"9 ", 9},
+    };
+    for (auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.v) << c.text;
+}
+
+TEST(Text, PiecesNeverReadOutOfRange) {
+    EXPECT_EQ(Mid("ABCDEF", 2, 3), "BCD");
+    EXPECT_EQ(Mid("ABCDEF", 5, 10), "EF");
+    EXPECT_EQ(Mid("ABCDEF", 7, 1), "");
+    EXPECT_EQ(Mid("ABCDEF", 0, 2), "AB");
+    EXPECT_EQ(Mid("ABCDEF", 3), "CDEF");
+    EXPECT_EQ(Left("ABC", 5), "ABC");
+    EXPECT_EQ(Left("ABC", -1), "");
+    EXPECT_EQ(Right("ABC", 2), "BC");
+    EXPECT_EQ(Right("ABC", 9), "ABC");
+    EXPECT_EQ(Instr("N3ABC>KVOR:", ">"), 6);
+    EXPECT_EQ(Instr("N3ABC>KVOR:", ">", 7), 0);
+    EXPECT_EQ(Instr("AB", "B", 9), 0);
+    EXPECT_EQ(Instr("cmd:x>y", ">", 4), 6);
+    EXPECT_EQ(RTrim("  a b  "), "  a b");
+    EXPECT_EQ(LTrim("  a b  "), "a b  ");
+    EXPECT_EQ(UCase("n3abc-7 {x}"), "N3ABC-7 {X}");
+    EXPECT_EQ(Pad("AB", 4), "AB  ");
+    EXPECT_EQ(Pad("ABCDEF", 4), "ABCD");
+}
+
+TEST(Text, WholeNumbersRoundHalfToEven) {
+    EXPECT_EQ(Nearest(0.5), 0);
+    EXPECT_EQ(Nearest(1.5), 2);
+    EXPECT_EQ(Nearest(2.5), 2);
+    EXPECT_EQ(Nearest(-0.5), 0);
+    EXPECT_EQ(Nearest(50.5), 50);
+    EXPECT_EQ(Int(-0.5), -1);
+    EXPECT_EQ(Int(2.9), 2);
+}
+
+TEST(Text, ControlCharactersAreStripped) {
+    EXPECT_EQ(StripControls(std::string("ok{\x03") + "\x7f" + "\r\n."), "ok{.");
+    EXPECT_EQ(StripControls("plain text"), "plain text");
+}
+
+TEST(Record, PadsCutsAndAddressesByColumn) {
+    Record<10> r("ABC");
+    EXPECT_EQ(r.Str(), "ABC       ");
+    EXPECT_EQ(r.Trimmed(), "ABC");
+    r = "0123456789XYZ";
+    EXPECT_EQ(r.Str(), "0123456789");
+    EXPECT_EQ(r.Field(3, 4), "2345");
+    EXPECT_EQ(r.Field(8, 9), "789");
+    EXPECT_EQ(r.Field(11, 2), "");
+    EXPECT_EQ(r.From(9), "89");
+    EXPECT_EQ(r.At(1), '0');
+    EXPECT_EQ(r.At(11), ' ');
+    r.SetField(9, "ABCD");
+    EXPECT_EQ(r.Str(), "01234567AB");
+    r.SetAt(1, '*');
+    EXPECT_EQ(r.At(1), '*');
+    Record<10> blank;
+    EXPECT_TRUE(blank.Blank());
+    EXPECT_TRUE(Record<4>("AB") == std::string_view("AB  "));
+    EXPECT_TRUE(Record<4>("AB") < Record<4>("AC"));
+}
