@@ -38,6 +38,16 @@ constexpr int RxLineLimit = 512;
 // files are closed and the ports handed back.
 void CloseDown();
 
+// ---- Dispatcher and configuration ------------------------------------------
+void DispatchKey();
+void ControlsLine();
+void ShowArraysFull();
+void ReadConfig();
+void StartupQueries();
+void SetPeriods();
+void SaveOrAlterConfig();
+void SaveConfig();
+
 // ---- Line entry ------------------------------------------------------------
 // LineEntry prints the prompt and reads a whole line; Ask prints the prompt
 // and "? " and reads one field (leading blanks skipped, ending at a comma);

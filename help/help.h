@@ -4,3 +4,7 @@
 struct HelpState {
     bool HelpPage = false;
 };
+
+void ShowHelp();
+void ShowInfo();
+void ShowFleetInfo();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "core/record.h"
 
@@ -50,3 +51,47 @@ struct LinkState {
     // Beam heading.
     float BeamTime = 0;
 };
+
+// ---- Routines ----------------------------------------------------------
+// TNC port and talk mode.
+void InitialiseTnc(const std::string& path);
+void PrepareTncForBeacon();
+void ShowSendingToTnc();
+void TalkMode(const std::string& firstLine);
+void ChooseTalkPort();
+void ShowNonStandardTncs();
+// A command of the station's own to the TNC: the text and a carriage return.
+void TncCommand(std::string_view text);
+// A converse-mode line (a packet): the text with every control character
+// removed, and a carriage return.
+void TncConverse(std::string_view text);
+
+// Monitor lines.
+void ReceivePackets();
+void ShowNewBeacon();
+
+// Decoders.
+void DecodeStamped();
+void DecodePlain();
+void DecodeGrid();
+void StorePosition();
+
+// Own transmissions.
+void RunSchedule();
+void SendBeacon();
+void SendPosition();
+void SendObjects();
+void SendMessages(int first);
+void AnswerQuery(int factor);
+void UpdateStation();
+void EnterBeaconText();
+void ShowBeaconText();
+void ShowToGo();
+
+// Path, queries and ping.
+void ChangePath();
+void ReadPathFromTnc();
+void SetWideAlias();
+void SendPing();
+void SendQueries();
+void SendWeatherQuery();

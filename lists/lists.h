@@ -6,3 +6,14 @@ struct ListsState {
     float MarkerX = 75, MarkerY = 62;
     float MarkerLastX = 0, MarkerLastY = 0;
 };
+
+// ---- Routines ----------------------------------------------------------
+void ShowLatest();
+void ShowPosits();
+void ShowWhen();
+void ShowAllList();
+void PageLatest();
+void DrawListMarker();
+int MarkedEntry(int start);
+void OrderLatest();
+void KillOldBeacons();

@@ -78,3 +78,61 @@ struct MapState {
     float HookCircleX = 0, HookCircleY = 0;
     int HookColour = 14;
 };
+
+// ---- Routines ----------------------------------------------------------
+// Geometry and view (longitude positive west).
+void ProjectToScreen(float lat, float lon, float& x, float& y);
+void ComputeScale();
+void ClampRange();
+bool IsOnScreen(float lat, float lon);
+void DrawScaleBar();
+// The view commands: the range times factor about the cursor (PgUp, PgDn,
+// ctrl-PgUp, ctrl-PgDn), the centre to the cursor (Home), the start-up view
+// (End) and the map list's view (1); each ends in ShowMap.
+void ZoomAtCursor(float factor);
+void CentreOnCursor();
+void ShowStartupView();
+void ShowDefaultView();
+
+// Map list and map files.
+void ReadMapList();
+void ChooseMap();
+void FindOrLoadMap();
+void LoadMap();
+void ShowMapBorders();
+// The 7 command: the last two fitting maps exchanged.
+void SwapMaps();
+
+// Drawing.
+void ShowMap();
+// ShowMap from its second step, without a new choice of map.
+void ShowMapNoChoice();
+void RedrawMap();
+void DrawPlaceLabels();
+void ShowFeaturesOff();
+
+// Symbols.
+void DecodePosit(int index);
+void DecodePositRecord(const std::string& record, bool marked);
+void PlotStation(int index);
+void PlotAllStations();
+void DrawSymbol(char symbol, float x, float y, int colour);
+void DrawCourseLine(float distance, int colour);
+float ReportAge(const std::string& stamp);
+void AskSymbol(std::string& result);
+void DrawBearingLines();
+
+// Cursor and hooking.
+void MoveCursor(float dLat, float dLon);
+void DrawCursor();
+void ShowCursor();
+void HookAtCursor();
+void Unhook();
+void StepStation(int d);
+void ShowOwnPosHint();
+
+// Position text and grid squares.
+void FormatPosition(float lat, float lon, std::string& latText, std::string& lonText);
+void GridToPosition(const std::string& line, int c, const std::string& sender9,
+                    std::string& position, std::string& label, float& smallestRange);
+void ShowGridSquares();
