@@ -60,6 +60,9 @@ void ShowSendingToTnc();
 void TalkMode(const std::string& firstLine);
 void ChooseTalkPort();
 void ShowNonStandardTncs();
+// The screen shown when the station goes back to work after talk mode or a
+// prompt it left: "KVOR HAS RESUMED PROCESSING...".
+void ShowResumeScreen();
 // A command of the station's own to the TNC: the text and a carriage return.
 void TncCommand(std::string_view text);
 // A converse-mode line (a packet): the text with every control character

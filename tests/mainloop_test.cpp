@@ -173,3 +173,33 @@ TEST_F(MainLoopTest, TheEditionsSetTheirFlagsAndFiles) {
     EXPECT_EQ(S.LatestList[0].Field(25, 8), "/TESKAR ");
     EXPECT_EQ(Row(25), "*****|    Hit  H  or ?  for Help    |***|    Hit Space Bar to draw MAP   |*****");
 }
+
+TEST_F(MainLoopTest, TheControlsLineShowsTheSwitches) {
+    S.TncEnabled = true;
+    S.XmtOn = true;
+    S.UnprotoPath = "RELAY,WIDE,SOMEWHERE-FAR-AWAY";
+    S.PositPeriod = 33;
+    ControlsLine();
+    EXPECT_EQ(Row(24), "     | TNC | XMT-ON | UPLNK | LOGon | BEACONS | noCW | VHF | RELAY,WIDE,SOMEWHER");
+    EXPECT_EQ(S.PositPeriod, 120);
+    EXPECT_EQ(Pixel(0, 14 * 23), 14);
+    // Without a TNC port transmitting is off; HF sets the longer period.
+    S.TncEnabled = false;
+    S.HfMode = true;
+    S.AutoDisplay = true;
+    S.WxStation = true;
+    S.CwOn = true;
+    S.BeaconsOnly = false;
+    ControlsLine();
+    EXPECT_FALSE(S.XmtOn);
+    EXPECT_EQ(Row(24).substr(0, 64), " ATO | WX  | xmtoff | UPLNK | LOGon | allpkts | *CW* | HF  | REL");
+    EXPECT_EQ(S.PositPeriod, 480);
+}
+
+TEST_F(MainLoopTest, ConverseLinesCarryNoControlCharacters) {
+    S.TncEnabled = true;
+    OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
+    TncConverse(std::string("N3ABC    :ack") + '\x03');
+    TncCommand("MYCALL N0CALL");
+    EXPECT_EQ(SerialSent(1), "N3ABC    :ack\rMYCALL N0CALL\r");
+}

@@ -1,0 +1,33 @@
+// The controls line on row 24, which shows the station's switches, and the
+// message shown when a table is full.
+#include "core/core.h"
+#include "core/text.h"
+
+void ControlsLine() {
+    S.ControlsDirty = false;
+    Locate(24, 1);
+    Print(S.AutoDisplay ? " ATO " : "     ");
+    Print(S.WxStation ? "| WX  " : "| TNC ");
+    if (!S.TncEnabled) S.XmtOn = false;
+    Print(S.XmtOn ? "| XMT-ON " : "| xmtoff ");
+    Print(S.UplinkOn ? "| UPLNK " : "| upoff ");
+    Print(S.LogOn ? "| LOGon " : "| nolog ");
+    Print(S.BeaconsOnly ? "| BEACONS " : "| allpkts ");
+    Print(S.CwOn ? "| *CW* " : "| noCW ");
+    // Drawing the controls line sets the position period to the band's own.
+    if (S.HfMode) {
+        Print("| HF  ");
+        S.PositPeriod = 480;
+    } else {
+        Print("| VHF ");
+        S.PositPeriod = 120;
+    }
+    Print("| " + Left(S.UnprotoPath, 19) + Spaces(12));
+    Box(0, RowTop(24), 639, RowBottom(24), 14);
+}
+
+void ShowArraysFull() {
+    Locate(23, 1);
+    Print("***  ARRAYS ARE FULL.  DELETE SOME STATIONS FROM EITHER THE  P  or L  LISTS ***");
+    Box(0, RowTop(23) - 1, 639, RowBottom(23) + 1, 12);
+}
