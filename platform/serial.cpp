@@ -237,7 +237,7 @@ int SerialOpen(int channel, std::string_view settings, int bufsize) {
     p.capacity = size_t(bufsize > 0 ? bufsize : 1);
     std::string ep = ComEndpoint(com);
     int err = 0;
-    if (G.kind == PresenterKind::Test && (ep == "test" || ep.rfind("/dev/", 0) == 0)) {
+    if (G.kind == PresenterKind::Test && ep == "test") {
         p.kind = Kind::Test;
         auto early = gTestEarly.find(com);
         if (early != gTestEarly.end()) {

@@ -1,0 +1,158 @@
+// The serial ports against a real pseudo-terminal: bytes arrive through the
+// reader thread, a full receive buffer reports an overflow once, a device
+// that goes away reports a device error once and is opened again when it
+// comes back.
+#include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/harness.h"
+
+namespace {
+
+struct Pty {
+    int master = -1, slave = -1;
+    std::string path;
+    Pty() {
+        char name[128];
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
+        // The station opens the slave side itself; keep ours open so the
+        // far end stays until the test lets it go.
+    }
+    ~Pty() { Close(); }
+    void Close() {
+        if (master >= 0) ::close(master);
+        if (slave >= 0) ::close(slave);
+        master = slave = -1;
+    }
+    void Send(std::string_view s) const { (void)!::write(master, s.data(), s.size()); }
+};
+
+// Waits on the real clock for the port to show what is expected.
+bool Eventually(const std::function<bool()>& ok, int ms = 3000) {
+    for (int i = 0; i < ms / 10; i++) {
+        if (ok()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ok();
+}
+
+}  // namespace
+
+class Serial : public StationTest {};
+
+TEST_F(Serial, BytesFromADeviceArriveAndWritesGoOut) {
+    Pty pty;
+    ASSERT_FALSE(pty.path.empty());
+    SetComEndpoint(1, pty.path);
+    ASSERT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048), 0);
+    pty.Send("N3ABC>BEACON:hi\r");
+    int err = 0;
+    ASSERT_TRUE(Eventually([&] { return SerialWaiting(1, err) == 16; }));
+    std::string got;
+    EXPECT_EQ(SerialRead(1, 100, got), 0);
+    EXPECT_EQ(got, "N3ABC>BEACON:hi\r");
+    EXPECT_EQ(SerialWrite(1, std::string("\x03\r\n") + "Echo off\r"), 0);
+    char buf[64] = {};
+    std::string out;
+    ASSERT_TRUE(Eventually([&] {
+        ssize_t n = ::read(pty.master, buf, sizeof buf);
+        if (n > 0) out.append(buf, size_t(n));
+        return out.size() >= 12;
+    }));
+    EXPECT_EQ(out, std::string("\x03\r\n") + "Echo off\r");
+    // The line is raw: no echo, no translation of carriage returns.
+    termios t;
+    int fd = ::open(pty.path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    EXPECT_FALSE(t.c_lflag & ECHO);
+    EXPECT_FALSE(t.c_iflag & ICRNL);
+    EXPECT_EQ(cfgetispeed(&t), speed_t(B9600));
+    ::close(fd);
+}
+
+TEST_F(Serial, AFullReceiveBufferReportsOneOverflow) {
+    Pty pty;
+    SetComEndpoint(2, pty.path);
+    ASSERT_EQ(SerialOpen(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 64), 0);
+    pty.Send(std::string(100, 'x'));
+    int err = 0;
+    ASSERT_TRUE(Eventually([&] {
+        int n = SerialWaiting(2, err);
+        return err == 69 || n == 64;
+    }));
+    if (err != 69) SerialWaiting(2, err);
+    // After the one report the buffer reads normally: what fitted is there.
+    EXPECT_EQ(SerialWaiting(2, err), 64);
+    EXPECT_EQ(err, 0);
+}
+
+TEST_F(Serial, AFailedDeviceIsReportedOnce) {
+    auto pty = std::make_unique<Pty>();
+    std::string path = pty->path;
+    SetComEndpoint(1, path);
+    ASSERT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048), 0);
+    pty.reset();   // the far end goes away
+    int err = 0;
+    ASSERT_TRUE(Eventually([&] {
+        SerialWaiting(1, err);
+        return err == 57;
+    }));
+    EXPECT_EQ(SerialWaiting(1, err), 0);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(SerialWrite(1, "lost\r"), 0);   // swallowed while the device is away
+    SerialClose(1);
+}
+
+TEST_F(Serial, ADeviceMissingAtOpenIsReportedAndTheChannelStaysOpen) {
+    SetComEndpoint(1, dir + "/no-such-device");
+    EXPECT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048), 57);
+    EXPECT_TRUE(SerialIsOpen(1));
+    int err;
+    EXPECT_EQ(SerialWaiting(1, err), 0);
+    EXPECT_EQ(SerialOpen(1, "COM1:9601,N,8,1", 2048), 64);   // no such baud rate
+    EXPECT_EQ(SerialOpen(1, "LPT1:9600", 2048), 64);
+}
+
+TEST_F(Serial, ATcpTncIsReachedAndReconnected) {
+    int ls = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(ls, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len);
+    ::listen(ls, 4);
+    SetComEndpoint(1, "tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+    ASSERT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048), 0);
+    int c1 = ::accept(ls, nullptr, nullptr);
+    ASSERT_GE(c1, 0);
+    (void)!::write(c1, "one\r", 4);
+    int err = 0;
+    ASSERT_TRUE(Eventually([&] { return SerialWaiting(1, err) == 4; }));
+    ::close(c1);   // the TNC server drops the link
+    ASSERT_TRUE(Eventually([&] {
+        SerialWaiting(1, err);
+        return err == 57;
+    }));
+    std::string drop;
+    SerialRead(1, 10, drop);
+    int c2 = ::accept(ls, nullptr, nullptr);   // the reader connects again
+    ASSERT_GE(c2, 0);
+    (void)!::write(c2, "two\r", 4);
+    ASSERT_TRUE(Eventually([&] { return SerialWaiting(1, err) == 4; }));
+    std::string got;
+    SerialRead(1, 10, got);
+    EXPECT_EQ(got, "two\r");
+    ::close(c2);
+    ::close(ls);
+}
