@@ -87,6 +87,8 @@ void StartUp() {
     S.UnprotoPath = "RELAY";
     S.MorseTiming = 15;
     S.MsgLineNo = 0;
+    // 7. The map list; without it the station ends here.
+    ReadMapList();
     // 8.
     S.ConfigFile = "\\CFIG212.TVN";
     Box(0, RowTop(25), 630, RowBottom(25), 11);

@@ -143,6 +143,7 @@ TEST_F(MainLoopTest, ClearPromptLineBlanksAndFramesRowTwentyThree) {
 TEST_F(MainLoopTest, StartUpShowsTheNoticeAndFillsTheOwnEntries) {
     S.PositList[0] = "N0CALL    121200 @121200/4800.00N/01200.00W-Home";
     S.OwnCall9 = "N0CALL   ";
+    WriteFile("MAPLIST.map", "39\n76\n64\n0\n");
     StartUp();
     EXPECT_EQ(Row(25), "***| Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***");
     EXPECT_EQ(S.OwnCall, "N0CALL");
@@ -157,6 +158,7 @@ TEST_F(MainLoopTest, StartUpShowsTheNoticeAndFillsTheOwnEntries) {
 }
 
 TEST_F(MainLoopTest, TheEditionsSetTheirFlagsAndFiles) {
+    WriteFile("MAPLIST.YP", "39\n76\n64\n0\n");
     SelectEdition(Edition::YP);
     StartUp();
     EXPECT_FALSE(S.StandardEdition);
