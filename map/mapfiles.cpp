@@ -14,6 +14,7 @@
 // then the place labels.  Points are kept as 16-bit numbers; a record whose
 // numbers are no numbers or do not fit is left out, and the polyline it
 // belonged to is broken there rather than joined across the gap.
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -144,7 +145,7 @@ struct ItemReader {
             num += "E" + tok.substr(i + 1);
         }
         v = std::strtod(num.c_str(), nullptr);
-        return std::isfinite(float(v));
+        return std::fabs(v) <= double(FLT_MAX);
     }
 };
 

@@ -3,12 +3,18 @@
 // a grid-square report (a Maidenhead locator of 4 or 6 characters) turned
 // into a position text, and the grid drawn over the map with the locator
 // of the cursor.
+#include <algorithm>
 #include <cmath>
 
 #include "core/core.h"
 #include "core/text.h"
 
 namespace {
+
+// INT of a value that may lie far outside the earth (a view or cursor
+// taken from a damaged file): the whole number below it, kept within what
+// a whole number can hold.
+long Whole(float v) { return long(std::floor(std::clamp(double(v), -1e9, 1e9))); }
 
 // Minutes as the five characters of a position text, cut and not rounded:
 // 30.25 gives "30.25", 30.5 gives "30.5 ", 30 gives "30   ".
@@ -17,22 +23,23 @@ std::string MinuteText(float m) {
     if (m >= 10) return Pad(Left(f, 5), 5);
     if (m >= 1) return Pad("0" + Left(f, 4), 5);
     if (m >= 0.1f) return Pad("00" + Left(f, 3), 5);
-    long h = Int(m * 100);
+    long h = Whole(m * 100);
     if (h < 0) h = 0;
     if (h > 9) h = 9;
     return "00.0" + std::string(1, char('0' + h));
 }
 
-// Degrees with leading zeros, always digits characters wide.
+// Degrees with leading zeros, always digits characters wide (the last
+// digits of a value beyond the earth).
 std::string DegreeText(float d, int digits) {
-    std::string t = std::to_string(Int(d));
+    std::string t = std::to_string(long(std::fmod(double(d), 1e6)));
     if (int(t.size()) < digits) t = std::string(size_t(digits) - t.size(), '0') + t;
     return Right(t, digits);
 }
 
 std::string Part(float v, int digits, char positive, char negative) {
     float a = std::fabs(v);
-    float d = float(Int(a));
+    float d = std::floor(a);
     float m = (a - d) * 60;
     return DegreeText(d, digits) + MinuteText(m) + (v >= 0 ? positive : negative);
 }
@@ -95,8 +102,8 @@ void ShowGridSquares() {
     // pairs outwards from the centre, until both of a pair lie off the
     // screen (at the poles, where they crowd together, a fixed number).
     const float k = S.PixPerDeg * S.LonFactor;
-    float d = S.CentreLon - a * float(Int(S.CentreLon / a));
-    float e = Int(S.CentreLon / a) % 2 == 0 ? 0 : a;
+    float d = S.CentreLon - a * float(Whole(S.CentreLon / a));
+    float e = Whole(S.CentreLon / a) % 2 == 0 ? 0 : a;
     auto off = [](float v, float limit) { return v < -2 || v > limit + 2; };
     for (int n = 0; n < 2000; n++) {
         float x1 = 320 + (d + e) * k, x2 = 320 + (d - e) * k;
@@ -106,7 +113,7 @@ void ShowGridSquares() {
         e = e + 2 * a;
     }
     // 3. Horizontal lines on the multiples of a degrees of latitude.
-    float r = S.CentreLat - a * float(Int(S.CentreLat / a));
+    float r = S.CentreLat - a * float(Whole(S.CentreLat / a));
     float b = 0;
     for (int n = 0; n < 20000; n++) {
         float y1 = S.YCentre + S.YScale * (r + b) * S.PixPerDeg;
@@ -118,12 +125,12 @@ void ShowGridSquares() {
     }
     // 4. The locator of the cursor.
     const float lat = S.CursorLat, lon = S.CursorLon, w = 180 - lon;
-    long k1 = Int(w / 20);
-    long k2 = Int((lat + 90) / 10);
-    long k3 = Int((w - 20 * float(k1)) / 2);
-    long k4 = Int(lat - 10 * float(Int(lat / 10)));
-    long k5 = Int((w - 2 * float(Int(w / 2))) * 60 / 5);
-    long k6 = Int((lat - float(Int(lat))) * 60 / 2.5f);
+    long k1 = Whole(w / 20);
+    long k2 = Whole((lat + 90) / 10);
+    long k3 = Whole((w - 20 * float(k1)) / 2);
+    long k4 = Whole(lat - 10 * float(Whole(lat / 10)));
+    long k5 = Whole((w - 2 * float(Whole(w / 2))) * 60 / 5);
+    long k6 = Whole((lat - float(Whole(lat))) * 60 / 2.5f);
     std::string loc;
     for (long code : {65 + k1, 65 + k2, 48 + k3, 48 + k4, 97 + k5, 97 + k6}) loc += char(code);
     // 5.

@@ -8,6 +8,8 @@
 // names it, then the centre dot.  A fill spreads from a point up to pixels
 // of the symbol's own colour, so a symbol drawn over a line of its colour
 // may spill; the fill never leaves the picture.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -93,7 +95,8 @@ void Draw(const Op& op, float x, float y, int colour) {
     }
 }
 
-float Num(const std::string& s) { return float(Val(s)); }
+// A number of a record's columns, in single precision.
+float Num(const std::string& s) { return float(std::clamp(Val(s), -double(FLT_MAX), double(FLT_MAX))); }
 
 }  // namespace
 

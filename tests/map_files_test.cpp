@@ -380,3 +380,18 @@ TEST_F(MapFiles, BordersShowEveryMapsArea) {
     EXPECT_EQ(Count(13), 0);
     for (int r = 1; r <= 25; r++) EXPECT_EQ(Row(r).find("wide"), std::string::npos);
 }
+
+TEST_F(MapFiles, StartUpReadsTheMapListFirst) {
+    WriteMapList(38.5f, 76.25f, "100", 0, {"usa.map, 39, 96, 1800"});
+    StartUp();
+    EXPECT_EQ(S.MapCount, 1);
+    EXPECT_EQ(S.StartupView.Lat, 38.5f);
+    EXPECT_EQ(S.StartupView.Lon, 76.25f);
+    EXPECT_EQ(S.StartupView.Range, 64);
+    // Without it the station does not come up.
+    S = Station{};
+    KillFile("MAPLIST.map");
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(StartUp(), ProgramEnded);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("MAPLIST.map is missing"), std::string::npos);
+}
