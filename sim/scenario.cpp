@@ -1,6 +1,7 @@
 // Scenarios of the simulated net: the reader of the plain-text format of
 // docs/sim.md, the movers' positions, and the small text helpers the TNC and
 // its logs share (position texts, NMEA checksums, escaping).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kShortestPeriod = 0.1;   // seconds; a shorter one would flood the line
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -96,10 +98,12 @@ std::string CheckTemplate(std::string_view t) {
         } else if (name.substr(0, 4) == "rnd:") {
             std::string_view range = name.substr(4);
             size_t dash = range.find('-');
-            double lo, hi;
-            if (dash == std::string_view::npos || !ParseNumber(range.substr(0, dash), lo) ||
-                !ParseNumber(range.substr(dash + 1), hi) || lo < 0 || hi < lo || lo != std::floor(lo) ||
-                hi != std::floor(hi) || range.substr(dash + 1).find('.') != std::string_view::npos)
+            auto digits = [](std::string_view d) {
+                return !d.empty() && d.size() <= 9 &&
+                       std::all_of(d.begin(), d.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+            };
+            if (dash == std::string_view::npos || !digits(range.substr(0, dash)) || !digits(range.substr(dash + 1)) ||
+                std::stol(std::string(range.substr(0, dash))) > std::stol(std::string(range.substr(dash + 1))))
                 return "bad {rnd:LOW-HIGH}";
         } else {
             return "unknown placeholder {" + std::string(name) + "}";
@@ -263,7 +267,7 @@ std::string ReadOptions(std::string_view s, size_t& pos, SimEntry& e, bool mover
         if (w == "from") {
             if (!ParseTime(value(), e.at)) return "bad time after from";
         } else if (w == "every" && mover) {
-            if (!ParseTime(value(), e.every) || e.every <= 0) return "bad period after every";
+            if (!ParseTime(value(), e.every) || e.every < kShortestPeriod) return "bad period after every";
         } else if (w == "jitter") {
             if (!ParseTime(value(), e.jitter)) return "bad time after jitter";
         } else if (w == "times") {
@@ -388,7 +392,8 @@ std::string ReadEntry(std::string_view s, SimScenario& sc, int lineNo) {
         SimEntry e;
         e.line = lineNo;
         e.answers = true;
-        if (!ParseTime(NextWord(s, pos), e.every) || e.every <= 0) return "every needs a period above 0";
+        if (!ParseTime(NextWord(s, pos), e.every) || e.every < kShortestPeriod)
+            return "every needs a period of at least 0.1 seconds";
         std::string fault = ReadOptions(s, pos, e, false);
         if (fault.empty()) fault = ReadLineText(s, pos, e);
         if (!fault.empty()) return fault;

@@ -164,7 +164,7 @@ struct SimTnc {
     std::string out;
     bool started = false;
     double startClock = 0;
-    double lastTx = -1e9;                        // scenario time of our last packet
+    double clock = 0;                            // the last clock reading seen
     double nextBeacon = -1;
     std::mt19937 rng;
 
@@ -183,10 +183,9 @@ struct SimTnc {
     void Monitor(const SimPacket& p);
     void HeardQuery(const SimPacket& p, double st);
     void Emission(size_t i, double st);
-    std::string Expand(const SimEntry& e, double st);
+    std::string Expand(const SimEntry& e);
     std::string Stamp(bool utc, const char* fmt) const;
     double Uniform(double lo, double hi);
-    double clock = 0;                            // the last clock reading seen
 };
 
 // ---- The in-process endpoint -----------------------------------------------

@@ -12,10 +12,8 @@
 // back, and the scenario's stations answer queries and acknowledge messages.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <limits>
-#include <sstream>
 
 #include "core/text.h"
 #include "sim/sim.h"
@@ -390,7 +388,6 @@ void SimTnc::SendLine(double st) {
 
 void SimTnc::Transmit(const SimPacket& p, double st) {
     air.push_back({st, "tx", SimPacketText(p)});
-    lastTx = st;
     // Digipeaters of the scenario repeat it hop by hop, and each repeated
     // copy is heard here: the station hears its own packets come back.
     double at = st;
@@ -497,7 +494,7 @@ void SimTnc::Monitor(const SimPacket& p) {
 
 // ---- The scenario ----------------------------------------------------------
 
-std::string SimTnc::Expand(const SimEntry& e, double) {
+std::string SimTnc::Expand(const SimEntry& e) {
     const std::string& t = e.text;
     std::string r;
     for (size_t i = 0; i < t.size(); i++) {
@@ -550,7 +547,7 @@ void SimTnc::Emission(size_t i, double st) {
     const SimEntry& e = scenario.entries[i];
     if (!e.moving) {
         SimPacket p;
-        std::string text = Expand(e, st);
+        std::string text = Expand(e);
         if (e.raw || !SimParsePacket(text, p)) {
             p = SimPacket{};
             p.raw = true;

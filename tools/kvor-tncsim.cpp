@@ -137,7 +137,7 @@ int PrintSent(const char* path) {
     while (std::getline(f, line)) {
         // "   12.345 < text"
         size_t tag = line.find(" < ");
-        if (tag == std::string::npos || line.find_first_not_of(" 0123456789.") != tag) continue;
+        if (tag == std::string::npos || line.find_first_not_of(" 0123456789.") != tag + 1) continue;
         bytes += SimUnescape(std::string_view(line).substr(tag + 3));
     }
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
