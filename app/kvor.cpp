@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "sim/sim.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ void Usage(FILE* to) {
         "  --dir DIR          the station directory (default: the current one)\n"
         "  --com1 ENDPOINT    what COM1 stands for (default /dev/ttyS0)\n"
         "  --com2 ENDPOINT    what COM2 stands for (default /dev/ttyS1)\n"
-        "                     ENDPOINT: a serial device path, tcp:HOST:PORT or none\n"
+        "                     ENDPOINT: a serial device path, tcp:HOST:PORT, none, or\n"
+        "                     sim[:SCENARIO] for the simulated net\n"
         "  --headless         show no window (also chosen when there is no display)\n"
         "  --edition E        standard (default), yp or teskar\n"
         "  --new-station DIR  make a new station directory DIR holding the shipped\n"
@@ -86,6 +88,15 @@ int main(int argc, char** argv) {
     if (stat(opt.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         std::fprintf(stderr, "kvor: the station directory %s does not exist\n", opt.dir.c_str());
         return 2;
+    }
+    for (std::string* ep : {&opt.com1, &opt.com2}) {
+        if (*ep != "sim" && ep->rfind("sim:", 0) != 0) continue;
+        std::string why;
+        *ep = StartSimEndpoint(*ep, why);
+        if (ep->empty()) {
+            std::fprintf(stderr, "kvor: %s\n", why.c_str());
+            return 2;
+        }
     }
     std::string err = PlatformStart(opt);
     if (!err.empty()) {
