@@ -96,6 +96,8 @@ void Housekeeping() {
 void MainLoopPass() {
     // 1. The housekeeping, while the clock reads a whole second.
     if (WholeSecond()) Housekeeping();
+    // 4. At most one keyboard command.
+    DispatchKey();
 }
 
 void MainLoop() {

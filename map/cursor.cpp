@@ -49,39 +49,10 @@ void MoveCursor(float dLat, float dLon) {
     DrawCursor();
 }
 
-bool CursorKey(const std::string& key) {
-    std::string k = UCase(key);
-    float small = 5 / S.PixPerDegLat, large = 20 / S.PixPerDegLat;
-    if (k.size() == 2 && k[0] == '\0') {
-        switch (static_cast<unsigned char>(k[1])) {
-            case Scan::Right: MoveCursor(0, -small); return true;
-            case Scan::Left: MoveCursor(0, small); return true;
-            case Scan::Up:
-                S.MarkerY -= S.RowHeight;
-                MoveCursor(small, 0);
-                return true;
-            case Scan::Down:
-                S.MarkerY += S.RowHeight;
-                MoveCursor(-small, 0);
-                return true;
-            default: return false;
-        }
-    }
-    if (k == "6") MoveCursor(0, -large);
-    else if (k == "4") MoveCursor(0, large);
-    else if (k == "8") MoveCursor(large, 0);
-    else if (k == "2") MoveCursor(-large, 0);
-    else return false;
-    return true;
-}
-
 void DrawCursor() {
-    if (S.CurrentScreen == "LATEST" || S.CurrentScreen == "POSITS") {
-        // On the list screens the cursor keys move the list marker, which
-        // the list screens draw at (MarkerX, MarkerY).
-        return;
-    }
-    ShowCursor();
+    // On the list screens the cursor keys move the list marker instead.
+    if (S.CurrentScreen == "LATEST" || S.CurrentScreen == "POSITS") DrawListMarker();
+    else ShowCursor();
 }
 
 void ShowCursor() {

@@ -147,11 +147,6 @@ void PlotReportedPositions();
 
 // Cursor and hooking.
 void MoveCursor(float dLat, float dLon);
-// The cursor keys: Right, Left, Up and Down (extended keys, code 77, 75, 72,
-// 80) step 5 pixels of latitude, the digits 6, 4, 8 and 2 step 20; Up and
-// Down also move the list marker one text row.  key is the key text as
-// InKey gives it; returns false for a key that is none of these.
-bool CursorKey(const std::string& key);
 void DrawCursor();
 void ShowCursor();
 void HookAtCursor();

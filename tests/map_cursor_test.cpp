@@ -13,50 +13,30 @@ protected:
     }
 };
 
-TEST_F(MapCursor, KeysStepFiveOrTwentyPixelsOfLatitude) {
-    float step = 5 / S.PixPerDegLat;
-    struct Case { std::string key; float dLat, dLon; } cases[] = {
-        {ExtKey(Scan::Right), 0, -step},    {ExtKey(Scan::Left), 0, step},
-        {ExtKey(Scan::Up), step, 0},        {ExtKey(Scan::Down), -step, 0},
-        {"6", 0, -4 * step},                {"4", 0, 4 * step},
-        {"8", 4 * step, 0},                 {"2", -4 * step, 0},
-        {std::string(1, '\0') + char(104), step, 0},   // alt-F1 upper-cased is Up
-    };
-    for (const auto& c : cases) {
-        S.CursorLat = 39;
-        S.CursorLon = 76;
-        EXPECT_TRUE(CursorKey(c.key));
-        EXPECT_NEAR(S.CursorLat - 39, c.dLat, 1e-5f);
-        EXPECT_NEAR(S.CursorLon - 76, c.dLon, 1e-5f);
-    }
-    EXPECT_FALSE(CursorKey("5"));
-    EXPECT_FALSE(CursorKey(ExtKey(Scan::PgUp)));
-    // A longitude step moves the circle sideways by 5 x LonFactor pixels.
-    S.CursorLat = 39;
-    S.CursorLon = 76;
-    CursorKey(ExtKey(Scan::Right));
+TEST_F(MapCursor, MovingRedrawsTheCircleOrTheListMarker) {
+    // A step of 5 / PixPerDegLat degrees of longitude moves the circle
+    // 5 x LonFactor pixels sideways.
+    MoveCursor(0, -5 / S.PixPerDegLat);
+    EXPECT_NEAR(S.CursorLon, 76 - 5 / S.PixPerDegLat, 1e-5f);
     EXPECT_NEAR(S.CursorX, 320 + 5 * S.LonFactor, 1e-3f);
     EXPECT_NEAR(S.CursorY, 200, 1e-3f);
-}
-
-TEST_F(MapCursor, UpAndDownMoveTheListMarkerToo) {
-    S.MarkerY = 62 + 3 * 14;
-    CursorKey(ExtKey(Scan::Up));
-    EXPECT_EQ(S.MarkerY, 62 + 2 * 14);
-    CursorKey(ExtKey(Scan::Down));
-    CursorKey(ExtKey(Scan::Down));
-    EXPECT_EQ(S.MarkerY, 62 + 4 * 14);
-    CursorKey("8");
-    EXPECT_EQ(S.MarkerY, 62 + 4 * 14);
-    // On the list screens the map's cursor is not drawn.
+    MoveCursor(20 / S.PixPerDegLat, 0);
+    EXPECT_NEAR(S.CursorY, 180, 1e-3f);
+    EXPECT_EQ(Pixel(int(Nearest(S.CursorX)) + 4, 180), 14);
+    // On the list screens the marker is drawn where the list keeps it, and
+    // not the circle.
     for (std::string screen : {"LATEST", "POSITS"}) {
         Cls();
         S.CurrentScreen = screen;
-        CursorKey(ExtKey(Scan::Up));
-        EXPECT_EQ(Count(14), 0) << screen;
+        S.MarkerY = 62 + 2 * 14;
+        MoveCursor(5 / S.PixPerDegLat, 0);
+        EXPECT_EQ(Pixel(79, 62 + 2 * 14), 14) << screen;
+        EXPECT_EQ(Count(14, 100, 0, 639, 349), 0) << screen;
     }
+    Cls();
     S.CurrentScreen = "WHEN";
-    CursorKey(ExtKey(Scan::Up));
+    MoveCursor(5 / S.PixPerDegLat, 0);
+    EXPECT_EQ(Count(14, 0, 0, 100, 349), 0);
     EXPECT_GT(Count(14), 0);
 }
 

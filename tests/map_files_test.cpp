@@ -383,11 +383,18 @@ TEST_F(MapFiles, BordersShowEveryMapsArea) {
 
 TEST_F(MapFiles, StartUpReadsTheMapListFirst) {
     WriteMapList(38.5f, 76.25f, "100", 0, {"usa.map, 39, 96, 1800"});
+    // A configuration file whose view (40 N, 75 W, range 32) follows the
+    // map list's.
+    WriteFile("CFIG212.KVO", "N0CALL    121200 @121200/4800.00N/01200.00W-Home\r\nNONE\r\nTNC\r\n 0 \r\n9600\r\n"
+                             " 0 \r\n 40 \r\n 75 \r\n 32 \r\n\r\nRELAY\r\n\r\n 0 \r\n 0 \r\nNONE\r\n4800\r\n 0 \r\n"
+                             " 0 \r\n 60 \r\n-1 \r\n 0 \r\n");
     StartUp();
     EXPECT_EQ(S.MapCount, 1);
-    EXPECT_EQ(S.StartupView.Lat, 38.5f);
-    EXPECT_EQ(S.StartupView.Lon, 76.25f);
-    EXPECT_EQ(S.StartupView.Range, 64);
+    EXPECT_EQ(S.DefaultView.Lat, 38.5f);
+    EXPECT_EQ(S.DefaultView.Range, 100);
+    EXPECT_EQ(S.StartupView.Lat, 40);
+    EXPECT_EQ(S.StartupView.Lon, 75);
+    EXPECT_EQ(S.StartupView.Range, 32);
     // Without it the station does not come up.
     S = Station{};
     KillFile("MAPLIST.map");
