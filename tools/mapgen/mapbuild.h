@@ -82,7 +82,9 @@ struct MapPlan {
 // The area a map must cover: every screen for which the station can choose
 // it, so half as much again as its half-size each way (the screen of a view
 // near the edge of the map reaches beyond it), the longitudes widened by the
-// cosine of the latitude.
+// cosine of the latitude halfway to the map's poleward edge.  An area that
+// reaches all the way round gets 20 degrees more at each end, so that a view
+// near its edge still shows the land beyond.
 GeoBox ClipBoxFor(double lat, double lon, double halfSize);
 
 // Scale, tolerance and reference point.  The reference is the south-east
