@@ -136,6 +136,10 @@ int Make(int argc, char** argv) {
     if (!data.Present())
         throw MapgenError("the map data is not in " + root +
                           ": install the Debian packages r-cran-maps and r-cran-mapdata, or give --data DIR");
+    // The list is read first, so that a list that cannot be read stops
+    // the command before any file is written.
+    std::string oldList;
+    if (!list.empty()) oldList = ReadText(list);
     std::vector<MapRequest> parts = SplitRequest(req);
     std::string entries;
     for (const MapRequest& part : parts) {
@@ -149,16 +153,15 @@ int Make(int argc, char** argv) {
         if (map.Records.size() > 50000)
             std::fprintf(stderr, "kvor-mapgen: %s is large for a quick redraw; a larger FINEST or a smaller area "
                                  "makes it smaller\n", part.File.c_str());
+        std::printf("%s\n", MapListEntry(part).c_str());
         entries += MapListEntry(part) + "\r\n";
     }
-    std::fputs(entries.c_str(), stdout);
     if (!list.empty()) {
-        MapListFile existing = ParseMapList(ReadText(list));
+        MapListFile existing = ParseMapList(oldList);
         if (existing.Entries.size() + parts.size() > 67)
             std::fprintf(stderr, "kvor-mapgen: %s then holds %zu entries; the station warns from 68 and reads 70\n",
                          list.c_str(), existing.Entries.size() + parts.size());
-        std::string old = ReadText(list);
-        WriteFileAtomically(list, (old.empty() || old.back() == '\n' ? "" : "\r\n") + entries, true);
+        WriteFileAtomically(list, (oldList.empty() || oldList.back() == '\n' ? "" : "\r\n") + entries, true);
     }
     return 0;
 }

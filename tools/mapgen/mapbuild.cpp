@@ -312,6 +312,19 @@ MapFile BuildMapFile(const MapPlan& plan, const std::vector<ColouredLine>& lines
         std::vector<Piece> pieces;
         for (const ColouredLine& line : lines) {
             if (line.Colour != colour) continue;
+            // Most lines of a world database lie far away: passed over cheaply.
+            double latLo = 90, latHi = -90, lonLo = 1e9, lonHi = -1e9;
+            for (const GeoPoint& p : line.Points) {
+                latLo = std::min(latLo, p.Lat);
+                latHi = std::max(latHi, p.Lat);
+                lonLo = std::min(lonLo, p.Lon);
+                lonHi = std::max(lonHi, p.Lon);
+            }
+            if (latHi < plan.Clip.LatMin || latLo > plan.Clip.LatMax) continue;
+            bool near = lonHi - lonLo > 180;   // across the date line: unwrapped first
+            for (double shift : {-360.0, 0.0, 360.0})
+                near |= lonHi + shift >= plan.Clip.LonMin && lonLo + shift <= plan.Clip.LonMax;
+            if (!near) continue;
             for (const Polyline& part : DropSeams(Unwrap(line.Points))) {
                 for (const Polyline& clipped : ClipWrapped(part, plan.Clip)) {
                     double meanLat = 0;

@@ -287,7 +287,7 @@ private:
         if (cls == "compact_intseq" || cls == "compact_realseq") {
             if (state->Reals.size() < 3) throw MapgenError("R compact sequence without its state");
             double n = state->Reals[0], start = state->Reals[1], step = state->Reals[2];
-            if (!(n >= 0 && n <= 1e9)) throw MapgenError("R compact sequence of a bad length");
+            if (!(n >= 0 && n <= 1e8)) throw MapgenError("R compact sequence of a bad length");
             o = Make(cls == "compact_intseq" ? RInteger : RReal);
             for (int64_t i = 0; i < int64_t(n); i++) {
                 double v = start + step * double(i);
@@ -365,6 +365,8 @@ RTable AsTable(const RPtr& frame) {
 std::vector<uint8_t> Inflate(const uint8_t* data, size_t size, bool gzip, size_t expected) {
     z_stream z{};
     if (inflateInit2(&z, gzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK) throw MapgenError("zlib failed to start");
+    // The expected size comes from the file: trusted only up to a bound.
+    if (expected > (size_t(1) << 28)) expected = 0;
     std::vector<uint8_t> out(expected ? expected : size * 4 + 1024);
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = uInt(size);
