@@ -402,3 +402,26 @@ TEST_F(MapFiles, StartUpReadsTheMapListFirst) {
     EXPECT_THROW(StartUp(), ProgramEnded);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("MAPLIST.map is missing"), std::string::npos);
 }
+
+TEST_F(MapFiles, TheShippedMapsLoadWhole) {
+    namespace fs = std::filesystem;
+    const fs::path maps = fs::path(KVOR_SOURCE_DIR) / "maps";
+    if (!fs::exists(maps / "MAPLIST.map")) GTEST_SKIP() << "no maps in this tree";
+    for (const auto& f : fs::directory_iterator(maps)) fs::copy_file(f.path(), dir + "/" + f.path().filename().string());
+    ReadMapList();
+    ASSERT_GT(S.MapCount, 0);
+    for (int i = 1; i <= S.MapCount; i++) {
+        S.NextSlot = 0;
+        S.ChosenMap = i;
+        S.MapSlot[0] = MapSlotData{};
+        FindOrLoadMap();
+        const MapSlotData& m = S.MapSlot[0];
+        EXPECT_EQ(S.MapFileMark, "") << S.MapList[size_t(i)].MapName;
+        EXPECT_EQ(m.SlotName, S.MapList[size_t(i)].MapName);
+        EXPECT_NE(m.Scale, 0);
+        EXPECT_GT(m.PointCount, 100) << m.SlotName;
+        EXPECT_EQ(m.PointX[1], 0) << m.SlotName;   // it starts with a pen-up record
+        EXPECT_EQ(m.PointX[size_t(m.PointCount)], 0);
+        EXPECT_GT(m.LabelCount, 0) << m.SlotName;
+    }
+}
