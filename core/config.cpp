@@ -193,10 +193,10 @@ void StartupQueries() {
     // 6. The own position starts as the default one; the map asks the
     // operator to put the cursor on it.
     S.CurrentScreen = "MAP";
-    // The map cursor is drawn again here: DrawCursor(), the map's.
+    DrawCursor();
     S.PositList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + "/0000.00N/00000.00W/Default Posit";
     S.OwnPosDefault = true;
-    // The map is shown here: ShowMap(), the map's.
+    ShowMap();
     S.HookedIndex = 0;
     Locate(25, 1);
 }
@@ -240,9 +240,11 @@ void SaveOrAlterConfig() {
 }
 
 void SaveConfig() {
-    // 1. The map cursor goes to the own position: DecodePosit(0), the
-    // map's, gives the position for S.CursorLat and S.CursorLon.
+    // 1. The map cursor goes to the own position.
     S.CurPosit = 0;
+    DecodePosit(0);
+    S.CursorLat = S.DecodedPosit.Lat;
+    S.CursorLon = S.DecodedPosit.Lon;
     S.CurrentScreen = "MAP";
     // 2.
     Locate(23, 1);

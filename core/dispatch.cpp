@@ -75,36 +75,26 @@ void ToggleFeatures() {
     if (a == "C") {
         S.ShowCalls = !S.ShowCalls;
         if (S.ShowCalls) {
-            // PlotAllStations(), the map's, draws the calls over the picture.
+            PlotAllStations();   // the calls drawn over the picture
             return;
         }
     }
     if (a == "L") {
         S.ShowLabels = !S.ShowLabels;
         if (S.ShowLabels) {
-            // DrawPlaceLabels(), the map's.
+            DrawPlaceLabels();
             return;
         }
     }
     if (a == "H") {
         S.ShowHeadings = !S.ShowHeadings;
         if (S.ShowHeadings) {
-            // PlotAllStations(), the map's.
+            PlotAllStations();
             return;
         }
     }
-    if (a == "T") {
-        if (S.Tinted) {
-            S.ForegroundColour = 15;
-            S.BackgroundColour = 0;
-        } else {
-            S.ForegroundColour = 8;
-            S.BackgroundColour = 15;
-        }
-        S.Tinted = !S.Tinted;
-        Color(S.ForegroundColour, S.BackgroundColour);
-    }
-    // A non-empty answer redraws the map: ShowMap(), the map's.
+    if (a == "T") SetTint(!S.Tinted);
+    if (!a.empty()) ShowMap();
 }
 
 void ViewMode() {
@@ -173,25 +163,34 @@ void PageKey(int direction) {
         S.LastCommand = "P";
         ShowPosits();
     } else {
-        // ZoomAtCursor(direction < 0 ? 2 : 0.5f), the map's.
+        ZoomAtCursor(direction < 0 ? 2 : 0.5f);
     }
 }
 
-// Up and Down move the list marker one row on the list screens; the map
-// cursor moves too, with MoveCursor (the map's, which ends in DrawCursor).
+// Up and Down move the map cursor, and the list marker one row on the list
+// screens, where DrawCursor draws the marker instead of the cursor.
 void MarkerKey(int rows) {
-    if (S.CurrentScreen == "LATEST" || S.CurrentScreen == "POSITS") {
-        S.MarkerY += float(rows) * S.RowHeight;
-        DrawListMarker();
+    if (S.CurrentScreen == "LATEST" || S.CurrentScreen == "POSITS") S.MarkerY += float(rows) * S.RowHeight;
+    MoveCursor(-float(rows) * 5 / S.PixPerDegLat, 0);
+}
+
+// J: only the stations of one chosen symbol (and the marked ones).
+void JustOneSymbol() {
+    S.ShowAll = true;
+    std::string symbol;
+    AskSymbol(symbol);
+    if (!symbol.empty()) {
+        S.ShowAll = false;
+        S.SymbolFilter = symbol;
     }
-    // MoveCursor(-rows * 5 / S.PixPerDegLat, 0), the map's.
+    ShowMap();
 }
 
 void DeleteHooked() {
     if (!S.Hooked || S.CurPosit == 0) return;
     DeletePositEntry();
     S.Hooked = false;
-    // ShowMap(), the map's, redraws without the station.
+    ShowMap();
 }
 
 // ---- The key tables ------------------------------------------------------------
@@ -200,14 +199,14 @@ const KeyBinding kSingleKeys[] = {
     {'A', [] { if (S.TncMode == "TNC") ShowAllList(); }},
     {'B', nullptr},                       // ShowBeaconText
     {'C', ControlsLine},
-    {'D', nullptr},                       // NoDeadReckoning on, PlotAllStations, off
+    {'D', PlotReportedPositions},
     {'E', nullptr},                       // EraseSentLine
     {'F', ShowLatest},
-    {'G', nullptr},                       // ShowGridSquares
+    {'G', ShowGridSquares},
     {'H', ShowHelp},
     {'?', ShowHelp},
     {'I', [] { if (S.StandardEdition) ShowInfo(); else ShowFleetInfo(); }},
-    {'J', nullptr},                       // ShowAll on, AskSymbol, SymbolFilter, ShowMap
+    {'J', JustOneSymbol},
     {'K', nullptr},                       // KillReceivedLine
     {'L', ShowLatest},
     {'M', nullptr},                       // SendMessages(1), DrawMessageWindows
@@ -218,19 +217,19 @@ const KeyBinding kSingleKeys[] = {
     {'R', RangeRings},
     {'S', nullptr},                       // SendMessageCommand
     {'T', nullptr},                       // all due now, Delay 0.1, RunSchedule
-    {'U', nullptr},                       // Unhook
+    {'U', Unhook},
     {'W', ShowWhen},
-    {'X', nullptr},                       // DrawBearingLines
-    {' ', nullptr},                       // ShowAll on, ShowMap
-    {'#', nullptr},                       // ShowAll off, ShowMap
-    {'7', nullptr},                       // ShowAll on, SwapMaps
-    {'+', nullptr},                       // StepStation(1)
-    {'-', nullptr},                       // StepStation(-1)
-    {'4', nullptr},                       // MoveCursor(0, 20 / PixPerDegLat)
-    {'6', nullptr},                       // MoveCursor(0, -20 / PixPerDegLat)
-    {'8', nullptr},                       // MoveCursor(20 / PixPerDegLat, 0)
-    {'2', nullptr},                       // MoveCursor(-20 / PixPerDegLat, 0)
-    {'1', nullptr},                       // ShowDefaultView
+    {'X', DrawBearingLines},
+    {' ', [] { S.ShowAll = true; ShowMap(); }},
+    {'#', [] { S.ShowAll = false; ShowMap(); }},
+    {'7', SwapMaps},
+    {'+', [] { StepStation(1); }},
+    {'-', [] { StepStation(-1); }},
+    {'4', [] { MoveCursor(0, 20 / S.PixPerDegLat); }},
+    {'6', [] { MoveCursor(0, -20 / S.PixPerDegLat); }},
+    {'8', [] { MoveCursor(20 / S.PixPerDegLat, 0); }},
+    {'2', [] { MoveCursor(-20 / S.PixPerDegLat, 0); }},
+    {'1', ShowDefaultView},
     {1, AutoDisplayToggle},               // ctrl-A
     {2, nullptr},                         // ctrl-B: EnterBeamHeading, PosPeriod 5
     {3, [] { Toggle(S.CwOn); }},          // ctrl-C
@@ -252,18 +251,18 @@ const KeyBinding kSingleKeys[] = {
 };
 
 const KeyBinding kExtendedKeys[] = {
-    {Scan::Home, nullptr},                // CentreOnCursor
-    {Scan::Right, nullptr},               // MoveCursor(0, -5 / PixPerDegLat)
-    {Scan::Left, nullptr},                // MoveCursor(0, 5 / PixPerDegLat)
+    {Scan::Home, CentreOnCursor},
+    {Scan::Right, [] { MoveCursor(0, -5 / S.PixPerDegLat); }},
+    {Scan::Left, [] { MoveCursor(0, 5 / S.PixPerDegLat); }},
     {Scan::Up, [] { MarkerKey(-1); }},
     {Scan::Down, [] { MarkerKey(1); }},
     {Scan::PgUp, [] { PageKey(-1); }},
     {Scan::PgDn, [] { PageKey(1); }},
-    {Scan::CtrlPgUp, nullptr},            // ZoomAtCursor(8)
-    {Scan::CtrlPgDn - 32, nullptr},       // ctrl-PgDn, upper-cased: ZoomAtCursor(1 / 8.0f)
+    {Scan::CtrlPgUp, [] { ZoomAtCursor(8); }},
+    {Scan::CtrlPgDn - 32, [] { ZoomAtCursor(1 / 8.0f); }},   // ctrl-PgDn, upper-cased
     {Scan::Ins, nullptr},                 // Hooked or OwnPosDefault: DrawCursor, EditStationDialogue
     {Scan::Del, DeleteHooked},
-    {Scan::End, nullptr},                 // ShowStartupView
+    {Scan::End, ShowStartupView},
     {Scan::AltA, nullptr},                // on the map: LastCommand "ADD", AddStation
     {Scan::AltB, nullptr},                // EnterBeaconText
     {Scan::AltC, SaveOrAlterConfig},
@@ -272,7 +271,7 @@ const KeyBinding kExtendedKeys[] = {
     {Scan::AltF, ToggleFeatures},
     {Scan::AltK, [] { KillOldBeacons(); ShowLatest(); }},
     {Scan::AltL, [] { LoadSituationFile("BACKUP.BK"); }},
-    {Scan::AltM, nullptr},                // ShowMapBorders
+    {Scan::AltM, ShowMapBorders},
     {Scan::AltP, [] { S.DupeFilterOff = !S.DupeFilterOff; ShowPosits(); }},
     {Scan::AltR, nullptr},                // TrackReplay
     {Scan::AltS, SetPeriods},
@@ -296,8 +295,8 @@ void DispatchKey() {
     std::string& key = S.ScratchKey;
     key = InKey();
     // 2. A cursor read-out left pending by a quick run of keys is shown
-    // once the keys pause: ShowCursor(), the map's, when S.ReadoutPending
-    // and more than 0.1 second has passed since S.LastKeyTime.
+    // once the keys pause.
+    if (S.ReadoutPending && Timer() - S.LastKeyTime > 0.1f) ShowCursor();
     // 3.
     if (key.empty()) return;
     // 4. Any key ends the VIEW mode.
@@ -305,9 +304,9 @@ void DispatchKey() {
     // 5. Enter acts on what the screen shows; the routines may leave the key
     // text empty, as it was, or "L" or "P" to have the list drawn again.
     if (key == "\r") {
-        // On the map HookAtCursor(), the map's; on the LATEST screen
-        // LatestHookMenu() and on the POSITS screen PositHookMenu(), the
-        // hooked-station part's.
+        // On the LATEST and POSITS screens the hooked-station menus answer
+        // Enter; that part is not in this build yet.
+        if (S.CurrentScreen == "MAP") HookAtCursor();
     }
     // 6. A capital L, P or F asks the fleet edition for a new download.
     if (key == "L" || key == "P" || key == "F") S.LastDownload = 0;

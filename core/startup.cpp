@@ -103,11 +103,13 @@ void StartUp() {
     S.NavRefresh = 60;
     S.PositPeriod = 120;
     // 10. The configuration file, or the questions when there is none (or
-    // it ends early); with a file the map is shown here: ShowMap(), the map's.
+    // it ends early); with a file the map is shown.
     ReadConfig();
     if (S.LastError != 0) {
         S.LastError = 0;
         StartupQueries();
+    } else {
+        ShowMap();
     }
     // 11.
     if (S.TncMode == "TNC") S.OwnCall = RTrim(S.PositList[0].Field(1, 9));

@@ -44,6 +44,7 @@ SDL_Texture* gSharp = nullptr;     // the picture made larger by whole pixels
 int gSharpX = 2, gSharpY = 3;
 uint64_t gPresented = ~0ull;
 Uint32 gWakeEvent = 0;
+std::function<void()> gIdleHook;
 
 void OnDumpSignal(int) {
     gDumpWanted = 1;
@@ -332,6 +333,11 @@ void Wait() {
         DumpScreen();
     }
     if (G.kind == PresenterKind::Test) {
+        if (!KeyWaiting() && gIdleHook) {
+            auto hook = std::move(gIdleHook);
+            gIdleHook = nullptr;
+            hook();
+        }
         // Time passes by one clock step at every wait.
         if (++G.testWaits > G.testMaxWaits) throw ProgramEnded{-1};
         TestPlatform::Step(1);
@@ -428,7 +434,10 @@ void Start(const std::string& dir) {
     gQuitDelivered = 0;
     gDumpWanted = 0;
     gLastArrivals = gSerialArrivals;
+    gIdleHook = nullptr;
     SetTime(12, 0, 0);
 }
+
+void WhenIdle(std::function<void()> hook) { gIdleHook = std::move(hook); }
 
 }  // namespace TestPlatform

@@ -147,11 +147,31 @@ TEST_F(MainLoopTest, ClearPromptLineBlanksAndFramesRowTwentyThree) {
     EXPECT_EQ(Pixel(320, 14 * 22 - 1), 11);
 }
 
+TEST_F(MainLoopTest, WithoutAConfigurationTheQuestionsWaitUnderTheNotice) {
+    WriteFile("MAPLIST.map", "39\n76\n64\n0\n");
+    std::string row1, row23, row25;
+    TestPlatform::WhenIdle([&] {
+        row1 = Row(1);
+        row23 = Row(23);
+        row25 = Row(25);
+        TestPlatform::Type("n0call\nn\nn\n\n");
+    });
+    StartUp();
+    EXPECT_EQ(row23, " Enter your  CALLSIGN or USERID ?");
+    EXPECT_EQ(row25, "***| Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***");
+    EXPECT_EQ(Mid(row1, 59, 20), "CFIG212.KVO-NotFound");
+    EXPECT_EQ(S.OwnCall9, "N0CALL   ");
+    EXPECT_TRUE(S.OwnPosDefault);
+    EXPECT_EQ(Row(23), "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **");
+}
+
 TEST_F(MainLoopTest, StartUpShowsTheNoticeAndFillsTheOwnEntries) {
     WriteConfig("CFIG212.KVO", "N0CALL    121200 @121200/4800.00N/01200.00W-Home");
     WriteFile("MAPLIST.map", "39\n76\n64\n0\n");
     StartUp();
-    EXPECT_EQ(Row(25), "***| Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***");
+    // With a configuration the map is shown.
+    EXPECT_EQ(S.CurrentScreen, "MAP");
+    EXPECT_EQ(RowAt(25, 16, 24), "|<-- 64 Statute Mi -->  ");
     EXPECT_EQ(S.OwnCall, "N0CALL");
     EXPECT_EQ(S.LatestList[0].Trimmed(), "N0CALL    " + S.TimeGroupSp + "@" + S.TimeGroup + "/KVOR 2.12 on line.");
     EXPECT_EQ(S.LatestList[0].Field(25, 6), "/KVOR ");

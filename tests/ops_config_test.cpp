@@ -53,7 +53,17 @@ TEST_F(Config, StartupQuestionsAndTheirAnswerRules) {
         S = Station{};
         RefreshTimeGroups();
         Cls();
-        TestPlatform::Type(c.typed);
+        // All answers but the last are typed ahead; the screen is read while
+        // the last question waits.
+        std::string typed = c.typed;
+        size_t cut = typed.rfind('\n', typed.size() - 2);
+        std::string row23, row24;
+        TestPlatform::Type(typed.substr(0, cut + 1));
+        TestPlatform::WhenIdle([&, last = typed.substr(cut + 1)] {
+            row23 = Row(23);
+            row24 = Row(24);
+            TestPlatform::Type(last);
+        });
         StartupQueries();
         EXPECT_FALSE(KeyWaiting()) << c.name;
         EXPECT_EQ(S.OwnCall9, c.call9) << c.name;
@@ -71,13 +81,15 @@ TEST_F(Config, StartupQuestionsAndTheirAnswerRules) {
         EXPECT_EQ(S.ZuluClock, c.zulu) << c.name;
         EXPECT_EQ(S.XmtOn, c.xmt) << c.name;
         EXPECT_EQ(S.TncMode, "TNC");
-        // The own record starts at the default position.
-        EXPECT_EQ(S.PositList[0].Trimmed(), std::string(c.call9) + " " + S.TimeGroupSp + S.TimeStamp7 +
+        // The own record starts at the default position, stamped as the
+        // clock stood before the questions.
+        EXPECT_EQ(S.PositList[0].Trimmed(), std::string(c.call9) + " " + S.TimeGroupSp + "@" + S.TimeGroup +
                                                 "/0000.00N/00000.00W/Default Posit") << c.name;
         EXPECT_TRUE(S.OwnPosDefault);
         EXPECT_EQ(S.CurrentScreen, "MAP");
-        EXPECT_EQ(Row(23), RTrim(" PC clock running on (Z)ulu or (L)ocal (L)? " + std::string(c.zulu ? "z" : ""))) << c.name;
-        bool conflict = Row(24) == "*** COMM PORT CONFLICT.  GPS/LORAN IGNORED!";
+        // The clock question comes last.
+        EXPECT_EQ(row23, " PC clock running on (Z)ulu or (L)ocal (L)?") << c.name;
+        bool conflict = row24 == "*** COMM PORT CONFLICT.  GPS/LORAN IGNORED!";
         if (conflict) Dump("conflict");
         EXPECT_EQ(conflict, std::string(c.name) == "port conflict") << c.name;
     }

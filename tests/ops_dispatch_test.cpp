@@ -212,11 +212,16 @@ TEST_F(Dispatch, FeatureLettersToggleOnlyAsOneLetter) {
     // Two letters, or none, match nothing.
     Locate(1, 18);
     Print("a status text on row one");
-    Press(Alt(Scan::AltF), "WR\n");
+    std::string prompt;
+    TestPlatform::WhenIdle([&] {
+        prompt = RowAt(23, 2, 70);
+        TestPlatform::Type("WR\n");
+    });
+    Press(Alt(Scan::AltF));
     EXPECT_TRUE(S.ShowWater);
     EXPECT_TRUE(S.ShowRoads);
     EXPECT_EQ(RowAt(1, 18, 32), Spaces(32));
-    EXPECT_EQ(RowAt(23, 2, 70), "Toggle Features: Boarders, Calls, Headings, Labels, Roads, Water, Tint");
+    EXPECT_EQ(prompt, "Toggle Features: Boarders, Calls, Headings, Labels, Roads, Water, Tint");
     // The tint turns the picture white with grey text, and back.
     Press(Alt(Scan::AltF), "t\n");
     EXPECT_TRUE(S.Tinted);
