@@ -159,7 +159,7 @@ TEST_F(MainLoopTest, WithoutAConfigurationTheQuestionsWaitUnderTheNotice) {
     StartUp();
     EXPECT_EQ(row23, " Enter your  CALLSIGN or USERID ?");
     EXPECT_EQ(row25, "***| Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***");
-    EXPECT_EQ(Mid(row1, 59, 20), "CFIG212.KVO-NotFound");
+    EXPECT_EQ(Mid(row1, 59, 21), "\\CFIG212.KVO-NotFound");
     EXPECT_EQ(S.OwnCall9, "N0CALL   ");
     EXPECT_TRUE(S.OwnPosDefault);
     EXPECT_EQ(Row(23), "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **");
