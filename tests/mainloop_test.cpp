@@ -143,13 +143,15 @@ TEST_F(MainLoopTest, ClearPromptLineBlanksAndFramesRowTwentyThree) {
 TEST_F(MainLoopTest, StartUpShowsTheNoticeAndFillsTheOwnEntries) {
     S.PositList[0] = "N0CALL    121200 @121200/4800.00N/01200.00W-Home";
     S.OwnCall9 = "N0CALL   ";
+    // The TNC's initialisation moves the clock on during start-up.
+    float t0 = Timer();
     StartUp();
     EXPECT_EQ(Row(25), "***| Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***");
     EXPECT_EQ(S.OwnCall, "N0CALL");
     EXPECT_EQ(S.LatestList[0].Trimmed(), "N0CALL    " + S.TimeGroupSp + "@" + S.TimeGroup + "/KVOR 2.12 on line.");
     EXPECT_EQ(S.LatestList[0].Field(25, 6), "/KVOR ");
     EXPECT_EQ(S.LatestList[0].Field(31, 4), "2.12");
-    EXPECT_FLOAT_EQ(S.BcnDue, Timer() + 2);
+    EXPECT_FLOAT_EQ(S.BcnDue, t0 + 2);
     EXPECT_EQ(S.ConfigFile, "\\CFIG212.KVO");
     EXPECT_EQ(S.CurrentFileName, "COMM");
     EXPECT_EQ(S.BcnPeriod, 5);
