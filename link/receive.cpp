@@ -84,10 +84,10 @@ void Classify(int L) {
         return;
     }
     if (!S.Hooked && L > 12 && S.ShowAll && !S.PacketView) {
+        // Row 25 blanked and the line's first 75 characters from column 5,
+        // in one pass over the row.
         Locate(25, 1);
-        Print(Spaces(80));
-        Locate(25, 5);
-        Print(Left(line, 75));
+        Print(Spaces(4) + Pad(Left(line, 75), 76));
     }
     if (Left(line, 6) == "$GPVTG") {
         // A VTG sentence continuing the previous packet's report; its
