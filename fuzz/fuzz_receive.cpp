@@ -67,6 +67,10 @@ void FreshStation(uint8_t switches) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gDir = (std::filesystem::temp_directory_path() / ("kvor-fuzz-receive-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(gDir);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(gDir, ec);
+    });
     return 0;
 }
 
