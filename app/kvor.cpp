@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/core.h"
+#include "sim/sim.h"
 
 namespace {
 
@@ -16,11 +18,22 @@ void Usage(FILE* to) {
         "  --dir DIR          the station directory (default: the current one)\n"
         "  --com1 ENDPOINT    what COM1 stands for (default /dev/ttyS0)\n"
         "  --com2 ENDPOINT    what COM2 stands for (default /dev/ttyS1)\n"
-        "                     ENDPOINT: a serial device path, tcp:HOST:PORT or none\n"
+        "                     ENDPOINT: a serial device path, tcp:HOST:PORT, none, or\n"
+        "                     sim[:SCENARIO] for the simulated net\n"
         "  --headless         show no window (also chosen when there is no display)\n"
         "  --edition E        standard (default), yp or teskar\n"
+        "  --new-station DIR  make a new station directory DIR holding the shipped\n"
+        "                     maps, then start kvor with --dir DIR\n"
         "  --timing           report the time to the first presented frame\n"
         "  --help             this text\n");
+}
+
+// Where the shipped maps are: KVOR_MAPS_DIR in the environment, else the
+// maps directory of the sources this program was built from.
+std::string MapsDir() {
+    const char* env = std::getenv("KVOR_MAPS_DIR");
+    if (env && *env) return env;
+    return KVOR_MAPS_DIR;
 }
 
 }  // namespace
@@ -42,6 +55,17 @@ int main(int argc, char** argv) {
         else if (a == "--com2") opt.com2 = value();
         else if (a == "--headless") opt.presenter = PresenterKind::Headless;
         else if (a == "--timing") opt.timing = true;
+        else if (a == "--new-station") {
+            std::string dir = value();
+            std::string err = MakeStationDir(dir, MapsDir());
+            if (!err.empty()) {
+                std::fprintf(stderr, "kvor: %s\n", err.c_str());
+                return 1;
+            }
+            std::printf("kvor: made the station directory %s; start the station with: kvor --dir %s\n",
+                        dir.c_str(), dir.c_str());
+            return 0;
+        }
         else if (a == "--edition") {
             std::string e = value();
             if (e == "standard") edition = Edition::Standard;
@@ -65,16 +89,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kvor: the station directory %s does not exist\n", opt.dir.c_str());
         return 2;
     }
+    for (std::string* ep : {&opt.com1, &opt.com2}) {
+        if (*ep != "sim" && ep->rfind("sim:", 0) != 0) continue;
+        std::string why;
+        *ep = StartSimEndpoint(*ep, why);
+        if (ep->empty()) {
+            std::fprintf(stderr, "kvor: %s\n", why.c_str());
+            return 2;
+        }
+    }
     std::string err = PlatformStart(opt);
     if (!err.empty()) {
         std::fprintf(stderr, "kvor: %s\n", err.c_str());
         return 1;
     }
+    bool running = false;
     try {
         SelectEdition(edition);
         StartUp();
+        running = true;
         MainLoop();
     } catch (const QuitRequest&) {
+        // The window closed or a signal came: the quit path without its
+        // questions, once the station is running (before that there is
+        // nothing to back up and no TNC to hand back).
+        if (running) QuitQuietly();
         CloseDown();
         EndProgram(0);
     }

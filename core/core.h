@@ -91,6 +91,12 @@ void CloseAllFiles();
 void KillFile(std::string_view name);
 std::vector<std::string> FilesMatching(std::string_view pattern);
 
+// Saves text as the whole of a file that holds the station's state.  The
+// previous copy stays whole unless all of it was written; a failure is
+// marked on row 1 after the file name ("-NotSaved", or "-BadName"), kept in
+// LastError, and the station goes on.  Returns true when the file is saved.
+bool SaveWholeFile(int channel, std::string_view name, std::string_view text);
+
 // Print zones for files and screen lines: text padded to the next multiple
 // of 14 columns.
 std::string Zoned(std::string_view text);

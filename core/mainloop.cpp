@@ -104,6 +104,8 @@ void MainLoopPass() {
     if (WholeSecond()) Housekeeping();
     // 3. Monitor lines, once a line can be complete.
     if (S.TncEnabled && Loc(1) > 9 && S.TncMode == "TNC") ReceivePackets();
+    // 4. At most one keyboard command.
+    DispatchKey();
 }
 
 void MainLoop() {

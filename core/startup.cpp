@@ -87,6 +87,8 @@ void StartUp() {
     S.UnprotoPath = "RELAY";
     S.MorseTiming = 15;
     S.MsgLineNo = 0;
+    // 7. The map list; without it the station ends here.
+    ReadMapList();
     // 8.
     S.ConfigFile = "\\CFIG212.TVN";
     Box(0, RowTop(25), 630, RowBottom(25), 11);
@@ -100,6 +102,13 @@ void StartUp() {
     Locate(22, 3);
     S.NavRefresh = 60;
     S.PositPeriod = 120;
+    // 10. The configuration file, or the questions when there is none (or
+    // it ends early); with a file the map is shown here: ShowMap(), the map's.
+    ReadConfig();
+    if (S.LastError != 0) {
+        S.LastError = 0;
+        StartupQueries();
+    }
     // 11.
     if (S.TncMode == "TNC") S.OwnCall = RTrim(S.PositList[0].Field(1, 9));
     // 12.

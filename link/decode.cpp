@@ -47,10 +47,7 @@ void DecodeGrid() {
     // label, whose first character ("?" or "G") becomes the symbol.
     std::string position, label;
     float smallestRange = 0;
-    // GridToPosition(line, c, S.SourceCall9, position, label, smallestRange)
-    // fills these three; it is the map's, and the call goes here.
-    (void)smallestRange;
-    if (position.empty()) return;
+    GridToPosition(line, c, S.SourceCall9, position, label, smallestRange);
     S.NewPosit = S.StationKey10 + S.TimeGroupSp + "!******" + position + label;
     S.CommentPrefix = "";
     StorePosition();

@@ -159,8 +159,7 @@ void UpdateStation() {
     if (S.CurPosit == S.AlarmIndex && moved) S.AlarmOn = true;
     if (moved) TrackAppend(S.NewPosit);
     S.PositList[size_t(S.CurPosit)] = S.NewPosit;
-    // On the map the station is drawn again here: PlotStation(CurPosit)
-    // when CurrentScreen is "MAP".
+    if (S.CurrentScreen == "MAP") PlotStation(S.CurPosit);
 }
 
 void ShowBeaconText() {

@@ -58,6 +58,15 @@ struct MapState {
     std::array<MapSlotData, 4> MapSlot;
     int CurrentSlot = 0, NextSlot = 0;
     float TimeOffset = 0;
+    // The mark of a map file that could not be used for the present view
+    // (its name and "-NotFound" or "-Bad#"), printed again on row 1 after
+    // the redraw so that it stays on screen; empty when the map loaded.
+    std::string MapFileMark;
+
+    // Working values of one redraw: the slot drawn and the factors that take
+    // a map record (X, Y) to the pixel (X * Sx + Ox, Y * Sy + Oy).
+    int Slot = 0;
+    float Sx = 0, Sy = 0, Ox = 0, Oy = 0;
 
     // Feature toggles and colours.
     bool ShowBorders = true, ShowCalls = true, ShowHeadings = true;
@@ -68,6 +77,8 @@ struct MapState {
     // Symbols.
     DecodedPositValues DecodedPosit;
     bool NoDeadReckoning = false;
+    // Where the last course line ended (degrees, longitude positive west).
+    float CourseEndLat = 0, CourseEndLon = 0;
 
     // Cursor and hooking.
     float CursorLat = 0, CursorLon = 0;
@@ -78,6 +89,10 @@ struct MapState {
     float HookCircleX = 0, HookCircleY = 0;
     int HookColour = 14;
 };
+
+// The symbol characters of the menu letters "@" and "A" to "Z", in order;
+// "*" and the grave accent are symbols too, chosen by typing them.
+inline constexpr char SymbolTable[] = "@'[o#!:&)},+.]x/;-=~\\(>_%Yz";
 
 // ---- Routines ----------------------------------------------------------
 // Geometry and view (longitude positive west).
@@ -93,6 +108,9 @@ void ZoomAtCursor(float factor);
 void CentreOnCursor();
 void ShowStartupView();
 void ShowDefaultView();
+// The start-up range for a map list range v: the largest power of two not
+// above v.
+float PowerOfTwoRange(float v);
 
 // Map list and map files.
 void ReadMapList();
@@ -110,6 +128,9 @@ void ShowMapNoChoice();
 void RedrawMap();
 void DrawPlaceLabels();
 void ShowFeaturesOff();
+// The tint on or off: the foreground and background colours (15 on 0, or 8
+// on 15 while tinted) and the screen's text colours set to them.
+void SetTint(bool on);
 
 // Symbols.
 void DecodePosit(int index);
@@ -121,6 +142,8 @@ void DrawCourseLine(float distance, int colour);
 float ReportAge(const std::string& stamp);
 void AskSymbol(std::string& result);
 void DrawBearingLines();
+// The D command: every station drawn once more at its reported position.
+void PlotReportedPositions();
 
 // Cursor and hooking.
 void MoveCursor(float dLat, float dLon);

@@ -163,7 +163,28 @@ int Point(int x, int y) {
     return Scr.Pix[y][x];
 }
 
+// Bresenham for a line whose ends both lie on the picture: no clipping and
+// no test per pixel.
+static void OnScreenLine(int x1, int y1, int x2, int y2, uint8_t c) {
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        Scr.Pix[y1][x1] = c;
+        if (x1 == x2 && y1 == y2) break;
+        int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x1 += sx; }
+        if (e2 <= dx) { err += dx; y1 += sy; }
+    }
+}
+
 void Line(double x1, double y1, double x2, double y2, int c) {
+    if (x1 >= 0 && x1 < ScreenW - 0.5 && y1 >= 0 && y1 < ScreenH - 0.5 &&
+        x2 >= 0 && x2 < ScreenW - 0.5 && y2 >= 0 && y2 < ScreenH - 0.5) {
+        OnScreenLine(int(Nearest(x1)), int(Nearest(y1)), int(Nearest(x2)), int(Nearest(y2)), uint8_t(c & 15));
+        Touch();
+        return;
+    }
     if (!Finite(x1, y1) || !Finite(x2, y2)) return;
     double ax = double(Nearest(std::clamp(x1, -1e9, 1e9))), ay = double(Nearest(std::clamp(y1, -1e9, 1e9)));
     double bx = double(Nearest(std::clamp(x2, -1e9, 1e9))), by = double(Nearest(std::clamp(y2, -1e9, 1e9)));

@@ -92,18 +92,48 @@ TEST_F(Decode, AReportFromAnUnknownStationMakesBothEntries) {
     EXPECT_EQ(S.LatestList[size_t(LatestOf("W1AW"))].Trimmed(), "W1AW      221200 @221015/Hiram's station");
 }
 
-TEST_F(Decode, AGridSquareIsToldByWhereItsBracketCloses) {
-    struct { std::string info; int commentStart; } cases[] = {
-        {"[FM18lr]text", 9}, {"[FM18]text", 7}, {"[FM18lr text", 0}, {"[F]", 0},
+TEST_F(Decode, AGridSquareReportTakesItsSymbolFromItsLabel) {
+    Hear("N3XYZ>BEACON:Known station");
+    // The four-character square, moved by the sender's call: 39.1979 N,
+    // 76.75 W, minutes' decimals left blank.
+    Hear("N3XYZ>KVOR:[FM19]text");
+    EXPECT_EQ(S.LineKind, "Add:");
+    EXPECT_EQ(S.PositList[size_t(PositOf("N3XYZ"))].Str(),
+              "N3XYZ     221200 !******/3911   N/07645   WGrid SQ rept (not shown below 128 mi)");
+    EXPECT_EQ(S.Comment, "text");
+    // The six-character square: only the last digit of each is blank.
+    Hear("N3XYZ>KVOR:[FM18lr]more text");
+    const Rec80& r = S.PositList[size_t(PositOf("N3XYZ"))];
+    EXPECT_EQ(r.Field(18, 8), "!******/");
+    EXPECT_EQ(r.At(32), ' ');
+    EXPECT_EQ(r.At(42), ' ');
+    EXPECT_EQ(r.Field(33, 2), "N/");
+    EXPECT_EQ(RTrim(r.From(43)), "W?Grid SQ rept (not shown below 8 mi)");
+    EXPECT_EQ(S.Comment, "more text");
+    // Without its closing bracket in either place it is a beacon text.
+    Hear("N3XYZ>KVOR:[FM18lr text");
+    EXPECT_EQ(S.LatestList[size_t(LatestOf("N3XYZ"))].Trimmed(), "N3XYZ     221200 [FM18lr text");
+}
+
+TEST_F(Decode, AStationIsDrawnOnTheMapAsItsReportArrives) {
+    S.CentreLat = 48;
+    S.CentreLon = 12;
+    S.Range = 64;
+    ComputeScale();
+    float x, y;
+    ProjectToScreen(48, 12, x, y);
+    auto lit = [&] {
+        int n = 0;
+        for (int dy = -6; dy <= 6; dy++)
+            for (int dx = -6; dx <= 6; dx++) n += Pixel(int(x) + dx, int(y) + dy) > 0;
+        return n;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.info);
-        S.RxLine = "N3ABC>KVOR:" + c.info;
-        S.ColonPos = 11;
-        S.NewPosit.Clear();
-        DecodeGrid();
-        EXPECT_EQ(S.CommentStart, c.commentStart);
-    }
+    S.CurrentScreen = "LATEST";
+    Hear("N3ABC>KVOR:!4800.00N/01200.00W-home");
+    EXPECT_EQ(lit(), 0);
+    S.CurrentScreen = "MAP";
+    Hear("N3ABC>KVOR:!4800.00N/01200.00W-home");
+    EXPECT_GT(lit(), 0);
 }
 
 TEST_F(Decode, AMoveIsKeptInTheTrackMemory) {

@@ -19,6 +19,15 @@ protected:
         S.CurrentScreen = "MAP";
     }
 
+    // The whole start-up, from a configuration with the TNC on COM1.
+    void StartStation() {
+        WriteFile("CFIG212.KVO", S.PositList[0].Trimmed() +
+                                     "\r\nCOM1:\r\nTNC\r\n-1 \r\n9600\r\n 0 \r\n 39 \r\n 77 \r\n 64 \r\n\r\n"
+                                     "RELAY\r\n\r\n 0 \r\n 0 \r\nNONE\r\n4800\r\n 0 \r\n 0 \r\n 60 \r\n-1 \r\n 0 \r\n");
+        WriteFile("MAPLIST.map", "39\n77\n64\n0\n");
+        StartUp();
+    }
+
     // One monitor line arrives and the receive loop takes it.
     void Hear(const std::string& line) {
         TestPlatform::Feed(1, line + "\r");

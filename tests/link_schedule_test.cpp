@@ -61,7 +61,7 @@ protected:
 TEST_F(Schedule, BeaconAndPositionDecayFromStartUp) {
     TestPlatform::SetHundredths(12 * 360000 + 50);
     const float t0 = Timer();
-    StartUp();
+    StartStation();
     AnswerPrompts(80);
     auto sent = Drive(100);
     // Each packet goes out at the first whole second after it is due, and

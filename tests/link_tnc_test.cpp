@@ -40,7 +40,7 @@ TEST_F(Tnc, InitialisationSendsItsCommandsByteForByte) {
 }
 
 TEST_F(Tnc, StartUpInitialisesTheTncAndArmsTwoQueries) {
-    StartUp();
+    StartStation();
     EXPECT_EQ(Sent(), kInitHead + "UN KVOR via RELAY\r" + kInitTail + "MYA RELAY\rconv\r");
     EXPECT_EQ(S.QueryCount, 2);
     // Two queries on two successive housekeepings, then none.

@@ -8,6 +8,13 @@ protected:
         S.TncEnabled = true;
         OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
     }
+    // A configuration file of 21 lines for a station without ports, so that
+    // start-up reads it instead of asking its questions.
+    void WriteConfig(const std::string& name, const std::string& own, const std::string& mode = "TNC") {
+        WriteFile(name, own + "\r\nNONE\r\n" + mode +
+                            "\r\n 0 \r\n9600\r\n 0 \r\n 40 \r\n 75 \r\n 64 \r\n\r\nRELAY\r\n\r\n 0 \r\n 0 \r\n"
+                            "NONE\r\n4800\r\n 0 \r\n 0 \r\n 60 \r\n-1 \r\n 0 \r\n");
+    }
 };
 
 TEST_F(MainLoopTest, WholeSecondsAreTheStepsThatLandOnThem) {
@@ -141,8 +148,8 @@ TEST_F(MainLoopTest, ClearPromptLineBlanksAndFramesRowTwentyThree) {
 }
 
 TEST_F(MainLoopTest, StartUpShowsTheNoticeAndFillsTheOwnEntries) {
-    S.PositList[0] = "N0CALL    121200 @121200/4800.00N/01200.00W-Home";
-    S.OwnCall9 = "N0CALL   ";
+    WriteConfig("CFIG212.KVO", "N0CALL    121200 @121200/4800.00N/01200.00W-Home");
+    WriteFile("MAPLIST.map", "39\n76\n64\n0\n");
     // The TNC's initialisation moves the clock on during start-up.
     float t0 = Timer();
     StartUp();
@@ -159,6 +166,9 @@ TEST_F(MainLoopTest, StartUpShowsTheNoticeAndFillsTheOwnEntries) {
 }
 
 TEST_F(MainLoopTest, TheEditionsSetTheirFlagsAndFiles) {
+    WriteConfig("CFIG212.YP", "YP676     121200 @121200/3858.00N/07629.00W-Boat");
+    WriteConfig("CFIG212.TVN", "WATCH     121200 *******/3858.00N/07629.00W/TAVN", "tavn");
+    WriteFile("MAPLIST.YP", "39\n76\n64\n0\n");
     SelectEdition(Edition::YP);
     StartUp();
     EXPECT_FALSE(S.StandardEdition);

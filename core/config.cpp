@@ -1,0 +1,276 @@
+// The configuration file and the start-up questions.
+//
+// The station's settings (own call and position, ports and baud rates,
+// band, navigation receiver or weather station, map view, digipeater path,
+// clock) come from a file of 21 lines at the root of the station directory,
+// or, when there is none, from questions asked on the prompt line at the
+// first start.  alt-C saves the settings (S) or deletes the file so that the
+// questions come again at the next start (A); alt-S sets the navigation
+// refresh and position periods.
+//
+// The file is read line by line, so that each value stays on its own line
+// whatever it holds: line 1 (the own record, whose comment may hold commas)
+// and line 11 (the path, "WIDE1-1,WIDE2-2") are taken whole, the others up
+// to a comma.  A missing line is an input past the end: the questions
+// follow on top of what was read.
+#include <type_traits>
+
+#include "core/core.h"
+#include "core/text.h"
+
+namespace {
+
+// One line of the open configuration file; false when there is none.
+bool ConfigLine(std::string& out) {
+    std::string line;
+    int err = FileLineInput(3, line);
+    if (err != 0) {
+        ErrorHandler(err);
+        return false;
+    }
+    out = line;
+    return true;
+}
+
+// A number that is a number from its first character to its last.
+bool ParseNumber(const std::string& field, double& value) {
+    std::string t = Trim(field);
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) i++;
+    bool digits = false, point = false;
+    for (; i < t.size(); i++) {
+        char c = t[i];
+        if (c >= '0' && c <= '9') digits = true;
+        else if (c == '.' && !point) point = true;
+        else if ((c == 'E' || c == 'e') && digits) {
+            size_t j = i + 1;
+            if (j < t.size() && (t[j] == '+' || t[j] == '-')) j++;
+            if (j == t.size()) return false;
+            for (; j < t.size(); j++)
+                if (t[j] < '0' || t[j] > '9') return false;
+            break;
+        } else {
+            return false;
+        }
+    }
+    if (!digits) return false;
+    value = Val(t);
+    return std::isfinite(value);
+}
+
+std::string Flag(bool b) { return NumItem(b ? -1 : 0); }
+
+}  // namespace
+
+void ReadConfig() {
+    S.CurrentFileName = S.ConfigFile;
+    if (!OpenFile(3, S.ConfigFile, FileMode::Input)) return;
+    bool bad = false;
+    std::string line;
+    auto field = [&](std::string& into) {
+        if (ConfigLine(line)) into = FirstField(line);
+    };
+    auto number = [&](auto& into) {
+        if (!ConfigLine(line)) return;
+        double v;
+        if (ParseNumber(FirstField(line), v)) into = static_cast<std::remove_reference_t<decltype(into)>>(v);
+        else bad = true;
+    };
+    auto flag = [&](bool& into) {
+        if (!ConfigLine(line)) return;
+        double v;
+        if (ParseNumber(FirstField(line), v)) into = v != 0;
+        else bad = true;
+    };
+    std::string ignored;
+    // 1. The own record, stamped with the present time.
+    if (ConfigLine(line)) {
+        S.PositList[0] = line;
+        S.PositList[0].SetField(11, S.TimeGroup);
+        S.OwnCall9 = S.PositList[0].Field(1, 9);
+    }
+    field(S.TncComPort);         // 2
+    field(S.TncMode);            // 3
+    flag(S.TncEnabled);          // 4
+    field(S.TncBaud);            // 5
+    flag(S.SatnavEnabled);       // 6
+    number(S.CentreLat);         // 7
+    number(S.CentreLon);         // 8
+    number(S.Range);             // 9
+    field(ignored);              // 10
+    if (ConfigLine(line)) S.UnprotoPath = line;   // 11, whole
+    field(ignored);              // 12
+    flag(S.HfMode);              // 13
+    flag(S.GpsEnabled);          // 14
+    field(S.NavComPort);         // 15
+    field(S.NavBaud);            // 16
+    flag(S.WxStation);           // 17
+    flag(S.RainGauge);           // 18
+    number(S.NavRefresh);        // 19
+    field(ignored);              // 20
+    flag(S.ZuluClock);           // 21
+    CloseFile(3);
+    // A value that should be a number and is not: the file is marked bad and
+    // the questions follow, as for a file that ends early.
+    if (bad && S.LastError == 0) ErrorHandler(ErrBadFileNumber);
+}
+
+void StartupQueries() {
+    // 1.
+    ClearPromptLine();
+    std::string call = Trim(LineEntry("Enter your  CALLSIGN or USERID ?  "));
+    if (call.size() < 3) call = "NOCALL";
+    S.OwnCall9 = Pad(UCase(call), 9);
+    // 2.
+    S.TncBaud = "9600";
+    S.TncMode = "TNC";
+    S.TncComPort = "COM1:";
+    S.NavComPort = "COM2:";
+    // 3. The fleet display edition reaches its fleet over a network or a
+    // telephone line; its own record is the fleet's base.
+    if (!S.StandardEdition && !S.YPEdition) {
+        S.PositList[0] = S.OwnCall9 + " " + S.TimeGroupSp + "*******/3658.74N/07619.54W/TAVN";
+        ClearPromptLine();
+        std::string a = UCase(Ask("NETWORK? (TAVN, Lobonet, or Phone (N,F or P)"));
+        S.TncMode = a == "F" ? "lobonet" : "tavn";
+        if (a == "P") {
+            S.TncMode = "Modem";
+            S.TncBaud = "1200";
+        }
+        ClearPromptLine();
+        if (Ask("COM(1) or COM(2) serial port (1)") == "2") S.TncComPort = "COM2:";
+    }
+    // 4.
+    if (S.YPEdition) {
+        S.HfMode = true;
+        S.GpsEnabled = false;
+        S.TncEnabled = true;
+    }
+    // 5.
+    if (S.TncMode == "TNC" && !S.YPEdition) {
+        ClearPromptLine();
+        std::string a = Ask("COM(1), COM(2), or (N)one for TNC (1)");
+        if (UCase(a) != "N") {
+            S.TncEnabled = true;
+            if (a == "2") S.TncComPort = "COM2:";
+            ClearPromptLine();
+            std::string baud = Ask("TNC baud rate (9600)");
+            if (!baud.empty()) S.TncBaud = baud;
+            ClearPromptLine();
+            if (Left(UCase(Ask("Band HF or VHF (VHF)")), 1) == "H") S.HfMode = true;
+        } else {
+            S.TncEnabled = false;
+            S.TncComPort = "NONE";
+            S.XmtOn = false;
+        }
+        ClearPromptLine();
+        a = Ask("COM(1), COM(2), or (N)one for GPS/LORAN/WX (N)");
+        if (a == "1" || a == "2") {
+            S.NavComPort = "COM" + a + ":";
+            if (S.NavComPort != S.TncComPort) {
+                ClearPromptLine();
+                if (UCase(Ask("(W)eather station or (G)PS/LORAN connected (G)")) == "W") {
+                    S.WxStation = true;
+                    S.NavBaud = "2400";
+                    ClearPromptLine();
+                    S.RainGauge = Ask("RainGuage connected (Y/N) (N)") == "Y";
+                } else {
+                    S.GpsEnabled = true;
+                    ClearPromptLine();
+                    std::string baud = Ask(" NMEA-0183 baudrate (4800)");
+                    S.NavBaud = baud.empty() ? "4800" : baud;
+                }
+                SetPeriods();
+            } else {
+                Print("*** COMM PORT CONFLICT.  GPS/LORAN IGNORED!");
+            }
+        } else {
+            S.NavComPort = "NONE";
+        }
+        ClearPromptLine();
+        if (UCase(Ask("PC clock running on (Z)ulu or (L)ocal (L)")) == "Z") S.ZuluClock = true;
+    }
+    // 6. The own position starts as the default one; the map asks the
+    // operator to put the cursor on it.
+    S.CurrentScreen = "MAP";
+    // The map cursor is drawn again here: DrawCursor(), the map's.
+    S.PositList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + "/0000.00N/00000.00W/Default Posit";
+    S.OwnPosDefault = true;
+    // The map is shown here: ShowMap(), the map's.
+    S.HookedIndex = 0;
+    Locate(25, 1);
+}
+
+void SetPeriods() {
+    ClearPromptLine();
+    Print("Enter GPS/LORAN/WX refresh period in secs (" + NumStr(S.NavRefresh) + ") ");
+    Locate(23, 50);
+    std::string a = Ask();
+    if (!a.empty()) {
+        S.NavRefresh = float(Val(a));
+        if (S.NavRefresh < 10) S.NavRefresh = 10;
+    }
+    if (S.WxStation) {
+        S.PositPeriod = 720;
+    } else {
+        ClearPromptLine();
+        Print("Enter transmit period for your POSIT packet in secs (" + NumStr(S.PositPeriod) + ") ");
+        Locate(23, 61);
+        a = Ask();
+        if (!a.empty()) {
+            S.PositPeriod = float(Val(a));
+            if (S.PositPeriod < 20) S.PositPeriod = 120;
+        }
+    }
+    ClearPromptLine();
+}
+
+void SaveOrAlterConfig() {
+    ClearPromptLine();
+    std::string a = UCase(Ask("Save configuration file or Alter (S or A)"));
+    if (a == "S") {
+        SaveConfig();
+    } else if (a == "A") {
+        S.CurrentFileName = S.ConfigFile;
+        KillFile(S.ConfigFile);
+        S.OwnCall9 = "";
+        ClearPromptLine();
+        Print("CONFIG file has been deleted.  Quit and RESTART program.");
+    }
+}
+
+void SaveConfig() {
+    // 1. The map cursor goes to the own position: DecodePosit(0), the
+    // map's, gives the position for S.CursorLat and S.CursorLon.
+    S.CurPosit = 0;
+    S.CurrentScreen = "MAP";
+    // 2.
+    Locate(23, 1);
+    Print("Saving Configuration to " + S.ConfigFile + "...");
+    // 3.
+    std::string text;
+    auto line = [&](const std::string& s) { text += s + "\r\n"; };
+    line(S.PositList[0].Trimmed());   // 1
+    line(S.TncComPort);               // 2
+    line(S.TncMode);                  // 3
+    line(Flag(S.TncEnabled));         // 4
+    line(S.TncBaud);                  // 5
+    line(Flag(S.SatnavEnabled));      // 6
+    line(NumItem(S.CentreLat));       // 7
+    line(NumItem(S.CentreLon));       // 8
+    line(NumItem(S.Range));           // 9
+    line("");                         // 10
+    line(S.UnprotoPath);              // 11
+    line("");                         // 12
+    line(Flag(S.HfMode));             // 13
+    line(Flag(S.GpsEnabled));         // 14
+    line(S.NavComPort);               // 15
+    line(S.NavBaud);                  // 16
+    line(Flag(S.WxStation));          // 17
+    line(Flag(S.RainGauge));          // 18
+    line(NumItem(S.NavRefresh));      // 19
+    line(Flag(true));                 // 20
+    line(Flag(S.ZuluClock));          // 21
+    // 4. Only a file that is in place is done.
+    if (SaveWholeFile(4, S.ConfigFile, text)) Print("  DONE!");
+}

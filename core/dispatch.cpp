@@ -1,0 +1,334 @@
+// The keyboard command dispatcher and its short commands.
+//
+// The main loop calls DispatchKey once a pass.  It reads at most one key
+// without waiting, runs the command bound to it and ends every key with the
+// same closing steps.  Keys are looked up in two tables: one for single
+// characters (letters, digits, punctuation, control keys) and one for the
+// codes of extended keys.  The whole key text is upper-cased first, the code
+// of an extended key too, so the extended codes 97 to 122 act as 65 to 90:
+// ctrl-PgDn (118) zooms in as 86, ctrl-left (115) deletes as Del (83).
+//
+// A table entry whose routine is still nullptr is a key whose command lives
+// in a part of the station that is not in this build yet; the comment beside
+// it names the routine it will call.  Such a key does nothing but the
+// closing steps until its part lands.
+#include <array>
+
+#include "core/core.h"
+#include "core/text.h"
+
+namespace {
+
+using Command = void (*)();
+
+struct KeyBinding {
+    int code;
+    Command run;
+};
+
+// ---- Short commands ----------------------------------------------------------
+
+void AutoDisplayToggle() {
+    Cls();
+    S.AutoDisplay = !S.AutoDisplay;
+    Locate(23, 2);
+    Print(S.AutoDisplay ? "AUTO-DISPLAY enabled.  Use ctrl-A to cancel."
+                        : "AUTO-Display option disabled..  Enter new command.");
+    ControlsLine();
+}
+
+void NetconToggle() {
+    S.NetconOn = !S.NetconOn;
+    if (!S.NetconOn) {
+        Locate(24, 1);
+        Print(Spaces(79));
+    }
+}
+
+void UplinkToggle() {
+    if (S.TncMode != "TNC" && S.TncMode != "ModemOff") return;
+    Locate(24, 1);
+    S.UplinkOn = !S.UplinkOn;
+    if (S.UplinkOn) {
+        S.ObjPeriod = 5;
+        S.ObjDue = Timer();
+    }
+    ControlsLine();
+}
+
+void RangeRings() {
+    // PixPerDeg is 10000 / Range, so these are 196 and 98 pixels at every range.
+    float y = 200 * S.YScale;
+    Circle(320, y, S.PixPerDeg * S.Range / 51, 7);
+    Circle(320, y, S.PixPerDeg * S.Range / 102, 7);
+}
+
+void ToggleFeatures() {
+    ClearPromptLine();
+    std::string a = UCase(LineEntry("Toggle Features: Boarders, Calls, Headings, Labels, Roads, Water, Tint"));
+    Locate(1, 18);
+    Print(Spaces(32));
+    // Only a one-letter answer can match.
+    if (a == "W") S.ShowWater = !S.ShowWater;
+    if (a == "R") S.ShowRoads = !S.ShowRoads;
+    if (a == "B") S.ShowBorders = !S.ShowBorders;
+    if (a == "C") {
+        S.ShowCalls = !S.ShowCalls;
+        if (S.ShowCalls) {
+            // PlotAllStations(), the map's, draws the calls over the picture.
+            return;
+        }
+    }
+    if (a == "L") {
+        S.ShowLabels = !S.ShowLabels;
+        if (S.ShowLabels) {
+            // DrawPlaceLabels(), the map's.
+            return;
+        }
+    }
+    if (a == "H") {
+        S.ShowHeadings = !S.ShowHeadings;
+        if (S.ShowHeadings) {
+            // PlotAllStations(), the map's.
+            return;
+        }
+    }
+    if (a == "T") {
+        if (S.Tinted) {
+            S.ForegroundColour = 15;
+            S.BackgroundColour = 0;
+        } else {
+            S.ForegroundColour = 8;
+            S.BackgroundColour = 15;
+        }
+        S.Tinted = !S.Tinted;
+        Color(S.ForegroundColour, S.BackgroundColour);
+    }
+    // A non-empty answer redraws the map: ShowMap(), the map's.
+}
+
+void ViewMode() {
+    S.PacketView = true;
+    S.MsgWindowsDrawn = false;
+    Cls();
+    Locate(25, 1);
+    Print("****  VIEW IS ON  ***  KVOR PROCESSING CONTINUES  ***  CANCEL WITH ANY KEY  ****");
+    Box(0, RowTop(25), 639, RowBottom(25), 12);
+}
+
+void NextWeatherStation() {
+    S.WxIndex++;
+    int found = -1;
+    for (int i = S.WxIndex; i <= S.PositCount; i++) {
+        if (S.PositList[size_t(i)].At(44) == '_') {
+            found = i;
+            break;
+        }
+    }
+    S.WxIndex = found;
+    if (found >= 0) {
+        // ShowWeather(WxIndex), the weather part's, shows its report here.
+        S.CurPosit = S.WxIndex;
+        S.Hooked = false;
+        // MarkStation() in colour 9, the hooked-station part's, marks it.
+    } else {
+        Locate(1, 17);
+        Print(Spaces(34));
+    }
+    Locate(25, 1);
+    Print(Spaces(80));
+}
+
+void ZeroMemory() {
+    for (int i = 1; i <= S.LatestCount; i++) {
+        S.LatestList[size_t(i)].Clear();
+        for (int s = 1; s <= S.HourSlot; s++) S.HeardCount[s][i] = 0;
+    }
+    S.LatestCount = 0;
+    for (int i = 1; i <= S.PositCount; i++) S.PositList[size_t(i)].Clear();
+    S.PositCount = 0;
+    S.LastCommand = "L";
+}
+
+void Toggle(bool& flag) {
+    flag = !flag;
+    S.ControlsDirty = true;
+}
+
+// PgUp and PgDn: a page of the list on the list screens, the range
+// elsewhere.
+void PageKey(int direction) {
+    int step = S.ListPageRows * direction;
+    if (S.CurrentScreen == "LATEST" || S.CurrentScreen == "WHEN") {
+        S.ListStart += step;
+        if (S.CurrentScreen == "LATEST") {
+            S.LastCommand = "L";
+            ShowLatest();
+        } else {
+            S.LastCommand = "W";
+            ShowWhen();
+        }
+    } else if (S.CurrentScreen == "POSITS") {
+        S.PositListStart += step;
+        S.LastCommand = "P";
+        ShowPosits();
+    } else {
+        // ZoomAtCursor(direction < 0 ? 2 : 0.5f), the map's.
+    }
+}
+
+// Up and Down move the list marker one row on the list screens; the map
+// cursor moves too, with MoveCursor (the map's, which ends in DrawCursor).
+void MarkerKey(int rows) {
+    if (S.CurrentScreen == "LATEST" || S.CurrentScreen == "POSITS") {
+        S.MarkerY += float(rows) * S.RowHeight;
+        DrawListMarker();
+    }
+    // MoveCursor(-rows * 5 / S.PixPerDegLat, 0), the map's.
+}
+
+void DeleteHooked() {
+    if (!S.Hooked || S.CurPosit == 0) return;
+    DeletePositEntry();
+    S.Hooked = false;
+    // ShowMap(), the map's, redraws without the station.
+}
+
+// ---- The key tables ------------------------------------------------------------
+
+const KeyBinding kSingleKeys[] = {
+    {'A', [] { if (S.TncMode == "TNC") ShowAllList(); }},
+    {'B', nullptr},                       // ShowBeaconText
+    {'C', ControlsLine},
+    {'D', nullptr},                       // NoDeadReckoning on, PlotAllStations, off
+    {'E', nullptr},                       // EraseSentLine
+    {'F', ShowLatest},
+    {'G', nullptr},                       // ShowGridSquares
+    {'H', ShowHelp},
+    {'?', ShowHelp},
+    {'I', [] { if (S.StandardEdition) ShowInfo(); else ShowFleetInfo(); }},
+    {'J', nullptr},                       // ShowAll on, AskSymbol, SymbolFilter, ShowMap
+    {'K', nullptr},                       // KillReceivedLine
+    {'L', ShowLatest},
+    {'M', nullptr},                       // SendMessages(1), DrawMessageWindows
+    {'N', nullptr},                       // ShowNonStandardTncs
+    {'O', [] { OrderLatest(); S.LastCommand = "L"; ShowLatest(); }},
+    {'P', ShowPosits},
+    {'Q', QuitProgram},
+    {'R', RangeRings},
+    {'S', nullptr},                       // SendMessageCommand
+    {'T', nullptr},                       // all due now, Delay 0.1, RunSchedule
+    {'U', nullptr},                       // Unhook
+    {'W', ShowWhen},
+    {'X', nullptr},                       // DrawBearingLines
+    {' ', nullptr},                       // ShowAll on, ShowMap
+    {'#', nullptr},                       // ShowAll off, ShowMap
+    {'7', nullptr},                       // ShowAll on, SwapMaps
+    {'+', nullptr},                       // StepStation(1)
+    {'-', nullptr},                       // StepStation(-1)
+    {'4', nullptr},                       // MoveCursor(0, 20 / PixPerDegLat)
+    {'6', nullptr},                       // MoveCursor(0, -20 / PixPerDegLat)
+    {'8', nullptr},                       // MoveCursor(20 / PixPerDegLat, 0)
+    {'2', nullptr},                       // MoveCursor(-20 / PixPerDegLat, 0)
+    {'1', nullptr},                       // ShowDefaultView
+    {1, AutoDisplayToggle},               // ctrl-A
+    {2, nullptr},                         // ctrl-B: EnterBeamHeading, PosPeriod 5
+    {3, [] { Toggle(S.CwOn); }},          // ctrl-C
+    {6, nullptr},                         // ctrl-F: FixOwnPosition
+    {7, [] { Toggle(S.LogOn); }},         // ctrl-G
+    {8, [] { Toggle(S.HfMode); }},        // ctrl-H, the Backspace key
+    {9, nullptr},                         // ctrl-I, the Tab key: InitialiseTnc(UnprotoPath)
+    {12, LoadSituation},                  // ctrl-L
+    {14, NetconToggle},                   // ctrl-N
+    {15, [] { Toggle(S.BeaconsOnly); }},  // ctrl-O
+    {16, nullptr},                        // ctrl-P: SendPing
+    {17, [] { S.QueryCount = 2; }},       // ctrl-Q
+    {19, SaveSituation},                  // ctrl-S
+    {20, nullptr},                        // ctrl-T: ChooseTalkPort
+    {21, UplinkToggle},                   // ctrl-U
+    {22, nullptr},                        // ctrl-V: ChangePath
+    {23, nullptr},                        // ctrl-W: SendWeatherQuery
+    {24, [] { Toggle(S.XmtOn); }},        // ctrl-X
+};
+
+const KeyBinding kExtendedKeys[] = {
+    {Scan::Home, nullptr},                // CentreOnCursor
+    {Scan::Right, nullptr},               // MoveCursor(0, -5 / PixPerDegLat)
+    {Scan::Left, nullptr},                // MoveCursor(0, 5 / PixPerDegLat)
+    {Scan::Up, [] { MarkerKey(-1); }},
+    {Scan::Down, [] { MarkerKey(1); }},
+    {Scan::PgUp, [] { PageKey(-1); }},
+    {Scan::PgDn, [] { PageKey(1); }},
+    {Scan::CtrlPgUp, nullptr},            // ZoomAtCursor(8)
+    {Scan::CtrlPgDn - 32, nullptr},       // ctrl-PgDn, upper-cased: ZoomAtCursor(1 / 8.0f)
+    {Scan::Ins, nullptr},                 // Hooked or OwnPosDefault: DrawCursor, EditStationDialogue
+    {Scan::Del, DeleteHooked},
+    {Scan::End, nullptr},                 // ShowStartupView
+    {Scan::AltA, nullptr},                // on the map: LastCommand "ADD", AddStation
+    {Scan::AltB, nullptr},                // EnterBeaconText
+    {Scan::AltC, SaveOrAlterConfig},
+    {Scan::AltD, nullptr},                // AddAtTypedPosition
+    {Scan::AltE, nullptr},                // EnterWeatherReport, ShowWeather(0)
+    {Scan::AltF, ToggleFeatures},
+    {Scan::AltK, [] { KillOldBeacons(); ShowLatest(); }},
+    {Scan::AltL, [] { LoadSituationFile("BACKUP.BK"); }},
+    {Scan::AltM, nullptr},                // ShowMapBorders
+    {Scan::AltP, [] { S.DupeFilterOff = !S.DupeFilterOff; ShowPosits(); }},
+    {Scan::AltR, nullptr},                // TrackReplay
+    {Scan::AltS, SetPeriods},
+    {Scan::AltV, ViewMode},
+    {Scan::AltW, NextWeatherStation},
+    {Scan::AltZ, [] { ZeroMemory(); ShowLatest(); }},
+    {Scan::ShiftF1, nullptr},             // SetWideAlias
+};
+
+template <size_t N>
+Command Lookup(const KeyBinding (&table)[N], int code) {
+    for (const KeyBinding& b : table)
+        if (b.code == code) return b.run;
+    return nullptr;
+}
+
+}  // namespace
+
+void DispatchKey() {
+    // 1.
+    std::string& key = S.ScratchKey;
+    key = InKey();
+    // 2. A cursor read-out left pending by a quick run of keys is shown
+    // once the keys pause: ShowCursor(), the map's, when S.ReadoutPending
+    // and more than 0.1 second has passed since S.LastKeyTime.
+    // 3.
+    if (key.empty()) return;
+    // 4. Any key ends the VIEW mode.
+    S.PacketView = false;
+    // 5. Enter acts on what the screen shows; the routines may leave the key
+    // text empty, as it was, or "L" or "P" to have the list drawn again.
+    if (key == "\r") {
+        // On the map HookAtCursor(), the map's; on the LATEST screen
+        // LatestHookMenu() and on the POSITS screen PositHookMenu(), the
+        // hooked-station part's.
+    }
+    // 6. A capital L, P or F asks the fleet edition for a new download.
+    if (key == "L" || key == "P" || key == "F") S.LastDownload = 0;
+    // 7.
+    key = UCase(key);
+    S.LastCommand = key;
+    // 8.
+    Command run = nullptr;
+    if (key.size() == 1) run = Lookup(kSingleKeys, static_cast<unsigned char>(key[0]));
+    else if (key.size() == 2 && key[0] == '\0') run = Lookup(kExtendedKeys, static_cast<unsigned char>(key[1]));
+    if (run) run();
+    // 9. Closing steps, after every key read.
+    S.LastKeyTime = Timer();
+    if (S.NetconOn) {
+        Locate(24, 1);
+        Print("***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
+        Box(0, RowTop(24), 639, RowBottom(24), 12);
+    }
+    if (S.CurrentScreen != "MAP") {
+        S.Hooked = false;
+        S.ShowAll = true;
+    }
+    if (S.ControlsDirty) ControlsLine();
+}

@@ -1,0 +1,24 @@
+// Saving a file that holds the station's state (the configuration, a
+// backup).  The platform writes it under a temporary name and puts it in
+// place only when all of it was written, so a save that fails (a full disk,
+// a removed directory, a name that cannot be made) leaves the previous copy
+// whole.  A failed save is marked on row 1 like the error handler's marks,
+// its number kept in LastError, and the station goes on: a disk that is
+// full is no reason to end the program and lose what it holds.
+#include "core/core.h"
+#include "core/text.h"
+
+bool SaveWholeFile(int channel, std::string_view name, std::string_view text) {
+    S.CurrentFileName = std::string(name);
+    int err = FileOpen(channel, name, FileMode::Output);
+    if (err == 0) {
+        err = FileWrite(channel, text);
+        int closed = FileClose(channel);
+        if (err == 0) err = closed;
+    }
+    if (err == 0) return true;
+    S.LastError = err;
+    Locate(1, 59);
+    PrintLn(S.CurrentFileName + (err == ErrBadFileName ? "-BadName" : "-NotSaved"));
+    return false;
+}

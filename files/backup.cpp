@@ -1,0 +1,259 @@
+// Backup and restore of the station tables, and quitting.
+//
+// The whole situation (LATEST, POSITS and ALL entries from 1 on, the hourly
+// heard counts and the map view) goes to a backup file and comes back from
+// it.  Quitting always writes BACKUP.BK, so that the next start can go on
+// where this one stopped; ctrl-S saves a named copy (dated, or one file per
+// operating frequency) and ctrl-L reloads any of them.
+//
+// The file, lines ended by CR LF:
+//   the counts LatestCount, PositCount, AllCount, HourSlot in print zones
+//   of 14 columns; CentreLat, CentreLon, Range; the LATEST, POSITS and ALL
+//   records without trailing blanks; then HeardCount(s, e) for the slots 1
+//   to HourSlot and the entries 0 to LatestCount, one run of numbers with
+//   no line end.  Numbers are in the short decimal form, each followed by a
+//   blank.
+//
+// A load reads and checks the whole file before it changes anything, so a
+// damaged or short file leaves every table as it was.
+#include <cmath>
+#include <vector>
+
+#include "core/core.h"
+#include "core/text.h"
+
+namespace {
+
+std::string BackupText() {
+    std::string t = Zoned(NumItem(S.LatestCount)) + Zoned(NumItem(S.PositCount)) + Zoned(NumItem(S.AllCount)) +
+                    NumItem(S.HourSlot) + "\r\n";
+    t += NumItem(S.CentreLat) + NumItem(S.CentreLon) + NumItem(S.Range) + "\r\n";
+    for (int i = 1; i <= S.LatestCount; i++) t += S.LatestList[size_t(i)].Trimmed() + "\r\n";
+    for (int i = 1; i <= S.PositCount; i++) t += S.PositList[size_t(i)].Trimmed() + "\r\n";
+    for (int i = 1; i <= S.AllCount; i++) t += S.AllList[size_t(i)].Trimmed() + "\r\n";
+    for (int s = 1; s <= S.HourSlot; s++)
+        for (int e = 0; e <= S.LatestCount; e++) t += NumItem(S.HeardCount[s][e]);
+    return t;
+}
+
+// What a backup file holds, read whole before any table changes.
+struct Backup {
+    int latestCount = 0, positCount = 0, allCount = 0, hourSlot = 0;
+    float lat = 0, lon = 0, range = 0;
+    std::vector<std::string> latest, posits, all;
+    std::vector<int16_t> heard;   // slot by slot, entries 0..latestCount
+};
+
+// Reads the open channel 3; false when the file is not a whole backup.
+bool ReadBackup(Backup& b) {
+    auto number = [](double& v) {
+        bool bad = false;
+        return FileInputNumber(3, v, bad) == 0 && !bad && std::isfinite(float(v));
+    };
+    auto whole = [&](int& out, int lo, int hi) {
+        double v;
+        if (!number(v) || v != std::floor(v) || v < lo || v > hi) return false;
+        out = int(v);
+        return true;
+    };
+    auto lines = [](std::vector<std::string>& into, int n) {
+        for (int i = 0; i < n; i++) {
+            std::string line;
+            if (FileLineInput(3, line) != 0) return false;
+            into.push_back(line);
+        }
+        return true;
+    };
+    double lat, lon, range;
+    if (!whole(b.latestCount, 0, MaxLatest) || !whole(b.positCount, 0, MaxPosits) ||
+        !whole(b.allCount, 0, MaxAll) || !whole(b.hourSlot, 0, 23))
+        return false;
+    if (!number(lat) || !number(lon) || !number(range)) return false;
+    b.lat = float(lat);
+    b.lon = float(lon);
+    b.range = float(range);
+    if (!lines(b.latest, b.latestCount) || !lines(b.posits, b.positCount) || !lines(b.all, b.allCount)) return false;
+    for (int s = 1; s <= b.hourSlot; s++) {
+        for (int e = 0; e <= b.latestCount; e++) {
+            int n;
+            if (!whole(n, 0, HeardCountMax)) return false;
+            b.heard.push_back(int16_t(n));
+        }
+    }
+    return true;
+}
+
+// The TNC goes back to the operator's own settings: its beacon every so
+// many minutes, echo, flow control, the BK and AUTO settings.
+void HandBackTnc(const std::string& beaconEvery) {
+    for (const std::string& cmd : {"B E " + beaconEvery, std::string("Echo on"), std::string("Flow on"),
+                                   std::string("BK on"), std::string("AUTO ON")}) {
+        TncCommand(cmd);
+        Delay(0.05f);
+    }
+    if (Instr(S.UnprotoPath, "GATE") > 0) TncCommand("UN KVOR VIA RELAY");
+}
+
+}  // namespace
+
+void SaveSituation() {
+    SaveSituationAs(!S.FreqFileName.empty() ? S.FreqFileName : "BK" + S.TimeGroup + ".BK");
+}
+
+void SaveSituationAs(std::string name) {
+    // 1.
+    Locate(25, 1);
+    Print(Spaces(80));
+    Locate(24, 2);
+    Print("Consider using the format FREQxxxx or HFxxxxx for saving stations on this freq");
+    Box(0, RowTop(24), 639, RowBottom(24), 11);
+    // 2.
+    ClearPromptLine();
+    std::string entry = Trim(LineEntry("Enter file if other than (" + name + ")"));
+    if (!entry.empty()) name = entry;
+    // 3.
+    if (Instr(name, ".", 3) == 0) name += ".BK";
+    // 4.
+    Locate(24, 1);
+    Print(Spaces(80));
+    Locate(24, 1);
+    Print("SAVING BACKUP=" + name);
+    // 5. A save that failed is marked on row 1 and the old file stays.
+    if (SaveWholeFile(4, name, BackupText())) Beep();
+    Box(0, RowTop(23), 639, RowBottom(24), 14);
+    // 6. A save under any name but BACKUP.BK also writes the track history
+    // and the beacon log: LogForce on and TrackSave(), then LogForce on
+    // again and BeaconLogSave(), the track history's and the beacon log's.
+}
+
+void LoadSituation() {
+    // 1.
+    Cls();
+    S.CurrentScreen = "OTHR";
+    PrintLn();
+    PrintLn("The following backup files are available.  Typically you save files for special");
+    PrintLn("events and for  each frequency on which you operate.   To facilitate reloading");
+    PrintLn("frequency files, you only need to type the numeric digits.");
+    PrintLn();
+    // 2.
+    std::vector<std::string> names;
+    FileList("*.BK", names);
+    for (const std::string& n : names) {
+        Print(n);
+        PrintComma();
+    }
+    if (Scr.Col != 1) NewLine();
+    PrintLn();
+    // 3.
+    std::string name = Trim(LineEntry("Enter file for reload (or CR for none):"));
+    if (name.empty()) {
+        ShowResumeScreen();
+        PrintLn();
+        Print("load aborted... ");
+        return;
+    }
+    // 4. Digits alone name a frequency file.
+    name = UCase(name);
+    if (name.find_first_not_of("0123456789") == std::string::npos) {
+        if (!S.HfMode && name.size() <= 4) name = "FREQ" + name;
+        else if (S.HfMode && name.size() <= 6) name = "HF" + name;
+    }
+    // 5.
+    LoadSituationFile(name);
+}
+
+void LoadSituationFile(std::string name) {
+    // 1.
+    if (Instr(name, ".", 2) == 0) name += ".BK";
+    // 2.
+    S.LastError = 0;
+    S.CurrentFileName = name;
+    if (!OpenFile(3, name, FileMode::Input)) return;
+    // 3, 4, 5, 6. All of it is read and checked first.
+    Backup b;
+    bool whole = ReadBackup(b);
+    FileClose(3);
+    if (!whole) {
+        ErrorHandler(ErrBadFileNumber);
+        return;
+    }
+    if (Left(name, 4) == "FREQ" || Left(name, 2) == "HF") S.FreqFileName = name;
+    // Then the tables are replaced, entries 1 on; entries beyond the loaded
+    // counts keep what they held.
+    S.LatestCount = b.latestCount;
+    S.PositCount = b.positCount;
+    S.AllCount = b.allCount;
+    S.HourSlot = b.hourSlot;
+    S.CentreLat = b.lat;
+    S.CentreLon = b.lon;
+    S.Range = b.range;
+    for (int i = 1; i <= b.latestCount; i++) S.LatestList[size_t(i)] = b.latest[size_t(i - 1)];
+    for (int i = 1; i <= b.positCount; i++) {
+        Rec80& r = S.PositList[size_t(i)];
+        r = b.posits[size_t(i - 1)];
+        // Own objects come back as reported objects and are not sent again.
+        if (r.At(18) == '+') r.SetAt(18, '*');
+    }
+    for (int i = 1; i <= b.allCount; i++) S.AllList[size_t(i)] = b.all[size_t(i - 1)];
+    size_t k = 0;
+    for (int s = 1; s <= b.hourSlot; s++)
+        for (int e = 0; e <= b.latestCount; e++) S.HeardCount[s][e] = b.heard[k++];
+    // 7.
+    S.LastCommand = "L";
+    S.ListStart = S.LatestCount - 16;
+    if (S.StandardEdition || S.YPEdition) ShowLatest();
+    S.LastDownload = Timer();
+    S.LastError = 0;
+}
+
+void QuitProgram() {
+    // 1.
+    Cls();
+    PrintLn("The current situation will be saved in BACKUP.BK for restart. To save all data");
+    PrintLn("permanently including a Track History  and Beacon log,  use the CTRL-S command");
+    PrintLn("before Quitting so that unique file names are used for your .BK, .LOG and .HST");
+    PrintLn("files.  Filenames include the date and time in the following formats:  ");
+    PrintLn("          BKddhhmm.BK,   BLddhhmm.LOG   and   TKddhhmm.HST");
+    PrintLn();
+    PrintLn("Hit RETURN to go back to program.  Hit Q to quit..");
+    // 2.
+    std::string k;
+    while ((k = InKey()).empty() && KeysPossible()) Wait();
+    if (UCase(k) != "Q") {
+        ShowResumeScreen();
+        return;
+    }
+    // 3. The TNC goes back to the operator.
+    if (S.StandardEdition && S.XmtOn) {
+        Locate(7, 1);
+        ComPrint(1, "\x03");
+        PrintLn("  Your latest posit is in your TNC BText set for every 16 minutes. If you want");
+        Print("  to over-ride this, select a new value for Beacon Every (if not 100)");
+        Box(0, 74 * S.RowScale, 639, 130 * S.RowScale, 11);
+        std::string every = Trim(LineEntry());
+        if (every.empty()) every = "100";
+        HandBackTnc(every);
+        Locate(15, 1);
+        PrintLn("   KVOR has modified a few of your TNC parameters as follows:");
+        PrintLn();
+        PrintLn("   Echo off   MStamp off  HEAderln off   LFadd  off   FLow off");
+        PrintLn("   MRPt off   MCOM off    BKonDel  off   AUTOlf off   SCRn 0");
+        PrintLn();
+        Box(0, 180 * S.RowScale, 639, RowBottom(19), 12);
+    }
+    // 4.
+    SaveSituationAs("BACKUP.BK");
+    // 5.
+    EndProgram(0);
+}
+
+void QuitQuietly() {
+    // Whatever was being written when the request came is dropped, never
+    // left half-written under its name.
+    FileCloseAll();
+    if (S.StandardEdition && S.XmtOn) {
+        ComPrint(1, "\x03");
+        HandBackTnc("100");
+    }
+    SaveWholeFile(4, "BACKUP.BK", BackupText());
+}

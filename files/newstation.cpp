@@ -1,0 +1,42 @@
+// A new user's station directory: the shipped maps and nothing else, so that
+// the first start in it reads the map list and then asks the start-up
+// questions, and every file the station writes lands beside them.
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "core/core.h"
+#include "core/text.h"
+
+namespace fs = std::filesystem;
+
+std::string MakeStationDir(const std::string& dir, const std::string& mapsDir) {
+    std::error_code ec;
+    if (!fs::is_directory(mapsDir, ec))
+        return "the shipped maps are not at " + mapsDir + " (set KVOR_MAPS_DIR to the maps directory of the kvor sources)";
+    // The map list is what makes a station directory: without it the
+    // station cannot start.
+    std::vector<fs::path> files;
+    bool mapList = false;
+    for (const fs::directory_entry& e : fs::directory_iterator(mapsDir, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.empty() || name[0] == '.' || !e.is_regular_file(ec)) continue;
+        if (UCase(name) == "MAPLIST.MAP") mapList = true;
+        files.push_back(e.path());
+    }
+    if (ec) return "cannot read " + mapsDir + ": " + ec.message();
+    if (!mapList)
+        return "there is no map list MAPLIST.map in " + mapsDir + " (set KVOR_MAPS_DIR to the maps directory of the kvor sources)";
+    if (fs::exists(dir, ec)) {
+        if (!fs::is_directory(dir, ec)) return dir + " exists and is not a directory";
+        if (!fs::is_empty(dir, ec)) return dir + " already exists and is not empty; a new station needs a new directory";
+    } else if (!fs::create_directories(dir, ec)) {
+        return "cannot make " + dir + ": " + ec.message();
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+        if (!fs::copy_file(f, fs::path(dir) / f.filename(), ec))
+            return "cannot copy " + f.string() + " into " + dir + ": " + ec.message();
+    }
+    return "";
+}

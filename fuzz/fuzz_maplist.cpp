@@ -1,0 +1,37 @@
+// The map list is edited by hand: whatever it holds, it is read, a map is
+// chosen from it and its borders are drawn, without reading or writing out
+// of bounds.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/core.h"
+
+namespace {
+
+const std::string& Dir() {
+    static const std::string dir = [] {
+        std::string d = (std::filesystem::temp_directory_path() / ("kvor-fuzz-maplist-" + std::to_string(::getpid()))).string();
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TestPlatform::Start(Dir());
+    S = Station{};
+    std::ofstream(Dir() + "/MAPLIST.map", std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    ReadMapList();
+    ShowMap();
+    ShowMapBorders();
+    ShowGridSquares();
+    FileCloseAll();
+    return 0;
+}

@@ -1,0 +1,162 @@
+// The map cursor: a small yellow circle moved with the cursor keys, with a
+// read-out of its position at the top left.  It is the centre of the next
+// zoom, the place where stations are added or moved to, and the place where
+// Enter looks for a station to hook.  Stations can also be stepped through
+// one by one with + and -, which hooks each in turn and offers to re-centre
+// the map on one that lies off the screen.
+#include <cmath>
+
+#include "core/core.h"
+#include "core/text.h"
+
+namespace {
+
+// Seconds since the last command key, across midnight too.
+float SinceLastKey() {
+    float since = Timer() - S.LastKeyTime;
+    if (since < 0) since += 86400;
+    return since;
+}
+
+// One key, or "" when none came within the wait.
+std::string WaitForKey(float seconds) {
+    float t0 = Timer();
+    for (;;) {
+        std::string k = InKey();
+        if (!k.empty()) return k;
+        if (!KeysPossible()) return "";
+        float waited = Timer() - t0;
+        if (waited < 0) waited += 86400;
+        if (waited >= seconds) return "";
+        Wait();
+    }
+}
+
+// Unhooking without its own mark on row 22.
+void UnhookRest() {
+    Box(0, 21 * S.RowHeight, 128, 22 * S.RowHeight, 10);
+    S.Hooked = false;
+    Circle(S.HookCircleX, S.HookCircleY, 20, 0);
+    Locate(25, 1);
+    Print(Spaces(80));
+}
+
+}  // namespace
+
+void MoveCursor(float dLat, float dLon) {
+    S.CursorLat = S.CursorLat + dLat;
+    S.CursorLon = S.CursorLon + dLon;
+    DrawCursor();
+}
+
+void DrawCursor() {
+    // On the list screens the cursor keys move the list marker instead.
+    if (S.CurrentScreen == "LATEST" || S.CurrentScreen == "POSITS") DrawListMarker();
+    else ShowCursor();
+}
+
+void ShowCursor() {
+    // Erasing in colour 0 takes whatever lay under the old circle with it.
+    Circle(S.CursorX, S.CursorY, 4, 0);
+    ProjectToScreen(S.CursorLat, S.CursorLon, S.CursorX, S.CursorY);
+    Circle(S.CursorX, S.CursorY, 4, 14);
+    std::string lat, lon;
+    FormatPosition(S.CursorLat, S.CursorLon, lat, lon);
+    S.CursorPosText = "/" + lat + "/" + lon;
+    // While keys come quickly only the circle moves; the read-out follows
+    // once they stop.
+    if (SinceLastKey() > 0.1f && S.ShowAll) {
+        Locate(1, 2);
+        PrintLn("Rng" + Right("  " + NumStr(S.Range), 4) + " Miles  ");
+        Locate(2, 2);
+        Print("Lat  " + Left(lat, 2) + " " + Right(lat, 6));
+        Locate(3, 2);
+        Print("Lon " + Left(lon, 3) + " " + Right(lon, 6));
+        Box(0, 0, 126, 3 * S.RowHeight, 12);
+        S.ReadoutPending = false;
+    } else {
+        S.ReadoutPending = true;
+    }
+}
+
+void HookAtCursor() {
+    S.CurPosit = -1;
+    float t = S.Range * 0.0008f;
+    for (int i = 0; i <= S.PositCount; i++) {
+        DecodePosit(i);
+        if (std::fabs(S.DecodedPosit.Lat - S.CursorLat) < t && std::fabs(S.DecodedPosit.Lon - S.CursorLon) < t) {
+            S.CurPosit = i;
+            break;
+        }
+    }
+    if (S.CurPosit >= 0) {
+        S.Hooked = true;
+        S.HookedIndex = S.CurPosit;
+        // The hook display of the hooked-station commands follows here: it
+        // moves the cursor onto the station, rings it and shows its details.
+        return;
+    }
+    S.CurPosit = 0;
+    Locate(22, 1);
+    Print("Nothing found...");
+    UnhookRest();
+}
+
+void Unhook() {
+    Locate(22, 1);
+    Print("Cursr@");
+    S.AlarmOn = false;
+    UnhookRest();
+}
+
+void StepStation(int d) {
+    S.StepIndex += d;
+    if (S.StepIndex > S.PositCount) S.StepIndex = 0;
+    if (S.StepIndex < 0) S.StepIndex = S.PositCount;
+    S.CurPosit = S.StepIndex;
+    DecodePosit(S.CurPosit);
+    const float lat = S.DecodedPosit.Lat, lon = S.DecodedPosit.Lon;
+    const std::string call = S.PositList[size_t(S.CurPosit)].Field(1, 9);
+    if (lat == 0 || lon == 0) {
+        Locate(25, 1);
+        Print(Spaces(80));
+        Locate(25, 1);
+        Print(" Next station, " + call + "has invalid position report.");
+        return;
+    }
+    S.Hooked = true;
+    S.HookedIndex = S.CurPosit;
+    // The hook display of the hooked-station commands follows here.
+    if (!IsOnScreen(lat, lon)) {
+        Locate(25, 1);
+        Print("*****|  THIS STATION " + call + "IS OFF SCREEN.  REDRAW MAP (CR=N or Y)?  |*****");
+        Box(0, 24 * S.RowHeight, 639, 25 * S.RowHeight - 1, 11);
+        // No answer within a few seconds counts as No.
+        if (UCase(WaitForKey(5)) == "Y") {
+            S.CentreLon = lon;
+            S.CentreLat = lat;
+            S.Range = S.Range * 2;
+            ShowMap();
+        }
+        Locate(25, 1);
+        Print(Spaces(79));
+    }
+}
+
+void ShowOwnPosHint() {
+    Locate(3, 51);
+    Print("Move cursor to your  QTH with");
+    Locate(4, 51);
+    Print("(shift)arrows, NumLok off and");
+    Locate(5, 51);
+    Print("(ctrl) PgDn.  Then press INS.");
+    Box(396, 2 * S.RowHeight, 639, 5 * S.RowHeight, 10);
+    Locate(20, 67);
+    Print("ALT-M to show");
+    Locate(21, 67);
+    Print("map  boarders");
+    Box(524, 19 * S.RowHeight, 639, 21 * S.RowHeight, 15);
+    Locate(25, 1);
+    Print("*****  Hit H for Help...                    ");
+    Box(0, 24 * S.RowHeight, 200, 25 * S.RowHeight - 1, 14);
+}

@@ -1,0 +1,198 @@
+// The simulated net: a TNC of the family the station drives and the traffic
+// of a scenario that it hears.
+//
+// The station treats its TNC as an outside device, and so does this code:
+// nothing here reads or writes the station's state.  The TNC is a plain
+// state machine (bytes from the station in, bytes for the station out, the
+// clock given with every call), so tests drive it without threads.  Around
+// it sit two transports: the in-process endpoint behind `--com1 sim`
+// (endpoint.cpp, a socket pair and a thread on the real clock) and the
+// kvor-tncsim program (a pseudo-terminal or a TCP port).
+//
+// A scenario is plain text (docs/sim.md): lines heard at time offsets,
+// repeating lines, moving stations whose reports are computed from course
+// and speed, and digipeaters that repeat the station's own packets.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- Packets ---------------------------------------------------------------
+
+struct SimPacket {
+    std::string source, dest;
+    std::vector<std::string> path;   // digipeaters in the order they repeat
+    int repeated = 0;                // how many of them have repeated it
+    std::string info;
+    bool raw = false;                // printed exactly as `text`, with no header rules
+    std::string text;
+};
+
+// "SOURCE>DEST,DIGI1*,DIGI2:info" into a packet ("*" marks the last digipeater
+// that repeated it).  False when the text has no ">" before its first ":".
+bool SimParsePacket(std::string_view text, SimPacket& p);
+// The packet written out with its full path, for the air log.
+std::string SimPacketText(const SimPacket& p);
+
+// ---- Scenarios -------------------------------------------------------------
+
+enum class SimForm { Stamped, Zulu, Plain, Gga, Rmc, Object };
+
+struct SimMover {
+    double lat = 0, lon = 0;          // where it starts: degrees, north and east positive
+    double course = 0, speed = 0;     // degrees true, knots
+    double range = 0;                 // turns back this many nautical miles out; 0: never
+    double altitude = 0;              // metres, for GGA
+    char symbol = '>';
+    std::vector<SimForm> forms{SimForm::Stamped};
+    std::string object;               // the object's name (form object)
+    std::string comment;
+};
+
+struct SimEntry {
+    int line = 0;                     // line of the scenario text
+    double at = 0;                    // first time, seconds after the scenario starts
+    double every = 0;                 // 0: once
+    double jitter = 0;                // each time is late by up to this many seconds
+    int times = 0;                    // at most this many times; 0: no limit
+    bool answers = false;             // sends again when someone asks "?KVOR?"
+    bool wx = false;                  // sends again when someone asks "?WX?"
+    bool untilAck = false;            // a message: stops once the station acknowledges it
+    bool raw = false;                 // the line is printed exactly as written
+    std::string source;               // the sender, upper case
+    std::string text;                 // the monitor line, placeholders unexpanded
+    bool moving = false;              // a mover: the fields below make its reports
+    std::string dest = "KVOR";
+    std::vector<std::string> path;
+    SimMover mover;
+};
+
+struct SimDigi {
+    std::string call;
+    std::vector<std::string> aliases;
+    double delay = 1;                 // seconds before the repeated copy is heard
+};
+
+struct SimScenario {
+    std::vector<SimEntry> entries;
+    std::vector<SimDigi> digis;
+    double answerMin = 3, answerMax = 20;   // delay of the answers to a query
+    uint32_t seed = 1;
+};
+
+// Reads a scenario.  On a fault returns false with error "line N: ...".
+bool SimParseScenario(std::string_view text, SimScenario& out, std::string& error);
+// The same from a file; errors begin with the file name.
+bool SimLoadScenario(const std::string& path, SimScenario& out, std::string& error);
+// The scenario compiled in: a net on the Chesapeake Bay near 39 N, 76.5 W.
+std::string_view SimDefaultScenario();
+
+// Where a mover is t seconds after the scenario starts, and its heading then
+// (a mover that has turned back heads the other way).
+void SimMoverAt(const SimMover& m, double t, double& lat, double& lon, double& course);
+// DDMM.mmN and DDDMM.mmW, minutes rounded to hundredths.
+std::string SimLatText(double lat);
+std::string SimLonText(double lon);
+// The NMEA checksum (two hexadecimal digits) of the text between "$" and "*".
+std::string SimNmeaChecksum(std::string_view body);
+
+// A placeholder of a scenario line begins at t[i]: "{", a lower-case name
+// (letters, digits, ":" and "-") and "}".  Any other "{" is a character of
+// the line, like the one before a message number.
+bool SimPlaceholderAt(std::string_view t, size_t i, std::string_view& name, size_t& close);
+
+// Bytes made readable for a log: printable characters as they are, "\\" for
+// a backslash, "\r", "\n" and "\xHH" for the rest.  SimUnescape undoes it.
+std::string SimEscape(std::string_view bytes);
+std::string SimUnescape(std::string_view text);
+
+// ---- The TNC ---------------------------------------------------------------
+
+struct SimAirEvent {
+    double at;             // scenario seconds
+    std::string kind;      // "tx" sent by this TNC, "rx" heard, "digi" repeated, "lost" not heard
+    std::string text;      // the packet in full
+};
+
+// A TNC that answers as one of the family the station drives.  `now` is the
+// clock in seconds (the real clock: seconds since 1970; tests give any).
+// The scenario's own clock starts with Start or, failing that, at the first
+// bytes the station sends, so a station that comes up late still hears the
+// scenario from its beginning.
+struct SimTnc {
+    explicit SimTnc(SimScenario sc = {});
+
+    void Start(double now);
+    void Input(std::string_view bytes, double now);
+    void Tick(double now);
+    std::string TakeOutput();
+    // Seconds from now until something is due (at most `cap`).
+    double NextDue(double now, double cap = 1) const;
+    // A setting as the TNC shows it ("ECHO OFF", "UNPROTO KVOR VIA RELAY").
+    std::string Show(std::string_view name) const;
+
+    double speed = 1;                           // scenario seconds per clock second
+    std::optional<int> utcOffsetMinutes;        // local time; unset: the machine's
+    bool commandMode = false;
+    std::vector<SimAirEvent> air;               // the owner takes and clears it
+
+    // ---- inner working (plain, so tests may look) ----
+    struct Run {
+        double base = 0, due = 0;               // regular time and the time with jitter
+        int count = 0;
+        bool done = false;
+        double answerAt = -1;                   // an extra copy answering a query
+    };
+    struct Pending {
+        double at;
+        SimPacket packet;
+        bool own = false;                       // a copy of our own packet heard back
+    };
+    SimScenario scenario;
+    std::vector<Run> runs;
+    std::vector<Pending> pending;
+    std::map<std::string, std::string> settings;   // by full command name, as shown
+    std::string unprotoDest = "CQ";
+    std::vector<std::string> unprotoPath;
+    std::string line;                            // the line being typed
+    int column = 0;                              // characters on the output line so far
+    std::string out;
+    bool started = false;
+    double startClock = 0;
+    double clock = 0;                            // the last clock reading seen
+    double nextBeacon = -1;
+    std::mt19937 rng;
+
+    double ScenarioTime(double now) const { return (now - startClock) * speed; }
+    bool On(const std::string& name) const;
+    int Number(const std::string& name) const;
+    std::string MyCall() const;
+    void Emit(std::string_view s);
+    void EmitLine(std::string_view s);
+    void Prompt();
+    void Key(char c, double st);
+    void Command(const std::string& text, double st);
+    void SendLine(double st);
+    void Transmit(const SimPacket& p, double st);
+    void Hear(const SimPacket& p, double st, bool own);
+    void Monitor(const SimPacket& p);
+    void HeardQuery(const SimPacket& p, double st);
+    void Emission(size_t i, double st);
+    std::string Expand(const SimEntry& e);
+    std::string Stamp(bool utc, const char* fmt) const;
+    double Uniform(double lo, double hi);
+};
+
+// ---- The in-process endpoint -----------------------------------------------
+
+// Starts a simulated TNC on a thread of its own for the endpoint "sim" or
+// "sim:FILE" and returns the endpoint the platform opens ("fd:N").  On a
+// fault returns "" with error set.
+std::string StartSimEndpoint(const std::string& endpoint, std::string& error);
+// Stops every simulated TNC started in this process.
+void StopSimEndpoints();

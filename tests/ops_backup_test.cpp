@@ -1,0 +1,282 @@
+// Backups: the file written, saved and loaded back, the names offered and
+// made, files that must leave the tables untouched, saves that fail, and
+// quitting with the TNC handed back.
+#include <unistd.h>
+
+#include "tests/ops_helpers.h"
+
+class Backup : public OpsTest {
+protected:
+    void SetUp() override {
+        OpsTest::SetUp();
+        S.TncEnabled = true;
+        OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
+    }
+    // A small situation with something in every table.
+    void Fill() {
+        S.LatestList[0] = "N0CALL    221200 @221200/KVOR 2.12 on line.";
+        S.PositList[0] = "N0CALL    221200 @221200/4000.00N/07500.00W-Home";
+        Latest(1, "K1AAA", "221100", ">first, with a comma");
+        Latest(2, "K2BBB", "221130", "NEW");
+        Latest(3, "K3CCC-12", "221150", ">third");
+        Posit(1, "K1AAA     221100 @221055/4012.34N/07512.34W>090/035Going north");
+        Posit(2, "MYOBJ     221140 +221140/4100.00N/07600.00W/Road work");
+        S.AllList[1] = "K1AAA     221100 >first, with a comma";
+        S.AllList[2] = "K3CCC-12  221150 >third";
+        S.AllCount = 2;
+        S.HourSlot = 2;
+        S.HeardCount[1][0] = 11;
+        S.HeardCount[2][0] = 12;
+        S.HeardCount[1][1] = 10;
+        S.HeardCount[2][1] = 3;
+        S.HeardCount[2][3] = 250;
+        S.CentreLat = 40.5f;
+        S.CentreLon = 75.25f;
+        S.Range = 32;
+    }
+    // The tables as a text, to tell whether a load changed any of them.
+    static std::string Tables() {
+        std::string t = std::to_string(S.LatestCount) + " " + std::to_string(S.PositCount) + " " +
+                        std::to_string(S.AllCount) + " " + std::to_string(S.HourSlot) + " " + NumStr(S.CentreLat) +
+                        NumStr(S.CentreLon) + NumStr(S.Range) + "\n";
+        for (auto& r : S.LatestList) t += r.Str();
+        for (auto& r : S.PositList) t += r.Str();
+        for (auto& r : S.AllList) t += r.Str();
+        for (auto& slot : S.HeardCount)
+            for (int16_t n : slot) t += std::to_string(n) + ",";
+        return t + S.FreqFileName;
+    }
+    // Everything after the tables' heading lines of a backup of Fill().
+    static std::string FilledFile() {
+        return " 3            " " 2            " " 2            " " 2 \r\n"
+               " 40.5  75.25  32 \r\n"
+               "K1AAA     221100 >first, with a comma\r\n"
+               "K2BBB     221130 NEW\r\n"
+               "K3CCC-12  221150 >third\r\n"
+               "K1AAA     221100 @221055/4012.34N/07512.34W>090/035Going north\r\n"
+               "MYOBJ     221140 +221140/4100.00N/07600.00W/Road work\r\n"
+               "K1AAA     221100 >first, with a comma\r\n"
+               "K3CCC-12  221150 >third\r\n"
+               " 11  10  0  0  12  3  0  250 ";
+    }
+};
+
+TEST_F(Backup, SavedExactlyAndLoadedBack) {
+    Fill();
+    Press(Ctrl('S'), "\n");
+    EXPECT_EQ(RowAt(23, 2, 38), "Enter file if other than (BK221200.BK)");
+    EXPECT_EQ(Row(24), "SAVING BACKUP=BK221200.BK");
+    EXPECT_EQ(ReadFile("BK221200.BK"), FilledFile());
+    EXPECT_EQ(Pixel(0, 14 * 22), 14);
+
+    std::string saved = Tables();
+    S = Station{};
+    RefreshTimeGroups();
+    S.TncEnabled = true;
+    S.LatestList[0] = "N0CALL    221200 @221200/KVOR 2.12 on line.";
+    S.PositList[0] = "N0CALL    221200 @221200/4000.00N/07500.00W-Home";
+    S.LastError = 7;
+    LoadSituationFile("bk221200");
+    EXPECT_EQ(S.LastError, 0);
+    // An own object comes back as a reported one.
+    EXPECT_EQ(S.PositList[2].At(18), '*');
+    S.PositList[2].SetAt(18, '+');
+    EXPECT_EQ(Tables(), saved);
+    EXPECT_EQ(S.CurrentScreen, "LATEST");
+    EXPECT_EQ(S.ListStart, 0);
+    EXPECT_EQ(Row(9), "K3CCC-12  221150 >third");
+    EXPECT_EQ(S.FreqFileName, "");
+}
+
+TEST_F(Backup, EmptyTablesNeedNoMoreThanTwoLines) {
+    S.Range = 64;
+    TestPlatform::Type("EMPTY\n");
+    SaveSituationAs("X.BK");
+    EXPECT_EQ(ReadFile("EMPTY.BK"), " 0            " " 0            " " 0            " " 0 \r\n 0  0  64 \r\n");
+    Fill();
+    std::string before = Tables();
+    LoadSituationFile("EMPTY.BK");
+    EXPECT_EQ(S.LatestCount, 0);
+    EXPECT_EQ(S.PositCount, 0);
+    EXPECT_EQ(S.AllCount, 0);
+    EXPECT_EQ(S.HourSlot, 0);
+    EXPECT_EQ(S.Range, 64);
+    EXPECT_NE(Tables(), before);
+    EXPECT_EQ(Row(6), "N0CALL    221200 @221200/KVOR 2.12 on line.");
+    EXPECT_EQ(Row(7), "");
+}
+
+TEST_F(Backup, FrequencyNames) {
+    Fill();
+    // Digits alone are saved as they are...
+    Press(Ctrl('S'), "5050\n");
+    EXPECT_TRUE(Exists("5050.BK"));
+    // ... but loaded as a frequency file: FREQ on VHF, HF on HF.
+    WriteFile("FREQ5050.BK", FilledFile());
+    WriteFile("HF14105.BK", " 1            0             0             0 \r\n 1  2  3 \r\nW1HF      221000 >hf\r\n");
+    S.LatestCount = 0;
+    Press(Ctrl('L'), "5050\n");
+    EXPECT_EQ(S.LatestCount, 3);
+    EXPECT_EQ(S.FreqFileName, "FREQ5050.BK");
+    // The next save offers the frequency file; the own object loaded is a
+    // reported one now.
+    Press(Ctrl('S'), "\n");
+    EXPECT_EQ(RowAt(23, 2, 38), "Enter file if other than (FREQ5050.BK)");
+    std::string reported = FilledFile();
+    reported.replace(reported.find("+221140"), 1, "*");
+    EXPECT_EQ(ReadFile("FREQ5050.BK"), reported);
+    S.HfMode = true;
+    Press(Ctrl('L'), "14105\n");
+    EXPECT_EQ(S.LatestCount, 1);
+    EXPECT_EQ(S.FreqFileName, "HF14105.BK");
+    EXPECT_EQ(S.Range, 3);
+    // The backup files are listed before the question; a name not there
+    // loads nothing.
+    Press(Ctrl('L'), "4040\n");
+    EXPECT_EQ(Row(6), "5050.BK       FREQ5050.BK   HF14105.BK");
+    EXPECT_EQ(RowAt(1, 59, 18), "HF4040.BK-NotFound");
+    EXPECT_EQ(S.LatestCount, 1);
+    // No name: nothing loaded.
+    Press(Ctrl('L'), "\n");
+    EXPECT_EQ(Row(1), "KVOR HAS RESUMED PROCESSING...");
+    EXPECT_EQ(Row(24), "load aborted...");
+    EXPECT_EQ(S.LatestCount, 1);
+}
+
+TEST_F(Backup, ABadFileLeavesEveryTableAsItWas) {
+    struct Case { const char* why; std::string text; };
+    const std::string head = " 1            1             0             1 \r\n 40  75  64 \r\n";
+    const std::string rows = "K1ZZZ     221000 >z\r\nK1ZZZ     221000 !******/4000.00N/07500.00W-\r\n";
+    const Case cases[] = {
+        {"more stations than the table holds", " 81           0             0             0 \r\n 1  2  3 \r\n"},
+        {"more hours than slots", " 0            0             0             24 \r\n 1  2  3 \r\n"},
+        {"a count that is not whole", " 1.5          0             0             0 \r\n 1  2  3 \r\nK1ZZZ\r\n"},
+        {"a negative count", "-1            0             0             0 \r\n 1  2  3 \r\n"},
+        {"a count that is not a number", " 1            x             0             0 \r\n 1  2  3 \r\n"},
+        {"a view that is not a number", " 0            0             0             0 \r\n 40  west  64 \r\n"},
+        {"fewer lines than counted", head + "K1ZZZ     221000 >z\r\n"},
+        {"fewer hourly counts than counted", head + rows + " 11 "},
+        {"an hourly count that is not one", head + rows + " 11  four "},
+        {"an hourly count beyond its range", head + rows + " 11  40000 "},
+        {"nothing at all", ""},
+    };
+    for (const Case& c : cases) {
+        S = Station{};
+        RefreshTimeGroups();
+        Cls();
+        Fill();
+        S.FreqFileName = "FREQ1.BK";
+        std::string before = Tables();
+        WriteFile("FREQ9.BK", c.text);
+        LoadSituationFile("FREQ9");
+        EXPECT_EQ(Tables(), before) << c.why;
+        EXPECT_EQ(RowAt(1, 59, 13), "FREQ9.BK-Bad#") << c.why;
+        EXPECT_EQ(S.LastError, ErrBadFileNumber) << c.why;
+    }
+    // A file that is not there is reported as such.
+    Fill();
+    std::string before = Tables();
+    LoadSituationFile("NOSUCH");
+    EXPECT_EQ(Tables(), before);
+    EXPECT_EQ(RowAt(1, 59, 18), "NOSUCH.BK-NotFound");
+    EXPECT_EQ(S.LastError, ErrFileNotFound);
+}
+
+TEST_F(Backup, AFailedSaveKeepsTheOldFileAndGoesOn) {
+    struct Case { const char* why; void (*fixture)(const std::string& tmp); };
+    const Case cases[] = {
+        // The new copy cannot be made.
+        {"no room for the new copy", [](const std::string& tmp) { std::filesystem::create_directory(tmp); }},
+        // The new copy is begun on a disk that is full.
+        {"a disk that is full", [](const std::string& tmp) { std::filesystem::create_symlink("/dev/full", tmp); }},
+    };
+    for (const Case& c : cases) {
+        for (const char* file : {"BACKUP.BK", "CFIG212.KVO"}) {
+            Cls();
+            WriteFile(file, "the old copy\r\n");
+            std::string tmp = dir + "/" + file + ".kvor-tmp";
+            std::filesystem::remove_all(tmp);
+            c.fixture(tmp);
+            Fill();
+            S.LastError = 0;
+            if (std::string(file) == "BACKUP.BK") {
+                TestPlatform::Type("\n");
+                SaveSituationAs("BACKUP.BK");
+            } else {
+                SaveConfig();
+                EXPECT_EQ(Row(23).find("DONE"), std::string::npos) << c.why;
+            }
+            EXPECT_EQ(ReadFile(file), "the old copy\r\n") << c.why << " " << file;
+            EXPECT_EQ(Trim(RowAt(1, 59, 22)), std::string(file[0] == 'C' ? "\\" : "") + file + "-NotSaved") << c.why;
+            EXPECT_NE(S.LastError, 0) << c.why;
+            std::filesystem::remove_all(tmp);
+        }
+    }
+    // And the station is still at work: the next save goes through.
+    TestPlatform::Type("\n");
+    SaveSituationAs("BACKUP.BK");
+    EXPECT_EQ(ReadFile("BACKUP.BK"), FilledFile());
+}
+
+TEST_F(Backup, AnyKeyButQResumes) {
+    for (const std::string& key : {std::string("\r"), std::string("x"), ExtKey(Scan::F1)}) {
+        Press("Q", key);
+        EXPECT_EQ(Row(1), "KVOR HAS RESUMED PROCESSING...");
+        EXPECT_EQ(Row(23), "Enter next KVOR command...");
+    }
+    EXPECT_FALSE(Exists("BACKUP.BK"));
+    EXPECT_EQ(SerialSent(1), "");
+}
+
+TEST_F(Backup, QuitHandsTheTncBackAndWritesTheBackup) {
+    struct Case { std::string typed, path, tnc, file; bool xmt; };
+    const Case cases[] = {
+        // RETURN twice: beacon every 100, BACKUP.BK.
+        {"q\n\n", "RELAY", "\x03" "B E 100\rEcho on\rFlow on\rBK on\rAUTO ON\r", "BACKUP.BK", true},
+        {"Q30\nFIELDDAY\n", "WIDE,GATE", "\x03" "B E 30\rEcho on\rFlow on\rBK on\rAUTO ON\rUN KVOR VIA RELAY\r",
+         "FIELDDAY.BK", true},
+        // Not transmitting: the TNC is left alone.
+        {"q\n", "RELAY", "", "BACKUP.BK", false},
+    };
+    for (const Case& c : cases) {
+        Cls();
+        SerialClearSent(1);
+        for (const char* f : {"BACKUP.BK", "FIELDDAY.BK"}) std::filesystem::remove(dir + "/" + f);
+        Fill();
+        S.XmtOn = c.xmt;
+        S.UnprotoPath = c.path;
+        try {
+            Press("Q", c.typed);
+            ADD_FAILURE() << "the program went on after Q Q";
+        } catch (const ProgramEnded& e) {
+            EXPECT_EQ(e.code, 0);
+        }
+        EXPECT_FALSE(KeyWaiting()) << c.typed;
+        EXPECT_EQ(SerialSent(1), c.tnc) << c.typed;
+        EXPECT_EQ(ReadFile(c.file), FilledFile()) << c.typed;
+        if (c.file != "BACKUP.BK") {
+            EXPECT_FALSE(Exists("BACKUP.BK"));
+        }
+        if (c.xmt) {
+            EXPECT_EQ(Row(7), "  Your latest posit is in your TNC BText set for every 16 minutes. If you want");
+            EXPECT_EQ(Row(15), "   KVOR has modified a few of your TNC parameters as follows:");
+            EXPECT_EQ(Pixel(0, 180), 12);
+            Dump("quit");
+        }
+    }
+}
+
+TEST_F(Backup, TheQuietQuitAsksNothing) {
+    Fill();
+    S.UnprotoPath = "RELAY";
+    QuitQuietly();
+    EXPECT_EQ(SerialSent(1), "\x03" "B E 100\rEcho on\rFlow on\rBK on\rAUTO ON\r");
+    EXPECT_EQ(ReadFile("BACKUP.BK"), FilledFile());
+    // A save begun and not finished is dropped, not put in place.
+    ASSERT_EQ(FileOpen(4, "HALF.BK", FileMode::Output), 0);
+    FileWrite(4, "half of it");
+    QuitQuietly();
+    EXPECT_FALSE(Exists("HALF.BK"));
+    EXPECT_EQ(ReadFile("BACKUP.BK"), FilledFile());
+}
+

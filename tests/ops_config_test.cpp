@@ -1,0 +1,236 @@
+// The configuration file and the start-up questions: the answer rules, the
+// periods, the 21 lines written and read back, and start-up choosing
+// between the file and the questions.
+#include "tests/ops_helpers.h"
+
+class Config : public OpsTest {
+protected:
+    std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> out;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find("\r\n", start);
+            if (end == std::string::npos) end = text.size();
+            out.push_back(text.substr(start, end - start));
+            start = end + 2;
+        }
+        return out;
+    }
+};
+
+TEST_F(Config, StartupQuestionsAndTheirAnswerRules) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* call9;
+        bool tnc;
+        const char* tncPort;
+        const char* tncBaud;
+        bool hf;
+        const char* navPort;
+        bool gps, wx, rain;
+        const char* navBaud;
+        float refresh, positPeriod;
+        bool zulu, xmt;
+    };
+    const Case cases[] = {
+        // A call of fewer than 3 characters, no TNC and no navigation port.
+        {"nocall", "ab\nn\nN\n\n", "NOCALL   ", false, "NONE", "9600", false, "NONE", false, false, false, "4800", 60, 120, false, false},
+        {"empty call", "\n\n\n\n\n\n", "NOCALL   ", true, "COM1:", "9600", false, "NONE", false, false, false, "4800", 60, 120, false, true},
+        // Cut to 9 and upper-cased; HF by its first letter; Zulu.
+        {"long call", "n0abcdefghij\n\n\nhigh\nn\nz\n", "N0ABCDEFG", true, "COM1:", "9600", true, "NONE", false, false, false, "4800", 60, 120, true, true},
+        // Both on COM2: the conflict, no navigation device.
+        {"port conflict", "W1AW\n2\n4800\n\n2\n\n", "W1AW     ", true, "COM2:", "4800", false, "COM2:", false, false, false, "4800", 60, 120, false, true},
+        // A GPS at the default rate; periods below their limits.
+        {"gps", "w1aw\n1\n\n\n2\ng\n\n5\n5\n\n", "W1AW     ", true, "COM1:", "9600", false, "COM2:", true, false, false, "4800", 10, 120, false, true},
+        {"gps periods", "w1aw\n1\n\n\n2\n\n38400\n\n20\n\n", "W1AW     ", true, "COM1:", "9600", false, "COM2:", true, false, false, "38400", 60, 20, false, true},
+        // A weather station: 2400 baud, and the position every 720 seconds
+        // without its question.
+        {"weather", "w1aw\n1\n\n\n2\nw\nY\n30\n\n", "W1AW     ", true, "COM1:", "9600", false, "COM2:", false, true, true, "2400", 30, 720, false, true},
+        {"weather, no gauge", "w1aw\nN\n2\nW\nN\n\n\n", "W1AW     ", false, "NONE", "9600", false, "COM2:", false, true, false, "2400", 60, 720, false, false},
+    };
+    for (const Case& c : cases) {
+        S = Station{};
+        RefreshTimeGroups();
+        Cls();
+        TestPlatform::Type(c.typed);
+        StartupQueries();
+        EXPECT_FALSE(KeyWaiting()) << c.name;
+        EXPECT_EQ(S.OwnCall9, c.call9) << c.name;
+        EXPECT_EQ(S.TncEnabled, c.tnc) << c.name;
+        EXPECT_EQ(S.TncComPort, c.tncPort) << c.name;
+        EXPECT_EQ(S.TncBaud, c.tncBaud) << c.name;
+        EXPECT_EQ(S.HfMode, c.hf) << c.name;
+        EXPECT_EQ(S.NavComPort, c.navPort) << c.name;
+        EXPECT_EQ(S.GpsEnabled, c.gps) << c.name;
+        EXPECT_EQ(S.WxStation, c.wx) << c.name;
+        EXPECT_EQ(S.RainGauge, c.rain) << c.name;
+        EXPECT_EQ(S.NavBaud, c.navBaud) << c.name;
+        EXPECT_EQ(S.NavRefresh, c.refresh) << c.name;
+        EXPECT_EQ(S.PositPeriod, c.positPeriod) << c.name;
+        EXPECT_EQ(S.ZuluClock, c.zulu) << c.name;
+        EXPECT_EQ(S.XmtOn, c.xmt) << c.name;
+        EXPECT_EQ(S.TncMode, "TNC");
+        // The own record starts at the default position.
+        EXPECT_EQ(S.PositList[0].Trimmed(), std::string(c.call9) + " " + S.TimeGroupSp + S.TimeStamp7 +
+                                                "/0000.00N/00000.00W/Default Posit") << c.name;
+        EXPECT_TRUE(S.OwnPosDefault);
+        EXPECT_EQ(S.CurrentScreen, "MAP");
+        EXPECT_EQ(Row(23), RTrim(" PC clock running on (Z)ulu or (L)ocal (L)? " + std::string(c.zulu ? "z" : ""))) << c.name;
+        bool conflict = Row(24) == "*** COMM PORT CONFLICT.  GPS/LORAN IGNORED!";
+        if (conflict) Dump("conflict");
+        EXPECT_EQ(conflict, std::string(c.name) == "port conflict") << c.name;
+    }
+}
+
+TEST_F(Config, PeriodsAndTheirLimits) {
+    struct Case { const char* typed; bool wx; float refresh, posit; };
+    const Case cases[] = {
+        {"5\n5\n", false, 10, 120},       // below 10 is 10; below 20 is 120, not 20
+        {"\n20\n", false, 60, 20},        // an empty answer keeps the value
+        {"abc\nxyz\n", false, 10, 120},   // not a number: 0
+        {"45\n300\n", false, 45, 300},
+        {"15\n", true, 15, 720},          // a weather station: no question
+    };
+    for (const Case& c : cases) {
+        S.NavRefresh = 60;
+        S.PositPeriod = 120;
+        S.WxStation = c.wx;
+        TestPlatform::Type(c.typed);
+        SetPeriods();
+        EXPECT_FALSE(KeyWaiting()) << c.typed;
+        EXPECT_EQ(S.NavRefresh, c.refresh) << c.typed;
+        EXPECT_EQ(S.PositPeriod, c.posit) << c.typed;
+        EXPECT_EQ(Row(23), "") << c.typed;
+    }
+    // alt-S asks the same.
+    S.WxStation = false;
+    Press(Alt(Scan::AltS), "12\n240\n");
+    EXPECT_EQ(S.NavRefresh, 12);
+    EXPECT_EQ(S.PositPeriod, 240);
+}
+
+TEST_F(Config, SavedAndReadBackWithCommas) {
+    S.PositList[0] = "N0CALL    221200 @221200/4012.34N/07512.34W-Home, sweet, home";
+    S.TncComPort = "COM2:";
+    S.TncMode = "TNC";
+    S.TncEnabled = true;
+    S.TncBaud = "4800";
+    S.CentreLat = 40.5f;
+    S.CentreLon = -1.25f;
+    S.Range = 32;
+    S.UnprotoPath = "WIDE1-1,WIDE2-2";
+    S.HfMode = true;
+    S.GpsEnabled = true;
+    S.NavComPort = "COM1:";
+    S.NavBaud = "38400";
+    S.RainGauge = true;
+    S.NavRefresh = 45;
+    S.ZuluClock = true;
+    Press(Alt(Scan::AltC), "s\n");
+    EXPECT_EQ(Row(23), "Saving Configuration to \\CFIG212.KVO...  DONE!");
+    EXPECT_EQ(S.CurrentScreen, "MAP");
+    // At the root of the station directory.
+    ASSERT_TRUE(Exists("CFIG212.KVO"));
+    auto lines = Lines(ReadFile("CFIG212.KVO"));
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], "N0CALL    221200 @221200/4012.34N/07512.34W-Home, sweet, home");
+    EXPECT_EQ(lines[3], "-1 ");
+    EXPECT_EQ(lines[5], " 0 ");
+    EXPECT_EQ(lines[6], " 40.5 ");
+    EXPECT_EQ(lines[7], "-1.25 ");
+    EXPECT_EQ(lines[9], "");
+    EXPECT_EQ(lines[10], "WIDE1-1,WIDE2-2");
+    EXPECT_EQ(lines[11], "");
+    EXPECT_EQ(lines[18], " 45 ");
+    EXPECT_EQ(lines[19], "-1 ");
+
+    // Read back later in a fresh station: the record is stamped with the
+    // time of the reading.
+    S = Station{};
+    TestPlatform::SetTime(13, 45, 0);
+    RefreshTimeGroups();
+    S.LastError = 0;
+    ReadConfig();
+    EXPECT_EQ(S.LastError, 0);
+    EXPECT_EQ(S.PositList[0].Trimmed(), "N0CALL    221345 @221200/4012.34N/07512.34W-Home, sweet, home");
+    EXPECT_EQ(S.OwnCall9, "N0CALL   ");
+    EXPECT_EQ(S.TncComPort, "COM2:");
+    EXPECT_TRUE(S.TncEnabled);
+    EXPECT_EQ(S.TncBaud, "4800");
+    EXPECT_FALSE(S.SatnavEnabled);
+    EXPECT_EQ(S.CentreLat, 40.5f);
+    EXPECT_EQ(S.CentreLon, -1.25f);
+    EXPECT_EQ(S.Range, 32);
+    EXPECT_EQ(S.UnprotoPath, "WIDE1-1,WIDE2-2");
+    EXPECT_TRUE(S.HfMode);
+    EXPECT_TRUE(S.GpsEnabled);
+    EXPECT_EQ(S.NavComPort, "COM1:");
+    EXPECT_EQ(S.NavBaud, "38400");
+    EXPECT_FALSE(S.WxStation);
+    EXPECT_TRUE(S.RainGauge);
+    EXPECT_EQ(S.NavRefresh, 45);
+    EXPECT_TRUE(S.ZuluClock);
+}
+
+TEST_F(Config, AMissingShortOrDamagedFileLeadsToTheQuestions) {
+    // No file: the name and "-NotFound" on row 1.
+    ReadConfig();
+    EXPECT_EQ(S.LastError, 53);
+    EXPECT_EQ(RowAt(1, 59, 21), "\\CFIG212.KVO-NotFound");
+
+    // Ten lines: no message; what was read is kept, the rest unchanged.
+    Cls();
+    S.LastError = 0;
+    WriteFile("CFIG212.KVO", "K1ABC     221200 @221200/4000.00N/07500.00W-\r\nCOM2:\r\nTNC\r\n-1 \r\n1200\r\n 0 \r\n"
+                             " 41 \r\n 76 \r\n 16 \r\n\r\n");
+    ReadConfig();
+    EXPECT_EQ(S.LastError, 62);
+    EXPECT_EQ(Row(1), "");
+    EXPECT_EQ(S.OwnCall9, "K1ABC    ");
+    EXPECT_EQ(S.TncBaud, "1200");
+    EXPECT_EQ(S.Range, 16);
+    EXPECT_EQ(S.UnprotoPath, "RELAY");
+    EXPECT_EQ(S.NavRefresh, 60);
+
+    // A number that is not one: marked bad, and the questions follow too.
+    S = Station{};
+    S.LastError = 0;
+    WriteFile("CFIG212.KVO", "K1ABC     221200 @221200/4000.00N/07500.00W-\r\nCOM1:\r\nTNC\r\n 0 \r\n9600\r\n 0 \r\n"
+                             "forty\r\n 75 \r\n 64 \r\n\r\nRELAY\r\n\r\n 0 \r\n 0 \r\nNONE\r\n4800\r\n 0 \r\n 0 \r\n 60 \r\n-1 \r\n 0 \r\n");
+    ReadConfig();
+    EXPECT_EQ(S.LastError, ErrBadFileNumber);
+    EXPECT_EQ(RowAt(1, 59, 17), "\\CFIG212.KVO-Bad#");
+    EXPECT_EQ(S.CentreLat, 0);
+}
+
+TEST_F(Config, StartUpAsksOnlyWithoutAFile) {
+    WriteFile("MAPLIST.map", "39\r\n76\r\n64\r\n0\r\n");
+    TestPlatform::Type("k1abc\nn\nn\n\n");
+    StartUp();
+    EXPECT_FALSE(KeyWaiting());
+    EXPECT_EQ(S.OwnCall, "K1ABC");
+    EXPECT_TRUE(S.OwnPosDefault);
+    EXPECT_EQ(S.LastError, 0);
+    EXPECT_EQ(Row(23), "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **");
+    // Saved, the next start reads the file and asks nothing.
+    SaveConfig();
+    S = Station{};
+    Cls();
+    StartUp();
+    EXPECT_EQ(S.OwnCall, "K1ABC");
+    EXPECT_FALSE(S.OwnPosDefault);
+    EXPECT_EQ(S.TncComPort, "NONE");
+    EXPECT_EQ(Row(1).find("NotFound"), std::string::npos);
+}
+
+TEST_F(Config, AlterDeletesTheFile) {
+    WriteFile("CFIG212.KVO", "old\r\n");
+    S.OwnCall9 = "K1ABC    ";
+    Press(Alt(Scan::AltC), "x\n");
+    EXPECT_TRUE(Exists("CFIG212.KVO"));
+    Press(Alt(Scan::AltC), "a\n");
+    EXPECT_FALSE(Exists("CFIG212.KVO"));
+    EXPECT_EQ(S.OwnCall9, "");
+    EXPECT_EQ(Row(23), " CONFIG file has been deleted.  Quit and RESTART program.");
+}

@@ -1,0 +1,365 @@
+// Scenarios of the simulated net: the reader (good lines and faults with
+// their line numbers), the movers' positions and report texts, and the
+// built-in Chesapeake Bay net played for two hours against the forms the
+// station decodes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "sim/sim.h"
+
+namespace {
+
+double Noon() {   // 2026-12-22 17:00:00 UTC
+    tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 22;
+    t.tm_hour = 17;
+    return double(timegm(&t));
+}
+
+SimScenario Parse(const std::string& text) {
+    SimScenario sc;
+    std::string err;
+    EXPECT_TRUE(SimParseScenario(text, sc, err)) << text << ": " << err;
+    return sc;
+}
+
+// Every packet a scenario puts on the air in the given time, as heard by a
+// TNC that the station has initialised (MYCALL N0CALL).
+std::vector<SimAirEvent> Play(const SimScenario& sc, double seconds, std::string* printed = nullptr) {
+    SimTnc tnc(sc);
+    tnc.utcOffsetMinutes = -300;
+    double now = Noon();
+    tnc.Input("\x03" "Echo off\rMRPT off\rAUTOLF off\rSCR 0\rUN KVOR via RELAY\rMYCALL N0CALL\rconv\r", now);
+    std::string out = tnc.TakeOutput();
+    for (double t = 0; t < seconds; t += 0.5) {
+        tnc.Tick(now + t);
+        out += tnc.TakeOutput();
+    }
+    if (printed) *printed = out;
+    return tnc.air;
+}
+
+}  // namespace
+
+TEST(SimScenario, EntriesAreRead) {
+    SimScenario sc = Parse(
+        "# a comment, and a blank line\n"
+        "\n"
+        "seed 42\n"
+        "answer 5 1m\n"
+        "digi W3DIG RELAY wide delay 0.5\n"
+        "at 1.5 N3ABC>BEACON:hello world\n"
+        "every 10m from 30 jitter 5 times 3 wx W3WX>KVOR:@{time}/3900.00N/07630.00W_{rnd:000-359}/005\n"
+        "every 1h quiet until-ack K3A>KVOR:{mycall9}:hi{1\n"
+        "at 0 raw cmd:N3ABC>BEACON:as it stands  \n"
+        "mobile n3car-9 39.05N 76.55W 45 30 every 2m from 3 dest BEACON path RELAY,WIDE symbol = "
+        "form zulu,gga range 12 alt 300 comment Going  north\n"
+        "mobile K3OBJ 38.5 -76 0 0 object BUOY-1\n");
+    EXPECT_EQ(sc.seed, 42u);
+    EXPECT_EQ(sc.answerMin, 5);
+    EXPECT_EQ(sc.answerMax, 60);
+    ASSERT_EQ(sc.digis.size(), 1u);
+    EXPECT_EQ(sc.digis[0].call, "W3DIG");
+    EXPECT_EQ(sc.digis[0].aliases, (std::vector<std::string>{"RELAY", "WIDE"}));
+    EXPECT_EQ(sc.digis[0].delay, 0.5);
+    ASSERT_EQ(sc.entries.size(), 6u);
+
+    const SimEntry& once = sc.entries[0];
+    EXPECT_EQ(once.line, 6);
+    EXPECT_EQ(once.at, 1.5);
+    EXPECT_EQ(once.every, 0);
+    EXPECT_EQ(once.source, "N3ABC");
+    EXPECT_EQ(once.text, "N3ABC>BEACON:hello world");
+    EXPECT_FALSE(once.answers);
+
+    const SimEntry& wx = sc.entries[1];
+    EXPECT_EQ(wx.every, 600);
+    EXPECT_EQ(wx.at, 30);
+    EXPECT_EQ(wx.jitter, 5);
+    EXPECT_EQ(wx.times, 3);
+    EXPECT_TRUE(wx.wx);
+    EXPECT_TRUE(wx.answers);
+
+    const SimEntry& msg = sc.entries[2];
+    EXPECT_EQ(msg.every, 3600);
+    EXPECT_TRUE(msg.untilAck);
+    EXPECT_FALSE(msg.answers);
+    EXPECT_EQ(msg.text, "K3A>KVOR:{mycall9}:hi{1");
+
+    const SimEntry& raw = sc.entries[3];
+    EXPECT_TRUE(raw.raw);
+    EXPECT_EQ(raw.text, "cmd:N3ABC>BEACON:as it stands");
+
+    const SimEntry& car = sc.entries[4];
+    EXPECT_TRUE(car.moving);
+    EXPECT_EQ(car.source, "N3CAR-9");
+    EXPECT_EQ(car.mover.lat, 39.05);
+    EXPECT_EQ(car.mover.lon, -76.55);
+    EXPECT_EQ(car.mover.course, 45);
+    EXPECT_EQ(car.mover.speed, 30);
+    EXPECT_EQ(car.every, 120);
+    EXPECT_EQ(car.at, 3);
+    EXPECT_EQ(car.dest, "BEACON");
+    EXPECT_EQ(car.path, (std::vector<std::string>{"RELAY", "WIDE"}));
+    EXPECT_EQ(car.mover.symbol, '=');
+    EXPECT_EQ(car.mover.forms, (std::vector<SimForm>{SimForm::Zulu, SimForm::Gga}));
+    EXPECT_EQ(car.mover.range, 12);
+    EXPECT_EQ(car.mover.altitude, 300);
+    EXPECT_EQ(car.mover.comment, "Going  north");
+    EXPECT_TRUE(car.answers);
+
+    const SimEntry& buoy = sc.entries[5];
+    EXPECT_EQ(buoy.mover.lon, -76);
+    EXPECT_EQ(buoy.mover.forms, std::vector<SimForm>{SimForm::Object});
+    EXPECT_EQ(buoy.mover.object, "BUOY-1");
+    EXPECT_EQ(buoy.dest, "KVOR");
+    EXPECT_EQ(buoy.every, 60);
+}
+
+TEST(SimScenario, FaultsNameTheirLine) {
+    struct Case {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"sometime 5 N3ABC>BEACON:x", "unknown entry sometime (at, every, mobile, digi, answer or seed)"},
+        {"at soon N3ABC>BEACON:x", "at needs a time"},
+        {"at -1 N3ABC>BEACON:x", "at needs a time"},
+        {"at 5", "missing monitor line"},
+        {"every 0 N3ABC>BEACON:x", "every needs a period of at least 0.1 seconds"},
+        {"every 1e-300 N3ABC>BEACON:x", "every needs a period of at least 0.1 seconds"},
+        {"mobile N3CAR 39N 76W 90 10 every 0.01", "bad period after every"},
+        {"every 10 from later N3ABC>BEACON:x", "bad time after from"},
+        {"every 10 times 0 N3ABC>BEACON:x", "bad count after times"},
+        {"every 10 N3ABC>BEACON:@{clock}/x", "unknown placeholder {clock}"},
+        {"every 10 N3ABC>BEACON:{rnd:9-1}", "bad {rnd:LOW-HIGH}"},
+        {"every 10 N3ABC>BEACON:{rnd:0-1e30}", "bad {rnd:LOW-HIGH}"},
+        {"every 10 N3ABC>BEACON:$GPGGA,1{cs}", "{cs} must follow the \"*\" of an NMEA sentence"},
+        {"every 10 N3ABC>BEACON:a\\qb", "bad escape (write \\\\ or \\xHH)"},
+        {"mobile N3CAR 91N 76W 0 10", "bad latitude"},
+        {"mobile N3CAR 39N 76X 0 10", "bad longitude"},
+        {"mobile N3CAR 39N 76W 400 10", "bad course (0 to 360 degrees)"},
+        {"mobile N3CAR 39N 76W 90 fast", "bad speed (0 to 999 knots)"},
+        {"mobile N3CAR 39N 76W 90 10 form boat", "unknown form boat (stamped, zulu, plain, gga or rmc)"},
+        {"mobile N3CAR 39N 76W 90 10 object WAYTOOLONGNAME", "an object name has at most 9 characters"},
+        {"mobile N3CAR 39N 76W 90 10 symbol ab", "symbol takes one character"},
+        {"mobile N3CAR 39N 76W 90 10 speedy", "unknown option speedy"},
+        {"mobile N3CAR 39N 76W 90 10 path RELAY,WI DE", "unknown option DE"},
+        {"mobile N3CAR 39N 76W 90 10 path RELAY,,WIDE", "bad digipeater  in path"},
+        {"mobile N3CAR>X 39N 76W 90 10", "mobile needs a call sign"},
+        {"digi", "digi needs a call sign"},
+        {"digi W3DIG delay long", "bad delay"},
+        {"answer 9 3", "answer needs the shortest and the longest delay"},
+        {"seed 1 2", "unexpected 2"},
+    };
+    for (const Case& c : cases) {
+        SimScenario sc;
+        sc.seed = 77;
+        std::string err;
+        EXPECT_FALSE(SimParseScenario(std::string("at 0 N3OK>BEACON:fine\n") + c.line + "\n", sc, err)) << c.line;
+        EXPECT_EQ(err, std::string("line 2: ") + c.error) << c.line;
+        EXPECT_EQ(sc.seed, 77u) << "a scenario with a fault leaves the old one: " << c.line;
+    }
+    std::string err;
+    SimScenario sc;
+    EXPECT_FALSE(SimLoadScenario("/nonexistent/net.txt", sc, err));
+    EXPECT_EQ(err, "/nonexistent/net.txt: cannot be read");
+}
+
+TEST(SimScenario, MoversRunTheirCourseAndTurnBackAtTheirRange) {
+    struct Case {
+        double course, speed, range, seconds;
+        const char* position;
+        double heading;
+    } cases[] = {
+        {0, 60, 0, 3600, "4000.00N/07630.00W", 0},      // 60 nautical miles north: one degree
+        {180, 30, 0, 1800, "3845.00N/07630.00W", 180},   // 15 miles south
+        // 60 miles east at 39 N: 1 / cos 39 = 1.28676 degrees of longitude
+        {90, 60, 0, 3600, "3900.00N/07512.79W", 90},
+        {270, 6, 0, 600, "3900.00N/07631.29W", 270},     // a mile west: 1.287 minutes of longitude
+        // 45 miles out on a range of 30: turned back 15 miles ago
+        {0, 60, 30, 2700, "3915.00N/07630.00W", 180},
+        {0, 60, 30, 3300, "3905.00N/07630.00W", 180},    // nearly home again
+        {0, 60, 30, 4500, "3915.00N/07630.00W", 0},      // and out again
+        {45, 0, 0, 3600, "3900.00N/07630.00W", 45},      // at rest
+    };
+    for (const Case& c : cases) {
+        SimMover m;
+        m.lat = 39;
+        m.lon = -76.5;
+        m.course = c.course;
+        m.speed = c.speed;
+        m.range = c.range;
+        double lat, lon, heading;
+        SimMoverAt(m, c.seconds, lat, lon, heading);
+        EXPECT_EQ(SimLatText(lat) + "/" + SimLonText(lon), c.position) << c.course << " " << c.seconds;
+        EXPECT_EQ(heading, c.heading) << c.course << " " << c.seconds;
+    }
+}
+
+TEST(SimScenario, PositionTextsRoundTheMinutesToHundredths) {
+    struct Case {
+        double degrees;
+        bool latitude;
+        const char* text;
+    } cases[] = {
+        {39, true, "3900.00N"},
+        {-33.5, true, "3330.00S"},
+        {5.999999, true, "0600.00N"},     // 59.99994 minutes round up to the next degree
+        {38.9999, true, "3859.99N"},
+        {-76.5, false, "07630.00W"},
+        {2.3, false, "00218.00E"},
+        {-0.0001, false, "00000.01W"},
+        {-179.99999, false, "18000.00W"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.latitude ? SimLatText(c.degrees) : SimLonText(c.degrees), c.text) << c.degrees;
+}
+
+TEST(SimScenario, NmeaChecksumIsTheXorOfTheSentenceBody) {
+    // The sentence every receiver manual prints, with its checksum 47.
+    EXPECT_EQ(SimNmeaChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), "47");
+    EXPECT_EQ(SimNmeaChecksum(""), "00");
+    EXPECT_EQ(SimNmeaChecksum("A"), "41");
+}
+
+TEST(SimScenario, MoversSendTheirReportsInTheStationsForms) {
+    const std::string mover = " 39N 76.5W 0 60 every 1h from 30m times 1 comment Northbound\n";
+    struct Case {
+        const char* options;
+        const char* info;   // "*" at the end: an NMEA checksum follows
+    } cases[] = {
+        {"", "@221230/3930.00N/07630.00W>360/060/Northbound"},
+        {"form zulu", "z221730/3930.00N/07630.00W>360/060/Northbound"},
+        {"form plain symbol =", "!3930.00N/07630.00W=360/060/Northbound"},
+        {"object BUOY", "BUOY     *221230/3930.00N/07630.00W>360/060/Northbound"},
+        {"form gga alt 545.4", "$GPGGA,173000,3930.000,N,07630.000,W,1,08,1.0,545.4,M,-34.0,M,,*"},
+        {"form rmc", "$GPRMC,173000,A,3930.000,N,07630.000,W,060.0,000.0,221226,,*"},
+    };
+    for (const Case& c : cases) {
+        std::string line = std::string("mobile N3CAR-9") + mover;
+        line.insert(line.size() - 1 - std::string(" comment Northbound").size(), std::string(" ") + c.options);
+        std::vector<SimAirEvent> air = Play(Parse(line), 1801);
+        ASSERT_EQ(air.size(), 1u) << line;
+        EXPECT_EQ(air[0].at, 1800);
+        std::string expect = std::string("N3CAR-9>KVOR:") + c.info;
+        if (expect.back() == '*') {
+            size_t dollar = expect.find('$');
+            expect += SimNmeaChecksum(expect.substr(dollar + 1, expect.size() - dollar - 2));
+        }
+        EXPECT_EQ(air[0].text, expect) << c.options;
+    }
+    // Both sentences of one report, a second apart.
+    std::vector<SimAirEvent> both = Play(Parse("mobile N3CAR-9 39N 76.5W 0 60 form gga,rmc from 10\n"), 12);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].text.substr(0, 21), "N3CAR-9>KVOR:$GPGGA,1");
+    EXPECT_EQ(both[1].text.substr(0, 21), "N3CAR-9>KVOR:$GPRMC,1");
+    EXPECT_EQ(both[1].at - both[0].at, 1);
+}
+
+TEST(SimScenario, PlaceholdersAreFilledWhenTheLineIsSent) {
+    std::vector<SimAirEvent> air = Play(
+        Parse("at 1 K3A>KVOR:{time} {ztime} {hms} {date} [{mycall}] [{mycall9}] {X}\\\\ \\x41 {1\n"
+              "at 2 K3A>KVOR:$GPGLL,3900.00,N,07630.00,W*{cs}\n"
+              "at 3 K3A>KVOR:{rnd:000-359}/{rnd:7-9}\n"),
+        4);
+    ASSERT_EQ(air.size(), 3u);
+    EXPECT_EQ(air[0].text, "K3A>KVOR:221200 221700 170001 221226 [N0CALL] [N0CALL   ] {X}\\ A {1");
+    EXPECT_EQ(air[1].text, "K3A>KVOR:$GPGLL,3900.00,N,07630.00,W*" + SimNmeaChecksum("GPGLL,3900.00,N,07630.00,W"));
+    EXPECT_TRUE(std::regex_match(air[2].text, std::regex("K3A>KVOR:[0-3][0-9][0-9]/[7-9]"))) << air[2].text;
+    EXPECT_LE(std::stoi(air[2].text.substr(9, 3)), 359);
+}
+
+TEST(SimScenario, RepeatsKeepTheirPeriodJitterAndCount) {
+    std::vector<SimAirEvent> air = Play(Parse("every 10 from 5 jitter 2 times 4 K3A>BEACON:x\n"), 100);
+    ASSERT_EQ(air.size(), 4u);
+    for (size_t i = 0; i < air.size(); i++) {
+        double base = 5 + 10.0 * double(i);
+        EXPECT_GE(air[i].at, base);
+        EXPECT_LE(air[i].at, base + 2);
+    }
+}
+
+// The built-in net, two hours of it: every report in the forms the station
+// decodes, close to the demo map's centre, and every kind of line the demo
+// must show.
+TEST(SimScenario, TheBuiltInNetSpeaksTheStationsForms) {
+    SimScenario sc;
+    std::string err;
+    ASSERT_TRUE(SimParseScenario(SimDefaultScenario(), sc, err)) << err;
+    std::vector<SimAirEvent> air = Play(sc, 7200);
+
+    const std::string symbols = "@'[o#!:&)},+.]x/;-=~\\(>_%Yz*`";
+    const std::string pos = R"((\d{2})(\d{2}\.\d{2})([NS])/(\d{3})(\d{2}\.\d{2})([EW]))";
+    const std::regex stamped("^[@z]\\d{6}/" + pos + "(.)(.*)$");
+    const std::regex object("^.{9}\\*\\d{6}/" + pos + "(.)(.*)$");
+    const std::regex plain("^!" + pos + "(.)(.*)$");
+    const std::regex grid(R"(^\[[A-R]{2}\d{2}([a-x]{2})?\].*)");
+    const std::regex nmea(R"(^\$GP(GGA|RMC),\d{6},(?:A,)?(\d{2})(\d{2}\.\d{3}),([NS]),(\d{3})(\d{2}\.\d{3}),([EW]),.*\*([0-9A-F]{2})$)");
+    const std::regex courseSpeed(R"(^\d{3}/\d{3}/.*)");
+
+    std::set<std::string> heardEarly, kinds, dests;
+    auto near = [&](const std::smatch& m, int at) {
+        double lat = std::stod(m[at].str()) + std::stod(m[at + 1].str()) / 60;
+        double lon = std::stod(m[at + 3].str()) + std::stod(m[at + 4].str()) / 60;
+        EXPECT_EQ(m[at + 2].str(), "N");
+        EXPECT_EQ(m[at + 5].str(), "W");
+        EXPECT_LT(std::fabs(lat - 39.0), 0.75) << m[0];
+        EXPECT_LT(std::fabs(lon - 76.5), 0.75) << m[0];
+    };
+    for (const SimAirEvent& e : air) {
+        if (e.kind != "rx") continue;
+        SimPacket p;
+        if (!SimParsePacket(e.text, p) || e.text.rfind("cmd:", 0) == 0) {
+            kinds.insert("odd line");
+            continue;
+        }
+        if (e.at <= 20) heardEarly.insert(p.source);
+        dests.insert(p.dest);
+        const std::string& i = p.info;
+        std::smatch m;
+        if (i.size() > 9 && i[9] == '*') {
+            ASSERT_TRUE(std::regex_match(i, m, object)) << i;
+            near(m, 1);
+            EXPECT_NE(symbols.find(m[7].str()), std::string::npos) << i;
+            kinds.insert("object");
+        } else if (i[0] == '@' || i[0] == 'z') {
+            ASSERT_TRUE(std::regex_match(i, m, stamped)) << i;
+            near(m, 1);
+            EXPECT_NE(symbols.find(m[7].str()), std::string::npos) << i;
+            if (m[7] == "_") kinds.insert("weather");
+            if (m[7] == ">" && std::regex_match(m[8].str(), courseSpeed)) kinds.insert("moving, time-stamped");
+        } else if (i[0] == '!') {
+            ASSERT_TRUE(std::regex_match(i, m, plain)) << i;
+            near(m, 1);
+            EXPECT_NE(symbols.find(m[7].str()), std::string::npos) << i;
+            if (m[7] == "#") kinds.insert("digipeater");
+            if (m[7] == "-") kinds.insert("house");
+        } else if (i[0] == '[') {
+            EXPECT_TRUE(std::regex_match(i, grid)) << i;
+            kinds.insert(i[5] == ']' ? "grid 4" : "grid 6");
+        } else if (i[0] == '$') {
+            ASSERT_TRUE(std::regex_match(i, m, nmea)) << i;
+            size_t star = i.rfind('*');
+            EXPECT_EQ(m[8].str(), SimNmeaChecksum(i.substr(1, star - 1))) << i;
+            near(m, 2);
+            kinds.insert(m[1].str());
+        } else if (i.rfind("?KVOR?", 0) == 0) {
+            kinds.insert("query");
+        } else if (i.size() > 9 && i[9] == ':') {
+            kinds.insert("message");
+        }
+    }
+    EXPECT_GE(heardEarly.size(), 12u) << "stations heard in the first 20 seconds";
+    for (const char* k : {"object", "weather", "moving, time-stamped", "digipeater", "house", "grid 4", "grid 6", "GGA",
+                          "RMC", "query", "message", "odd line"})
+        EXPECT_TRUE(kinds.count(k)) << k;
+    for (const char* d : {"BEACON", "ID", "CQ", "KVOR", "MAIL", "QST", "W3XYZ"}) EXPECT_TRUE(dests.count(d)) << d;
+    EXPECT_FALSE(sc.digis.empty());
+}

@@ -1,0 +1,354 @@
+// The simulated TNC as a state machine, driven by hand: the prompt, the
+// answers to commands, the modes, converse lines becoming packets, the
+// monitor output and its settings, own packets heard back through a
+// digipeater, and the scenario's stations answering queries and messages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
+#include <memory>
+
+#include "sim/sim.h"
+
+namespace {
+
+// 2026-12-22 17:00:00 UTC, noon at the TNC's local offset of -5 hours.
+double Noon() {
+    tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 22;
+    t.tm_hour = 17;
+    return double(timegm(&t));
+}
+
+// What the station sends to put a TNC into its monitor form.
+const char* const kInitialisation =
+    "\x03\r\n"
+    "Echo off\rMRPT off\rFLow off\rMCOM off\rPACLen 128\rMSTamp off\rSCR 0\rACRD 0\rHEA off\r"
+    "UN KVOR via RELAY\rDIGi on\rLFadd off\rALFP off\rAUTOLF off\rALFD off\rB E 0\rMYA RELAY\r"
+    "MYCALL N0CALL\r";
+
+class SimTncTest : public ::testing::Test {
+protected:
+    double now = Noon();
+    std::unique_ptr<SimTnc> tnc;
+
+    void Make(std::string_view scenario = "") {
+        SimScenario sc;
+        std::string err;
+        ASSERT_TRUE(SimParseScenario(scenario, sc, err)) << err;
+        tnc = std::make_unique<SimTnc>(sc);
+        now = Noon();
+        tnc->utcOffsetMinutes = -300;
+    }
+    void SetUp() override { Make(); }
+
+    std::string Send(std::string_view bytes) {
+        tnc->Input(bytes, now);
+        return tnc->TakeOutput();
+    }
+    // The station's initialisation; leaves the TNC at its prompt.
+    void Initialise() {
+        Send(kInitialisation);
+        tnc->air.clear();
+    }
+    // Moves the clock on in tenths of a second; what the TNC printed meanwhile.
+    std::string Run(double seconds) {
+        std::string out;
+        for (double end = now + seconds; now < end - 1e-6;) {
+            now = std::round((now + 0.1) * 1000) / 1000;   // whole seconds stay whole
+            tnc->Tick(now);
+            out += tnc->TakeOutput();
+        }
+        return out;
+    }
+    std::vector<std::string> Air(const std::string& kind) {
+        std::vector<std::string> v;
+        for (const SimAirEvent& e : tnc->air)
+            if (e.kind == kind) v.push_back(e.text);
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST_F(SimTncTest, TheAttentionCharacterGivesThePromptWithoutACarriageReturn) {
+    EXPECT_EQ(Send("\x03"), "cmd:");
+    EXPECT_TRUE(tnc->commandMode);
+    // A fresh TNC echoes, and ends its lines with a line feed too.
+    EXPECT_EQ(Send("\r"), "\r\ncmd:");
+    Send("Echo off\rAUTOLF off\r");
+    // Without echo an empty line just brings the prompt back on a line of its own.
+    EXPECT_EQ(Send("\r"), "\rcmd:");
+    // The attention character again, in command mode: a fresh prompt.
+    EXPECT_EQ(Send("\x03"), "\rcmd:");
+}
+
+TEST_F(SimTncTest, CommandsAreStoredAndShownAsTheTncShowsThem) {
+    struct Case {
+        const char* set;     // the command as the station gives it
+        const char* ask;     // the command without argument
+        const char* shown;   // the answer
+    } cases[] = {
+        {"UN KVOR via RELAY", "UN ", "UNPROTO KVOR VIA RELAY"},
+        {"UNPROTO KVOR VIA RELAY,WIDE", "UN", "UNPROTO KVOR VIA RELAY,WIDE"},
+        {"un kvor v relay wide", "UNPROTO", "UNPROTO KVOR VIA RELAY,WIDE"},
+        {"UN KVOR via ", "UN ", "UNPROTO KVOR"},
+        {"MYCALL n0call-9", "MY", "MYCALL N0CALL-9"},
+        {"MYA RELAY", "MYALIAS", "MYALIAS RELAY"},
+        {"MYA echo", "MYA", "MYALIAS ECHO"},
+        {"B E 0", "B", "BEACON EVERY 0"},
+        {"Beacon Every 30", "BEACON", "BEACON EVERY 30"},
+        {"BT !3900.00N/07630.00W-/KVOR off. TNC only", "BTEXT", "BTEXT !3900.00N/07630.00W-/KVOR off. TNC only"},
+        {"PACLen 128", "PACL", "PACLEN 128"},
+        {"MRPT off", "MRPT", "MRPT OFF"},
+        {"HEA on", "HEADERLN", "HEADERLN ON"},
+        {"MSTamp on", "MS", "MSTAMP ON"},
+        {"DIGi off", "DIG", "DIGIPEAT OFF"},
+        {"TXD 50", "TX", "TXDELAY 50"},
+        {"MAX 1", "MAXFRAME", "MAXFRAME 1"},
+        {"AX25 off", "AX", "AX25L2V2 OFF"},
+        {"FLOW off", "FL", "FLOW OFF"},
+        {"SCR 0", "SCREENLN", "SCREENLN 0"},
+        {"LFadd on", "LF", "LFADD ON"},
+        {"MCOM on", "MCOM", "MCOM ON"},
+        {"BK off", "BK", "BKONDEL OFF"},
+    };
+    for (const Case& c : cases) {
+        Make();
+        Send("\x03" "Echo off\r" "AUTOLF off\r");
+        EXPECT_EQ(Send(std::string(c.set) + "\r"), "\rcmd:") << c.set;
+        EXPECT_EQ(Send(std::string(c.ask) + "\r"), std::string(c.shown) + "\rcmd:") << c.set;
+    }
+}
+
+TEST_F(SimTncTest, UnknownCommandsAndBadValuesGetErrorRepliesAndChangeNothing) {
+    struct Case {
+        const char* command;
+        const char* reply;
+        const char* setting;   // shown afterwards, unchanged
+        const char* shown;
+    } cases[] = {
+        {"ACRD 0", "?EH", "SCREENLN", "SCREENLN 80"},       // the AEA forms are not this family's
+        {"ALFP off", "?EH", "LFADD", "LFADD OFF"},
+        {"ALFD off", "?EH", "AUTOLF", "AUTOLF OFF"},
+        {"XYZZY", "?EH", "MYCALL", "MYCALL NOCALL"},
+        {"MC off", "?EH", "MCOM", "MCOM OFF"},              // too short to tell MCOM from MCON
+        {"PACLen 999", "?bad parameter", "PACLEN", "PACLEN 128"},
+        {"Echo maybe", "?bad parameter", "ECHO", "ECHO OFF"},
+        {"MYCALL TOOLONGCALL", "?bad parameter", "MYCALL", "MYCALL NOCALL"},
+        {"MYCALL N0CALL-16", "?bad parameter", "MYCALL", "MYCALL NOCALL"},
+        {"UN KVOR RELAY", "?bad parameter", "UN", "UNPROTO CQ"},
+        {"UN KVOR VIA R,E,L,A,Y,W,I,D,E", "?bad parameter", "UN", "UNPROTO CQ"},
+        {"B X 5", "?bad parameter", "B", "BEACON EVERY 0"},
+        {"B E 251", "?bad parameter", "B", "BEACON EVERY 0"},
+    };
+    for (const Case& c : cases) {
+        Make();
+        Send("\x03" "Echo off\r" "AUTOLF off\r");
+        EXPECT_EQ(Send(std::string(c.command) + "\r"), std::string(c.reply) + "\rcmd:") << c.command;
+        EXPECT_EQ(tnc->Show(c.setting), c.shown) << c.command;
+    }
+}
+
+TEST_F(SimTncTest, ConvAndKReturnToConverseMode) {
+    for (const char* back : {"conv", "CONV", "CONVERSE", "K", "k"}) {
+        Make();
+        Send(kInitialisation);
+        tnc->air.clear();
+        EXPECT_EQ(Send(std::string(back) + "\r"), "") << back;
+        EXPECT_FALSE(tnc->commandMode) << back;
+        Send("hello\r");
+        EXPECT_EQ(Air("tx"), std::vector<std::string>{"N0CALL>KVOR,RELAY:hello"}) << back;
+    }
+    // "C" and "CON" are the connect command, not converse mode.
+    Make();
+    Send("\x03" "Echo off\r" "AUTOLF off\r");
+    EXPECT_EQ(Send("CON N3ABC\r"), "*** retry count exceeded\r*** DISCONNECTED\rcmd:");
+    EXPECT_TRUE(tnc->commandMode);
+    EXPECT_EQ(Send("D\r"), "\rcmd:");
+    EXPECT_TRUE(tnc->commandMode);
+}
+
+TEST_F(SimTncTest, EchoFollowsTheEchoSetting) {
+    Send("\x03");
+    EXPECT_EQ(Send("MY\r"), "MY\r\nMYCALL NOCALL\r\ncmd:");
+    // A deleted character: erased with backspace, blank, backspace, or shown
+    // as a backslash once BKONDEL is off.
+    EXPECT_EQ(Send("AB\b"), "AB\b \b");
+    Send("\r");
+    Send("BK off\r");
+    EXPECT_EQ(Send("AB\b"), "AB\\");
+    Send("\x03");
+    Send("Echo off\r");
+    EXPECT_EQ(Send("MY\r"), "MYCALL NOCALL\r\ncmd:");
+    // Echo in converse mode too.
+    Send("Echo on\r" "conv\r");
+    EXPECT_EQ(Send("hi"), "hi");
+}
+
+TEST_F(SimTncTest, ConverseLinesBecomePackets) {
+    Initialise();
+    Send("conv\r");
+    Send("hello world\r");
+    Send("?WX?\r\n");          // the line feed after the carriage return is no character of the next line
+    Send("\r");                // an empty line sends nothing
+    Send("half a li\x03");     // the attention character drops the line being typed
+    Send("conv\r");
+    Send("bell\x07 inside\r"); // other control characters are sent as they are
+    EXPECT_EQ(Air("tx"), (std::vector<std::string>{"N0CALL>KVOR,RELAY:hello world", "N0CALL>KVOR,RELAY:?WX?",
+                                                    "N0CALL>KVOR,RELAY:bell\x07 inside"}));
+    // A line as long as PACLEN goes out at once.
+    tnc->air.clear();
+    Send("\x03" "PACLen 10\r" "conv\r" "0123456789abc\r");
+    EXPECT_EQ(Air("tx"), (std::vector<std::string>{"N0CALL>KVOR,RELAY:0123456789", "N0CALL>KVOR,RELAY:abc"}));
+}
+
+TEST_F(SimTncTest, MonitorLinesTakeTheFormTheSettingsGive) {
+    struct Case {
+        const char* settings;
+        const char* printed;
+    } cases[] = {
+        {"", "N3ABC>BEACON:hello\r"},
+        {"MRPT on\r", "N3ABC>BEACON,W3DIG*,WIDE:hello\r"},
+        {"HEA on\r", "N3ABC>BEACON:\rhello\r"},
+        {"AUTOLF on\r", "N3ABC>BEACON:hello\r\n"},
+        {"MSTamp on\r", "N3ABC>BEACON [12/22/26 12:00:01]:hello\r"},
+        {"SCR 10\r", "N3ABC>BEAC\rON:hello\r"},
+        {"Monitor off\r", ""},
+    };
+    // A line heard first, so that the one looked at starts a line.
+    for (const Case& c : cases) {
+        Make("at 0.5 N3X>ID:x\nat 1 N3ABC>BEACON,W3DIG*,WIDE:hello\n");
+        Initialise();
+        Send(std::string(c.settings) + "conv\r");
+        Run(0.7);
+        EXPECT_EQ(Run(0.5), std::string(c.printed)) << c.settings;
+    }
+    // A raw line is printed exactly as written, whatever the settings.
+    Make("at 0.5 N3X>ID:x\nat 1 raw N3ABC>BEACON,W3DIG*:x\n");
+    Initialise();
+    Send("MRPT on\r" "HEA on\r" "conv\r");
+    Run(0.7);
+    EXPECT_EQ(Run(0.5), "N3ABC>BEACON,W3DIG*:x\r");
+}
+
+TEST_F(SimTncTest, APacketHeardAtThePromptFollowsIt) {
+    Make("at 0.5 N3ABC>BEACON:one\nat 1.5 N3ABC>BEACON:two\n");
+    // The station's own visits end with "conv" after the prompt: the next
+    // monitor line carries the prompt in front of it; the one after does not.
+    std::string all = Send(kInitialisation);
+    all += Send("conv\r");
+    all += Run(2);
+    EXPECT_EQ(all.substr(all.size() - 39), "\rcmd:N3ABC>BEACON:one\rN3ABC>BEACON:two\r");
+}
+
+TEST_F(SimTncTest, OwnPacketsComeBackThroughTheScenariosDigipeaters) {
+    Make("digi W3DIG RELAY WIDE delay 1\n");
+    Initialise();
+    Send("conv\r" "hello\r");
+    EXPECT_EQ(Run(0.9), "");
+    EXPECT_EQ(Run(0.2), "N0CALL>KVOR:hello\r");
+    // Two hops: heard once from each.
+    Send("\x03" "UN KVOR via RELAY,WIDE\r" "MRPT on\r" "conv\r" "again\r");
+    EXPECT_EQ(Run(2.1), "N0CALL>KVOR,RELAY*,WIDE:again\rN0CALL>KVOR,RELAY,WIDE*:again\r");
+    // A path no digipeater of the scenario answers to: nothing comes back.
+    Send("\x03" "UN KVOR via FAR\r" "conv\r" "lost\r");
+    EXPECT_EQ(Run(3), "");
+}
+
+TEST_F(SimTncTest, ThisTncRepeatsPacketsSentViaItsAlias) {
+    Make("at 0.5 N3ABC>BEACON,RELAY:via us\nat 0.6 N3ABC>BEACON,WIDE:via others\n");
+    Initialise();
+    Send("conv\r");
+    Run(1);
+    EXPECT_EQ(Air("digi"), std::vector<std::string>{"N3ABC>BEACON,RELAY*:via us"});
+}
+
+TEST_F(SimTncTest, TheScenariosStationsAnswerQueriesWithinTheDelay) {
+    Make("answer 2 5\n"
+         "every 600 from 0 K3A>BEACON:!3900.00N/07630.00W-QTH\n"
+         "every 600 from 0 quiet K3B>BEACON:quiet one\n"
+         "at 0 K3C>BEACON:once\n"
+         "every 600 from 0 wx W3WX>KVOR:!3901.00N/07631.00W_090/005/T045/None/WXstn(auto)\n"
+         "mobile K3M 39N 76.5W 90 30 every 600 from 0 comment car\n");
+    Initialise();
+    Send("conv\r");
+    Run(1);
+    tnc->air.clear();
+    for (const char* query : {"?KVOR?", "?kvor? all"}) {
+        Send(std::string(query) + "\r");
+        std::string early = Run(1.9);
+        std::string answers = Run(3.2);
+        EXPECT_EQ(early, "") << query;
+        EXPECT_NE(answers.find("K3A>BEACON:!3900.00N/07630.00W-QTH\r"), std::string::npos) << query;
+        EXPECT_NE(answers.find("W3WX>KVOR:"), std::string::npos) << query;
+        EXPECT_NE(answers.find("K3M>KVOR:@"), std::string::npos) << query;
+        EXPECT_EQ(answers.find("K3B>"), std::string::npos) << query;
+        EXPECT_EQ(answers.find("K3C>"), std::string::npos) << query;
+        Run(10);
+    }
+    // The weather query: only the weather station, within 10 seconds.
+    Send("?WX?\r");
+    std::string wx = Run(10.1);
+    EXPECT_NE(wx.find("W3WX>KVOR:"), std::string::npos);
+    EXPECT_EQ(wx.find("K3A>"), std::string::npos);
+    EXPECT_EQ(wx.find("K3M>"), std::string::npos);
+}
+
+TEST_F(SimTncTest, AQueryFromTheScenarioIsAnsweredByTheOthers) {
+    Make("answer 2 5\n"
+         "every 600 from 0 K3A>BEACON:first\n"
+         "every 600 from 10 K3Q>KVOR:?KVOR?\n");
+    Initialise();
+    Send("conv\r");
+    std::string out = Run(16);
+    size_t query = out.find("K3Q>KVOR:?KVOR?");
+    ASSERT_NE(query, std::string::npos);
+    EXPECT_NE(out.find("K3A>BEACON:first", query), std::string::npos);
+}
+
+TEST_F(SimTncTest, MessagesAreAcknowledgedBothWays) {
+    Make("every 600 from 0 K3A>BEACON:hi\n"
+         "every 10 from 1 until-ack K3B>KVOR:{mycall9}:Welcome aboard{5\n");
+    Initialise();
+    Send("conv\r");
+    // The station's message to a station of the scenario is acknowledged
+    // with its number; one to a stranger is not.
+    Send("K3A      :hello there{3\r");
+    Send("W9NOBODY :anyone?{4\r");
+    std::string acks = Run(7);
+    EXPECT_NE(acks.find("K3A>KVOR:N0CALL   :ack3\r"), std::string::npos);
+    EXPECT_EQ(acks.find(":ack4"), std::string::npos);
+    // The scenario's message repeats until the station acknowledges its number.
+    EXPECT_NE(acks.find("K3B>KVOR:N0CALL   :Welcome aboard{5\r"), std::string::npos);
+    Send("K3B      :ack4\r");
+    EXPECT_NE(Run(10).find("Welcome aboard"), std::string::npos);
+    Send("K3B      :ack5\r");
+    EXPECT_EQ(Run(30).find("Welcome aboard"), std::string::npos);
+}
+
+TEST_F(SimTncTest, TheTncsOwnBeaconGoesOutOnItsPeriod) {
+    Make("digi W3DIG RELAY\n");
+    Initialise();
+    Send("BT back soon\r" "B E 1\r" "conv\r");
+    std::string out = Run(9.9);
+    EXPECT_TRUE(Air("tx").empty());
+    out += Run(1.2);
+    EXPECT_EQ(Air("tx"), std::vector<std::string>{"N0CALL>BEACON,RELAY:back soon"});
+    EXPECT_NE(out.find("N0CALL>BEACON:back soon\r"), std::string::npos);
+    // "B E 0" stops it.
+    Send("\x03" "B E 0\r" "conv\r");
+    tnc->air.clear();
+    Run(30);
+    EXPECT_TRUE(Air("tx").empty());
+}
+
+TEST_F(SimTncTest, TheScenarioClockStartsWithTheStationsFirstBytes) {
+    Make("at 1 N3ABC>BEACON:hello\n");
+    EXPECT_EQ(Run(5), "");   // nobody has spoken yet
+    Send("\x03");
+    EXPECT_EQ(Run(0.9), "");
+    EXPECT_EQ(Run(0.2), "N3ABC>BEACON:hello\r\n");
+}

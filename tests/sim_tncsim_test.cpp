@@ -1,0 +1,237 @@
+// kvor-tncsim as the station meets it: the built program on a real
+// pseudo-terminal and on a TCP port, its byte log, its ending on a signal;
+// and the in-process endpoint behind `--com1 sim` through the platform's
+// serial port.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "sim/sim.h"
+#include "tests/harness.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kProgram = std::string(KVOR_BINARY_DIR) + "/kvor-tncsim";
+
+// The program running, its standard output and error read through pipes.
+struct Child {
+    pid_t pid = -1;
+    int out = -1, err = -1;
+
+    explicit Child(std::vector<std::string> args) {
+        args.insert(args.begin(), kProgram);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int o[2], e[2];
+        if (::pipe(o) != 0 || ::pipe(e) != 0) return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, o[1], 1);
+        posix_spawn_file_actions_adddup2(&fa, e[1], 2);
+        posix_spawn_file_actions_addclose(&fa, o[0]);
+        posix_spawn_file_actions_addclose(&fa, e[0]);
+        if (posix_spawn(&pid, kProgram.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(o[1]);
+        ::close(e[1]);
+        out = o[0];
+        err = e[0];
+    }
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (out >= 0) ::close(out);
+        if (err >= 0) ::close(err);
+    }
+    // One line of standard output.
+    std::string FirstLine() {
+        std::string s;
+        char c;
+        pollfd pf{out, POLLIN, 0};
+        while (::poll(&pf, 1, 5000) > 0 && ::read(out, &c, 1) == 1 && c != '\n') s += c;
+        return s;
+    }
+    static std::string ReadAll(int fd) {
+        std::string s;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, size_t(n));
+        return s;
+    }
+    // Signals the program and waits (at most 5 seconds) for its exit status; -1 if it hangs.
+    int Stop(int sig) {
+        ::kill(pid, sig);
+        for (int i = 0; i < 500; i++) {
+            int status;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+    int Wait() {
+        int status;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+// Reads from fd until the text seen so far contains `what` (at most 5 s).
+std::string ReadUntil(int fd, const std::string& what, std::string& seen) {
+    char buf[1024];
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (seen.find(what) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd pf{fd, POLLIN, 0};
+        if (::poll(&pf, 1, 50) <= 0) continue;
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) seen.append(buf, size_t(n));
+    }
+    return seen;
+}
+
+void Write(int fd, std::string_view s) { ASSERT_EQ(::write(fd, s.data(), s.size()), ssize_t(s.size())); }
+
+class TncSim : public StationTest {
+protected:
+    std::string ScenarioFile(const std::string& text) {
+        WriteFile("net.txt", text);
+        return dir + "/net.txt";
+    }
+};
+
+}  // namespace
+
+TEST_F(TncSim, ServesAPseudoTerminalAndLogsEveryByteTheStationSends) {
+    std::string net = ScenarioFile("digi W3DIG RELAY delay 0.2\nat 0.5 N3ABC>BEACON:hello from the bay\n");
+    std::string log = dir + "/sim.log";
+    Child sim({"--scenario", net, "--log", log});
+    ASSERT_GT(sim.pid, 0);
+    std::string path = sim.FirstLine();
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t;
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+
+    std::string seen;
+    Write(fd, "\x03");
+    EXPECT_EQ(ReadUntil(fd, "cmd:", seen), "cmd:");
+    const std::string commands = "Echo off\rAUTOLF off\rMRPT off\rUN KVOR via RELAY\r";
+    Write(fd, commands);
+    Write(fd, "UN \r");
+    ReadUntil(fd, "UNPROTO KVOR VIA RELAY\r", seen);
+    EXPECT_NE(seen.find("UNPROTO KVOR VIA RELAY\rcmd:"), std::string::npos) << SimEscape(seen);
+    // A line in converse mode goes out and comes back from the digipeater;
+    // the scenario's line is heard too.
+    Write(fd, "conv\rhi there\r");
+    ReadUntil(fd, "NOCALL>KVOR:hi there\r", seen);
+    ReadUntil(fd, "N3ABC>BEACON:hello from the bay\r", seen);
+    EXPECT_NE(seen.find("NOCALL>KVOR:hi there\r"), std::string::npos) << SimEscape(seen);
+    EXPECT_NE(seen.find("N3ABC>BEACON:hello from the bay\r"), std::string::npos) << SimEscape(seen);
+    ::close(fd);
+
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
+    std::string logged = ReadFile("sim.log");
+    EXPECT_NE(logged.find(" < UN KVOR via RELAY\\r\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(" air tx NOCALL>KVOR,RELAY:hi there\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(" air rx N3ABC>BEACON:hello from the bay\n"), std::string::npos) << logged;
+
+    // What the log recorded, byte for byte.
+    Child sent({"--sent", log});
+    EXPECT_EQ(Child::ReadAll(sent.out), "\x03" + commands + "UN \r" + "conv\rhi there\r");
+    EXPECT_EQ(sent.Wait(), 0);
+}
+
+TEST_F(TncSim, ServesATcpPortWithAFreshTncForEachConnection) {
+    Child sim({"--tcp", "0", "--scenario", ScenarioFile("at 0.3 N3ABC>BEACON:hi\n")});
+    std::string endpoint = sim.FirstLine();
+    ASSERT_EQ(endpoint.rfind("tcp:127.0.0.1:", 0), 0u) << endpoint;
+    int port = std::stoi(endpoint.substr(14));
+    for (int round = 0; round < 2; round++) {
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(port));
+        ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        Write(s, "\x03");
+        std::string seen;
+        ReadUntil(s, "N3ABC>BEACON:hi\r\n", seen);
+        EXPECT_EQ(seen, "cmd:N3ABC>BEACON:hi\r\n") << "connection " << round;
+        ::close(s);
+    }
+    EXPECT_EQ(sim.Stop(SIGINT), 0);
+}
+
+TEST_F(TncSim, AFaultyScenarioStopsTheProgramWithItsLine) {
+    Child bad({"--scenario", ScenarioFile("at 0 N3ABC>BEACON:hi\nmobile N3CAR 39N 76W 400 10\n")});
+    EXPECT_EQ(Child::ReadAll(bad.err), "kvor-tncsim: " + dir + "/net.txt: line 2: bad course (0 to 360 degrees)\n");
+    EXPECT_EQ(bad.Wait(), 2);
+    Child check({"--check", dir + "/net.txt"});
+    EXPECT_EQ(check.Wait(), 2);
+    // The built-in scenario, printed, reads back as a scenario.
+    Child print({"--print-default"});
+    WriteFile("default.txt", Child::ReadAll(print.out));
+    EXPECT_EQ(print.Wait(), 0);
+    Child recheck({"--check", dir + "/default.txt"});
+    EXPECT_EQ(recheck.Wait(), 0);
+}
+
+TEST_F(TncSim, TheInProcessEndpointIsATncOnASerialPort) {
+    std::string err;
+    std::string endpoint = StartSimEndpoint("sim:" + ScenarioFile("at 0.2 N3ABC>BEACON:in process\n"), err);
+    ASSERT_EQ(endpoint.rfind("fd:", 0), 0u) << err;
+    SetComEndpoint(1, endpoint);
+    ASSERT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048), 0);
+    std::string got;
+    auto readUntil = [&](const std::string& what) {
+        for (int i = 0; i < 500 && got.find(what) == std::string::npos; i++) {
+            std::string part;
+            SerialRead(1, 2048, part);
+            got += part;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    EXPECT_EQ(SerialWrite(1, "\x03"), 0);
+    readUntil("cmd:");
+    EXPECT_EQ(got.substr(0, 4), "cmd:");
+    SerialWrite(1, "Echo off\rAUTOLF off\rUN KVOR via RELAY\rUN \r");
+    readUntil("UNPROTO KVOR VIA RELAY\r");
+    readUntil("N3ABC>BEACON:in process\r");
+    EXPECT_NE(got.find("UNPROTO KVOR VIA RELAY\r"), std::string::npos) << SimEscape(got);
+    EXPECT_NE(got.find("N3ABC>BEACON:in process\r"), std::string::npos) << SimEscape(got);
+    SerialClose(1);
+    StopSimEndpoints();
+    ::close(std::stoi(endpoint.substr(3)));
+
+    // The built-in net needs no file; a missing file is named.
+    std::string builtIn = StartSimEndpoint("sim", err);
+    EXPECT_EQ(builtIn.rfind("fd:", 0), 0u) << err;
+    StopSimEndpoints();
+    if (!builtIn.empty()) ::close(std::stoi(builtIn.substr(3)));
+    EXPECT_EQ(StartSimEndpoint("sim:" + dir + "/missing.txt", err), "");
+    EXPECT_EQ(err, dir + "/missing.txt: cannot be read");
+}

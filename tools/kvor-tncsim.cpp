@@ -1,0 +1,298 @@
+// kvor-tncsim: the simulated TNC and its net as a program of its own, served
+// on a pseudo-terminal (the station opens its slave side as a serial device)
+// or on a TCP port on the loopback interface.  It logs every byte the
+// station sends, escaped and time-stamped, so that a test can compare what
+// the station sent byte for byte, and the packets on the simulated air.
+//
+// The first line on standard output names what to give the station: the
+// slave device ("/dev/pts/7") or the TCP endpoint ("tcp:127.0.0.1:8001").
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "sim/sim.h"
+
+namespace {
+
+volatile sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+
+double RealClock() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+void Usage(FILE* to) {
+    std::fprintf(to,
+        "usage: kvor-tncsim [options]\n"
+        "  --scenario FILE    the scenario to play (default: the built-in Chesapeake Bay net)\n"
+        "  --tcp PORT         serve on 127.0.0.1:PORT instead of a pseudo-terminal (0: any free port)\n"
+        "  --log FILE         log the station's bytes, the TNC's answers and the air to FILE\n"
+        "  --speed X          run the scenario X times faster than the clock (default 1)\n"
+        "  --check FILE       read a scenario, report what is wrong with it, and stop\n"
+        "  --print-default    print the built-in scenario and stop\n"
+        "  --sent LOG         print the bytes the station sent, as a log recorded them, and stop\n"
+        "  --help             this text\n"
+        "The first line of output names the endpoint for the station's --com1.\n");
+}
+
+struct Log {
+    FILE* f = nullptr;
+    double t0 = RealClock();
+    std::string pending;   // station bytes not yet ended by a carriage return
+
+    void Line(const char* tag, std::string_view text) {
+        if (!f) return;
+        std::string s(text);
+        std::fprintf(f, "%10.3f %s %s\n", RealClock() - t0, tag, s.c_str());
+        std::fflush(f);
+    }
+    // Bytes, one log line per carriage return, so each command or packet
+    // the station sends stands on a line of its own.
+    void Bytes(const char* tag, std::string_view b) {
+        if (!f) return;
+        while (!b.empty()) {
+            size_t cr = b.find('\r');
+            size_t n = cr == std::string_view::npos ? b.size() : cr + 1;
+            // a line feed right after the carriage return belongs to it
+            if (cr != std::string_view::npos && n < b.size() && b[n] == '\n') n++;
+            Line(tag, SimEscape(b.substr(0, n)));
+            b.remove_prefix(n);
+        }
+    }
+    void Air(SimTnc& tnc) {
+        for (const SimAirEvent& e : tnc.air) Line(("air " + e.kind).c_str(), SimEscape(e.text));
+        tnc.air.clear();
+    }
+};
+
+// Writes what the TNC says.  Nobody listening (the pseudo-terminal full)
+// loses it, as a serial line with nobody at the far end does.
+void Send(int fd, std::string_view s, bool socket) {
+    while (!s.empty()) {
+        ssize_t n = socket ? ::send(fd, s.data(), s.size(), MSG_NOSIGNAL) : ::write(fd, s.data(), s.size());
+        if (n > 0) {
+            s.remove_prefix(size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && socket) {
+            pollfd pf{fd, POLLOUT, 0};
+            if (::poll(&pf, 1, 1000) > 0) continue;
+        }
+        return;
+    }
+}
+
+// One step of serving: wait for bytes or the next due time, hand them to
+// the TNC, write what it says.  False when the far end closed.
+bool Serve(int fd, SimTnc& tnc, Log& log, bool socket) {
+    double now = RealClock();
+    pollfd pf{fd, POLLIN, 0};
+    int n = ::poll(&pf, 1, int(tnc.NextDue(now, 0.25) * 1000) + 1);
+    now = RealClock();
+    bool open = true;
+    if (n > 0) {
+        char buf[1024];
+        ssize_t got = socket ? ::recv(fd, buf, sizeof buf, 0) : ::read(fd, buf, sizeof buf);
+        if (got > 0) {
+            std::string_view b(buf, size_t(got));
+            log.Bytes("<", b);
+            tnc.Input(b, now);
+        } else if (got == 0 || (errno != EAGAIN && errno != EINTR && errno != EIO)) {
+            open = false;
+        }
+    }
+    tnc.Tick(now);
+    log.Air(tnc);
+    std::string out = tnc.TakeOutput();
+    if (!out.empty()) {
+        log.Bytes(">", out);
+        Send(fd, out, socket);
+    }
+    return open;
+}
+
+int PrintSent(const char* path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        std::fprintf(stderr, "kvor-tncsim: %s cannot be read\n", path);
+        return 1;
+    }
+    std::string line, bytes;
+    while (std::getline(f, line)) {
+        // "   12.345 < text"
+        size_t tag = line.find(" < ");
+        if (tag == std::string::npos || line.find_first_not_of(" 0123456789.") != tag + 1) continue;
+        bytes += SimUnescape(std::string_view(line).substr(tag + 3));
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string scenarioFile, logFile;
+    int tcpPort = -1;
+    double speed = 1;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "kvor-tncsim: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--scenario") scenarioFile = value();
+        else if (a == "--log") logFile = value();
+        else if (a == "--tcp") {
+            std::string v = value();
+            char* end = nullptr;
+            long p = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || p < 0 || p > 65535) {
+                std::fprintf(stderr, "kvor-tncsim: bad port %s\n", v.c_str());
+                return 2;
+            }
+            tcpPort = int(p);
+        } else if (a == "--speed") {
+            std::string v = value();
+            char* end = nullptr;
+            speed = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || !(speed > 0) || speed > 1000) {
+                std::fprintf(stderr, "kvor-tncsim: bad speed %s (above 0, at most 1000)\n", v.c_str());
+                return 2;
+            }
+        } else if (a == "--check") {
+            SimScenario sc;
+            std::string err;
+            std::string file = value();
+            if (!SimLoadScenario(file, sc, err)) {
+                std::fprintf(stderr, "kvor-tncsim: %s\n", err.c_str());
+                return 2;
+            }
+            std::printf("%s: %zu entries, %zu digipeaters\n", file.c_str(), sc.entries.size(), sc.digis.size());
+            return 0;
+        } else if (a == "--print-default") {
+            std::string_view d = SimDefaultScenario();
+            std::fwrite(d.data(), 1, d.size(), stdout);
+            return 0;
+        } else if (a == "--sent") {
+            return PrintSent(value().c_str());
+        } else if (a == "--help" || a == "-h") {
+            Usage(stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "kvor-tncsim: unknown option %s\n", a.c_str());
+            Usage(stderr);
+            return 2;
+        }
+    }
+
+    SimScenario scenario;
+    std::string err;
+    bool ok = scenarioFile.empty() ? SimParseScenario(SimDefaultScenario(), scenario, err)
+                                   : SimLoadScenario(scenarioFile, scenario, err);
+    if (!ok) {
+        std::fprintf(stderr, "kvor-tncsim: %s\n", err.c_str());
+        return 2;
+    }
+    Log log;
+    if (!logFile.empty()) {
+        log.f = std::fopen(logFile.c_str(), "w");
+        if (!log.f) {
+            std::fprintf(stderr, "kvor-tncsim: cannot write %s: %s\n", logFile.c_str(), std::strerror(errno));
+            return 2;
+        }
+    }
+
+    struct sigaction sa{};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    auto fresh = [&] {
+        auto t = std::make_unique<SimTnc>(scenario);
+        t->speed = speed;
+        return t;
+    };
+
+    if (tcpPort < 0) {
+        int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+            std::fprintf(stderr, "kvor-tncsim: no pseudo-terminal: %s\n", std::strerror(errno));
+            return 1;
+        }
+        std::string slavePath = ::ptsname(master);
+        // Hold the slave open, raw, so nothing the TNC says is echoed back
+        // to it before the station opens the line, and the line stays up
+        // while the station is away.
+        int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios t;
+        if (slave < 0 || ::tcgetattr(slave, &t) != 0) {
+            std::fprintf(stderr, "kvor-tncsim: cannot open %s: %s\n", slavePath.c_str(), std::strerror(errno));
+            return 1;
+        }
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave, TCSANOW, &t);
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        std::printf("%s\n", slavePath.c_str());
+        std::fflush(stdout);
+        log.Line("start", "pty " + slavePath + (scenarioFile.empty() ? " built-in scenario" : " " + scenarioFile));
+        auto tnc = fresh();
+        while (!gStop) Serve(master, *tnc, log, false);
+        ::close(slave);
+        ::close(master);
+    } else {
+        int ls = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int yes = 1;
+        ::setsockopt(ls, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(tcpPort));
+        socklen_t len = sizeof a;
+        if (ls < 0 || ::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(ls, 4) != 0 ||
+            ::getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            std::fprintf(stderr, "kvor-tncsim: cannot listen on 127.0.0.1:%d: %s\n", tcpPort, std::strerror(errno));
+            return 1;
+        }
+        std::printf("tcp:127.0.0.1:%d\n", ntohs(a.sin_port));
+        std::fflush(stdout);
+        log.Line("start", "tcp 127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+        while (!gStop) {
+            pollfd pf{ls, POLLIN, 0};
+            if (::poll(&pf, 1, 250) <= 0) continue;
+            int c = ::accept4(ls, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) continue;
+            // A serial line has one far end: the TNC is fresh for each
+            // connection, and others wait until it ends.
+            log.Line("connect", "");
+            auto tnc = fresh();
+            while (!gStop && Serve(c, *tnc, log, true)) {}
+            log.Line("disconnect", "");
+            ::close(c);
+        }
+        ::close(ls);
+    }
+    log.Line("end", "");
+    if (log.f) std::fclose(log.f);
+    return 0;
+}
