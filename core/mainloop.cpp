@@ -89,6 +89,12 @@ void Housekeeping() {
             Delay(0.1f);
         }
     }
+    // H4. The ToGo box, the transmission schedule and the net queries.
+    if (S.StandardEdition || S.YPEdition) {
+        ShowToGo();
+        RunSchedule();
+        SendQueries();
+    }
     // H5.
     S.QueryFactor = S.HfMode ? 4 : 1;
 }
@@ -96,6 +102,8 @@ void Housekeeping() {
 void MainLoopPass() {
     // 1. The housekeeping, while the clock reads a whole second.
     if (WholeSecond()) Housekeeping();
+    // 3. Monitor lines, once a line can be complete.
+    if (S.TncEnabled && Loc(1) > 9 && S.TncMode == "TNC") ReceivePackets();
     // 4. At most one keyboard command.
     DispatchKey();
 }

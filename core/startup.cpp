@@ -122,6 +122,11 @@ void StartUp() {
     const std::string options = ",N,8,1,CS0,DS0,CD0";
     if (S.TncEnabled) OpenCom(1, S.TncComPort + S.TncBaud + options, 2048);
     if (S.GpsEnabled || S.WxStation) OpenCom(2, S.NavComPort + S.NavBaud + options, 1024);
+    // 15.
+    if (S.StandardEdition || S.YPEdition) {
+        InitialiseTnc(S.UnprotoPath);
+        S.QueryCount = 2;
+    }
     // 16.
     if (S.SatnavEnabled) OpenCom(2, "COM2:600,n,8,1,cs0,ds0,cd0", 2048);
     // 17.

@@ -1,8 +1,34 @@
 // The track memory: TrackList holds a copy of a station's record each time
 // it moved; the memory is written to a track history file TKddhhmm.HST when
-// it is nearly full and on a named save.
+// it is nearly full and on a named save, and then seeded again with the
+// stations' present positions, so each file begins where the previous one
+// ended.
 #include "core/core.h"
 #include "core/text.h"
+
+void TrackAppend(const Rec80& record) {
+    if (S.TrackCount >= 198) TrackSave();
+    S.TrackCount++;
+    S.TrackList[size_t(S.TrackCount)] = record;
+}
+
+void TrackSave() {
+    const std::string name = "TK" + S.TimeGroup + ".HST";
+    if (S.TrackCount < 1) return;
+    if (S.LogOn || S.LogForce) {
+        Print(" | TRACK-HISTORY=" + name);
+        S.LogForce = false;
+        S.CurrentFileName = name;
+        if (OpenFile(4, name, FileMode::Output)) {
+            for (int i = 1; i <= S.TrackCount; i++) PrintFileLn(4, S.TrackList[size_t(i)].Trimmed());
+            CloseFile(4);
+        }
+    }
+    // The own station, entry 0, is not part of the memory.
+    for (int i = 1; i <= S.PositCount; i++) S.TrackList[size_t(i)] = S.PositList[size_t(i)];
+    S.TrackCount = S.PositCount;
+    Beep();
+}
 
 void TrackFill() {
     Locate(25, 54);

@@ -12,6 +12,10 @@
 struct LinkState {
     // TNC port.
     std::string PendingTncCommand;     // queued for the next command-mode visit
+    // The TNC's answer to "UN " as read last, and the position of its "VIA"
+    // (0 when it had none).
+    std::string PathAnswer;
+    int PathVia = 0;
 
     // The monitor line being handled.
     std::string LineKind = "Hrd:";
@@ -60,6 +64,14 @@ void ShowSendingToTnc();
 void TalkMode(const std::string& firstLine);
 void ChooseTalkPort();
 void ShowNonStandardTncs();
+// The terminal to the navigation port (the G answer of ChooseTalkPort).
+void TalkToNavPort();
+// Prints what a device sends as a terminal shows it: carriage return, line
+// feed, backspace, tab, bell, form feed and the cursor keys' codes 28 to 31
+// act; every other byte is drawn as its glyph.  Used by the talk modes only:
+// everywhere else received text is printed with Print, which draws every
+// byte as a glyph and interprets none.
+void TermPrint(std::string_view text);
 // The screen shown when the station goes back to work after talk mode or a
 // prompt it left: "KVOR HAS RESUMED PROCESSING...".
 void ShowResumeScreen();
@@ -72,6 +84,8 @@ void TncConverse(std::string_view text);
 // Monitor lines.
 void ReceivePackets();
 void ShowNewBeacon();
+// The object rewrite: RxLine becomes the object's own line, keyed by its name.
+void RewriteObjectLine();
 
 // Decoders.
 void DecodeStamped();
@@ -90,6 +104,13 @@ void UpdateStation();
 void EnterBeaconText();
 void ShowBeaconText();
 void ShowToGo();
+// The ToGo box's form of a time left: " 5" gives "5", 45 "45", 300 "5m",
+// 650 ">9".
+std::string ToGoText(float left);
+// The warning shown while the VHF path goes through a GATE.
+void ShowGateWarning();
+// A uniform random number in [0, 1).
+float Rnd();
 
 // Path, queries and ping.
 void ChangePath();
@@ -98,3 +119,5 @@ void SetWideAlias();
 void SendPing();
 void SendQueries();
 void SendWeatherQuery();
+// The VIA help screen of ChangePath.
+void ShowViaHelp();

@@ -1,9 +1,23 @@
-// Writing to the TNC.  The station's own commands go out as they are; every
-// converse-mode line (a packet) goes out with its control characters
-// removed, so that nothing that came from the air can reach the TNC as a
-// command (ctrl-C, the TNC's attention character, least of all).
+// The TNC port: writing to the TNC, the initialisation that puts it into the
+// monitor format the station reads, and the short command-mode visit made
+// before each beacon.
+//
+// The station's own commands go out as they are; every converse-mode line (a
+// packet) goes out with its control characters removed, so that nothing that
+// came from the air can reach the TNC as a command (ctrl-C, the TNC's
+// attention character, least of all).  The TNC stays in converse mode; the
+// station leaves it only for the visit before a beacon, for talk mode and for
+// the path and alias changes, and always ends those with "conv", "CONV" or
+// "K".
 #include "core/core.h"
 #include "core/text.h"
+
+namespace {
+
+// The right end of row 1, where the TNC's state and the ToGo box are shown.
+void StatusBoxFrame(int colour) { Box(404, 0, 639, S.RowHeight, colour); }
+
+}  // namespace
 
 void TncCommand(std::string_view text) {
     std::string line(text);
@@ -21,7 +35,7 @@ void ShowSendingToTnc() {
     Locate(1, 60);
     Print(" Sending to TNC      ");
     Locate(1, 60);
-    Box(404, 0, 639, S.RowHeight, 14);
+    StatusBoxFrame(14);
 }
 
 void ShowResumeScreen() {
@@ -29,4 +43,98 @@ void ShowResumeScreen() {
     PrintLn("KVOR HAS RESUMED PROCESSING...");
     Locate(23, 1);
     Print("Enter next KVOR command...");
+}
+
+void InitialiseTnc(const std::string& path) {
+    if (!S.XmtOn) return;
+    Locate(1, 60);
+    Print(" * Initializing TNC *");
+    StatusBoxFrame(14);
+    ComPrint(1, "\x03\r\n");
+    // Where a TNC-2 and an AEA TNC name the same setting differently, both
+    // forms are sent; a TNC answers the one it does not know with an error
+    // line that the receive loop later files as an ordinary line.
+    const std::string commands[] = {
+        "Echo off", "MRPT off", "FLow off", "MCOM off", "PACLen 128", "MSTamp off",
+        "SCR 0", "ACRD 0", "HEA off", "UN KVOR via " + path, "DIGi on", "LFadd off",
+        "ALFP off", "AUTOLF off", "ALFD off", "B E 0",
+    };
+    for (const std::string& c : commands) {
+        Delay(0.05f);
+        TncCommand(c);
+    }
+    Delay(0.05f);
+    if (S.HfMode) {
+        for (const char* c : {"MAX 1", "AX25 off", "TXD 50", "MYA echo"}) {
+            TncCommand(c);
+            Delay(0.05f);
+        }
+    } else {
+        TncCommand("MYA RELAY");
+        Delay(0.05f);
+    }
+    TncCommand("conv");
+    Delay(0.05f);
+    Locate(1, 60);
+    Print(Spaces(21));
+    StatusBoxFrame(14);
+}
+
+void PrepareTncForBeacon() {
+    if (!S.XmtOn) return;
+    ComPrint(1, "\x03");
+    Delay(0.04f);
+    ShowSendingToTnc();
+    ReadTncLine1();
+    if (S.RxLine.empty()) {
+        ComPrint(1, "\r");
+        Delay(0.05f);
+        ReadTncLine1();
+    }
+    // The prompt has no carriage return after it, so it is the tail of
+    // what the read returned.
+    if (Right(S.RxLine, 4) != "cmd:" && S.ShowAll) Print(" *TNC not respondng*");
+    TncCommand("MYCALL " + S.OwnCall);
+    ReadTncLine1();
+    TncCommand("D");
+    Delay(0.05f);
+    if (!S.PendingTncCommand.empty()) {
+        // The command carries the own position, which a navigation receiver
+        // may have filled: it must stay one command.
+        TncCommand(StripControls(S.PendingTncCommand));
+        S.PendingTncCommand.clear();
+        ReadTncLine1();
+    }
+    TncCommand("conv");
+    Delay(0.05f);
+}
+
+void ShowNonStandardTncs() {
+    Cls();
+    S.CurrentScreen = "OTHR";
+    PrintLn();
+    PrintLn(" NON-STANDARD TNCs");
+    PrintLn();
+    PrintLn(" The AEA PK-232 and some other TNCs are not exact clones of the TAPR TNC-2.");
+    PrintLn(" With those, a few of the settings KVOR makes may have to be given by hand:");
+    PrintLn();
+    PrintLn("    TAPR command     AEA PK-232 etc    What it does");
+    PrintLn("    ------------     --------------    --------------------------------");
+    PrintLn("    SCR 0            ACRDISP 0         Turns off screen length limiter ");
+    PrintLn("    LFADD off        ALFP off          Turns off outgoing Linefeeds");
+    PrintLn("    AUTOLF off       ALFD off          Turns off incomming LineFeeds");
+    PrintLn();
+    PrintLn(" KVOR sends both the TAPR and the AEA form of these commands when it starts");
+    PrintLn(" and on ctrl-I (TAB), so most TNCs need nothing more.  Where yours does, use");
+    PrintLn(" the CTRL-T command to talk to the TNC and type the commands yourself.");
+    PrintLn();
+    PrintLn();
+    int top = Scr.Row;
+    PrintLn("   PK-232 WITHOUT BATTERY BACKUP: at power-up the TNC waits in its autobaud");
+    PrintLn("   routine.  Use ctrl-T to talk to the TNC, type several * until it answers");
+    PrintLn("   with CMD:, then return with ESC and press ctrl-I to initialise it.");
+    PrintLn("   With the battery in, three ctrl-C may be needed to wake it up.");
+    int bottom = Scr.Row - 1;
+    Box(8, RowTop(top) - 3, 631, RowBottom(bottom) + 3, 12);
+    Box(0, 0, 639, RowBottom(bottom + 1), 14);
 }

@@ -168,6 +168,8 @@ TEST_F(MainLoopTest, WithoutAConfigurationTheQuestionsWaitUnderTheNotice) {
 TEST_F(MainLoopTest, StartUpShowsTheNoticeAndFillsTheOwnEntries) {
     WriteConfig("CFIG212.KVO", "N0CALL    121200 @121200/4800.00N/01200.00W-Home");
     WriteFile("MAPLIST.map", "39\n76\n64\n0\n");
+    // The TNC's initialisation moves the clock on during start-up.
+    float t0 = Timer();
     StartUp();
     // With a configuration the map is shown.
     EXPECT_EQ(S.CurrentScreen, "MAP");
@@ -176,7 +178,7 @@ TEST_F(MainLoopTest, StartUpShowsTheNoticeAndFillsTheOwnEntries) {
     EXPECT_EQ(S.LatestList[0].Trimmed(), "N0CALL    " + S.TimeGroupSp + "@" + S.TimeGroup + "/KVOR 2.12 on line.");
     EXPECT_EQ(S.LatestList[0].Field(25, 6), "/KVOR ");
     EXPECT_EQ(S.LatestList[0].Field(31, 4), "2.12");
-    EXPECT_FLOAT_EQ(S.BcnDue, Timer() + 2);
+    EXPECT_FLOAT_EQ(S.BcnDue, t0 + 2);
     EXPECT_EQ(S.ConfigFile, "\\CFIG212.KVO");
     EXPECT_EQ(S.CurrentFileName, "COMM");
     EXPECT_EQ(S.BcnPeriod, 5);

@@ -1,0 +1,30 @@
+// The beacon log: AllList keeps every new beacon text and every message in
+// order of receipt.  When it fills, it is written to a beacon log file
+// BLddhhmm.LOG and only the newest ten entries stay; a named save writes it
+// at once.
+#include "core/core.h"
+#include "core/text.h"
+
+void AllAppend() {
+    S.AllCount++;
+    if (S.AllCount >= MaxAll) BeaconLogSave();
+}
+
+void BeaconLogSave() {
+    const std::string name = "BL" + S.TimeGroup + ".LOG";
+    if (S.AllCount < 1) return;
+    if (S.LogOn || S.LogForce) {
+        Print(" | BEACON-LOG=" + name);
+        S.LogForce = false;
+        S.CurrentFileName = name;
+        if (OpenFile(4, name, FileMode::Output)) {
+            for (int i = 1; i <= S.AllCount; i++) PrintFileLn(4, S.AllList[size_t(i)].Trimmed());
+            CloseFile(4);
+        }
+    }
+    if (S.AllCount > 10) {
+        for (int i = 1; i <= 10; i++) S.AllList[size_t(i)] = S.AllList[size_t(S.AllCount - 10 + i)];
+        S.AllCount = 10;
+    }
+    Beep();
+}

@@ -1,0 +1,89 @@
+// Any bytes on the TNC port, through the receive loop.  A station is set up
+// on the test platform afresh for each input; the input arrives on the port
+// in pieces and the receive loop takes it.  After each piece the tables must
+// be within their capacities and the own entries as they were.  The first
+// byte also sets a few switches, so that both destination filters, the
+// packet view and the LATEST screen are reached.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/core.h"
+#include "core/text.h"
+
+namespace {
+
+std::string gDir;
+const Rec80 kOwnPosit("N0CALL    221200 @221200/3900.00N/07700.00W-Home");
+const Rec128 kOwnLatest("N0CALL    221200 @221200/KVOR 2.12 on line.");
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz_receive: %s\n", what);
+    std::abort();
+}
+
+void Check() {
+    if (S.LatestCount < 0 || S.LatestCount > MaxLatest) Fail("LatestCount out of range");
+    if (S.PositCount < 0 || S.PositCount > MaxPosits) Fail("PositCount out of range");
+    if (S.AllCount < 0 || S.AllCount > MaxAll) Fail("AllCount out of range");
+    if (S.TrackCount < 0 || S.TrackCount > MaxTrack) Fail("TrackCount out of range");
+    if (S.HourSlot < 0 || S.HourSlot > MaxHourSlot) Fail("HourSlot out of range");
+    if (S.InCount < 0 || S.OutCount < 0 || S.InCount + S.OutCount > 22) Fail("message counts out of range");
+    if (S.CurLatest < -1 || S.CurLatest > MaxLatest) Fail("CurLatest out of range");
+    if (S.CurPosit < -1 || S.CurPosit > MaxPosits) Fail("CurPosit out of range");
+    if (!(S.LatestList[0] == kOwnLatest)) Fail("LatestList entry 0 changed");
+    if (!(S.PositList[0] == kOwnPosit)) Fail("PositList entry 0 changed");
+    if (S.RxBuffer.size() > size_t(RxLineLimit) + 2048) Fail("RxBuffer grew");
+}
+
+void FreshStation(uint8_t switches) {
+    TestPlatform::Start(gDir);
+    TestPlatform::SetDate(2026, 12, 22);
+    TestPlatform::SetTime(12, 0, 0);
+    S = Station{};
+    RefreshTimeGroups();
+    S.TncEnabled = true;
+    OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
+    S.OwnCall9 = "N0CALL   ";
+    S.OwnCall = "N0CALL";
+    S.PositList[0] = kOwnPosit;
+    S.LatestList[0] = kOwnLatest;
+    S.CurrentScreen = switches & 1 ? "LATEST" : "MAP";
+    S.BeaconsOnly = !(switches & 2);
+    S.PacketView = switches & 4;
+    S.Hooked = switches & 8;
+    S.DupeFilterOff = switches & 16;
+    S.LogOn = switches & 32;
+    S.MsgWindowsDrawn = switches & 64;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    gDir = (std::filesystem::temp_directory_path() / ("kvor-fuzz-receive-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(gDir);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(gDir, ec);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FreshStation(size > 0 ? data[0] : 0);
+    std::string_view in(reinterpret_cast<const char*>(data), size);
+    constexpr size_t piece = 1000;   // well within the port's buffer
+    for (size_t at = 0; at < in.size(); at += piece) {
+        TestPlatform::Feed(1, in.substr(at, piece));
+        // Talk mode, should a connection be reported, is left at once.
+        TestPlatform::Key("\x1b");
+        ReceivePackets();
+        Check();
+    }
+    return 0;
+}

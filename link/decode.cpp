@@ -1,0 +1,83 @@
+// The three packet forms that carry a position: the time-stamped report
+// (objects arrive in this form after their rewrite), the plain report and
+// the grid-square report.  Each decoder copies the position text unchanged
+// into the staging record NewPosit, in the PositList layout, separates the
+// comment that follows the position and stores the record.  Nothing is
+// computed here: latitude, longitude, time stamp, symbol, course and speed
+// stay text at fixed columns until they are used.
+//
+// All of them work on RxLine, whose header ends at ColonPos; information
+// character k is line character ColonPos + k.
+#include <algorithm>
+
+#include "core/core.h"
+#include "core/text.h"
+
+void DecodeStamped() {
+    const std::string& line = S.RxLine;
+    const int c = S.ColonPos;
+    if (Mid(line, c + 8, 1) != "/" || Mid(line, c + 17, 1) != "/") return;
+    // Kind and time stamp land in columns 18 to 24, the position from 26,
+    // the symbol in 44, course, speed and comment from 45, as received.
+    S.NewPosit = S.StationKey10 + S.TimeGroupSp + Mid(line, c + 1);
+    S.CommentPrefix = Mid(line, c + 1, 7) + "/";
+    S.CommentStart = Mid(line, c + 31, 1) == "/" ? 36 : 28;
+    StorePosition();
+}
+
+void DecodePlain() {
+    const std::string& line = S.RxLine;
+    const int k = Instr(line, "!", 7);
+    // Text before the "!" makes the whole information field the comment.
+    S.CommentStart = k - 1 != S.ColonPos ? S.ColonPos - k + 2 : 21;
+    S.ColonPos = k - 1;
+    S.NewPosit = S.StationKey10 + S.TimeGroupSp + "!******/" + Mid(line, k + 1);
+    S.CommentPrefix = "";
+    StorePosition();
+}
+
+void DecodeGrid() {
+    const std::string& line = S.RxLine;
+    const int c = S.ColonPos;
+    S.CommentStart = 0;
+    if (Mid(line, c + 8, 1) == "]") S.CommentStart = 9;   // six-character locator
+    if (Mid(line, c + 6, 1) == "]") S.CommentStart = 7;   // four-character locator
+    if (S.CommentStart == 0) return;
+    // The locator's position text ("/", latitude, "/", longitude) and its
+    // label, whose first character ("?" or "G") becomes the symbol.
+    std::string position, label;
+    float smallestRange = 0;
+    GridToPosition(line, c, S.SourceCall9, position, label, smallestRange);
+    S.NewPosit = S.StationKey10 + S.TimeGroupSp + "!******" + position + label;
+    S.CommentPrefix = "";
+    StorePosition();
+}
+
+void StorePosition() {
+    const std::string& line = S.RxLine;
+    S.Comment = S.CommentPrefix + Mid(line, S.ColonPos + S.CommentStart);
+    S.CommentLen = std::max(0, int(line.size()) - S.ColonPos - S.CommentStart + 1);
+    S.LineKind = "Pos:";
+    FindPosit(S.StationKey10);
+    if (S.CurPosit == 0) {
+        // An object named like the own station: the own position is the
+        // operator's and the navigation receiver's, never the air's.
+        S.LineKind = "My:";
+        return;
+    }
+    if (S.CurPosit < 0) NewPositEntry(S.StationKey10);
+    UpdateStation();
+    // When this station's weather is on display (CurPosit == WxIndex), the
+    // weather display's refresh, ShowWeather(WxIndex), goes here.
+    if (S.CurLatest < 0 || S.CurLatest > MaxLatest) return;
+    Rec128& rec = S.LatestList[size_t(S.CurLatest)];
+    const std::string stored = rec.Trimmed();
+    if (stored.ends_with("NEW")) {
+        // Nothing but the call known yet: the comment becomes the first
+        // beacon text, stored by the receive loop as for a beacon.
+        S.InfoField = S.Comment;
+        S.NewPosit.Clear();
+    }
+    // A known beacon text is refreshed as heard now.
+    if (Right(stored, S.CommentLen) == Right(S.Comment, S.CommentLen)) rec.SetField(11, S.TimeGroup);
+}

@@ -1,0 +1,134 @@
+// The digipeater path, the WIDE alias, the net queries and the ping.
+//
+// The path lives in the TNC (its UNPROTO setting); the station reads it back
+// after every change and keeps a copy in UnprotoPath, which the
+// initialisation sends again and the ping and the controls line show.
+#include "core/core.h"
+#include "core/text.h"
+
+namespace {
+
+// A monitor line that the TNC printed while the station waited for the
+// answer to "UN ": a heard packet, not the TNC's own words.
+bool IsMonitorLine(const std::string& line) {
+    std::string l = Left(line, 4) == "cmd:" ? line.substr(4) : line;
+    int gt = Instr(l, ">", 4);
+    return gt >= 4 && gt <= 10 && Instr(l, ":", gt) > 0;
+}
+
+}  // namespace
+
+void ReadPathFromTnc() {
+    FlushTncInput();
+    TncCommand("UN ");
+    // The TNC goes on monitoring in command mode, so a packet heard just
+    // now may come before its answer; what a heard packet says must never
+    // become the station's path.  A few such lines are passed over.
+    ReadTncLine1();
+    for (int i = 0; i < 8 && IsMonitorLine(S.RxLine); i++) ReadTncLine1();
+    std::string answer = IsMonitorLine(S.RxLine) ? "" : S.RxLine;
+    S.PathAnswer = answer;
+    S.PathVia = Instr(UCase(answer), "VIA", 9);
+    if (S.PathVia > 0) {
+        S.UnprotoPath = StripControls(Mid(answer, S.PathVia + 4));
+    } else if (!answer.empty()) {
+        S.UnprotoPath = "";   // an UNPROTO setting without a path
+    }
+    // No answer at all leaves the path the station holds.
+}
+
+void ShowViaHelp() {
+    Cls();
+    S.CurrentScreen = "VIA";
+    PrintLn(" VIA DIGIPEATER CONSIDERATIONS:");
+    PrintLn();
+    if (S.StandardEdition) {
+        PrintLn(" KVOR initialises every TNC with the alias RELAY and the path KVOR VIA RELAY,");
+        PrintLn(" so that on power-up all stations report through their neighbours.  Mature");
+        PrintLn(" nets give their dedicated wide-area digipeaters the generic alias WIDE;");
+        PrintLn(" the map shows those digipeaters in green.  Suggested paths:");
+        PrintLn();
+        PrintLn("   Double Hop ........ RELAY,RELAY");
+        PrintLn("   Local Area ........ the best local digipeater");
+        PrintLn("   Wide area ......... the digipeaters with the alias WIDE, and their own");
+        PrintLn("                       path VIA WIDE");
+        PrintLn("   Mobiles ........... VIA WIDE");
+        PrintLn("   Far mobiles ....... VIA WIDE,WIDE");
+    } else {
+        PrintLn(" The path should normally stay RELAY.  To bounce your signal off a boat,");
+        PrintLn(" give its call followed by ,RELAY (for example BOAT12,RELAY).");
+    }
+    Locate(21, 1);
+}
+
+void ChangePath() {
+    ShowViaHelp();
+    if (S.XmtOn) {
+        ComPrint(1, "\x03");
+        Delay(0.1f);
+        ReadPathFromTnc();
+        // The TNC's own wording of the command is used again: its answer up
+        // to and including the blank after "VIA".
+        std::string command = S.PathVia > 0 ? Left(S.PathAnswer, S.PathVia + 3) : "UN KVOR via ";
+        PrintLn("Your current path is via " + S.UnprotoPath);
+        PrintLn();
+        Print("Enter new path DIGI1,DIGI2,ETC (or CR for no change)? ");
+        Box(0, 0, 630, 18 * S.RowHeight, 11);
+        std::string path = ReadTypedLine();
+        if (!path.empty()) {
+            TncCommand(StripControls(command) + path);
+            Delay(0.1f);
+            ReadPathFromTnc();
+        }
+        Delay(0.1f);
+        TncCommand("conv");
+        Box(0, 0, 630, 18 * S.RowHeight, 14);
+    }
+    ControlsLine();
+}
+
+void SetWideAlias() {
+    Cls();
+    S.CurrentScreen = "OTHR";
+    PrintLn();
+    PrintLn(" The alias of your TNC is now WIDE, for this run of KVOR.  It stays WIDE after");
+    PrintLn(" KVOR ends, as long as ctrl-I (TAB) is not pressed.");
+    PrintLn();
+    PrintLn(" This lets a well-situated station serve as a wide-area digipeater for a while.");
+    PrintLn();
+    PrintLn(" CAUTIONS:  Too many WIDE stations harm the net.  The net's coordinators must");
+    PrintLn(" agree before a station becomes WIDE.  Nobody can easily tell that a station");
+    PrintLn(" is WIDE.");
+    PrintLn();
+    PrintLn(" A designated WIDE digipeater should press shift-F1 each time KVOR starts and");
+    PrintLn(" again before quitting.");
+    PrintLn();
+    PrintLn(" To go back from WIDE, talk to the TNC (ctrl-T) and set MYA RELAY, or press");
+    PrintLn(" ctrl-I (TAB) to initialise the TNC again.");
+    Box(0, 0, 639, 21 * S.RowHeight, 12);
+    ComPrint(1, "\x03\r\n");
+    Delay(0.05f);
+    TncCommand("MYA WIDE");
+    Delay(0.05f);
+    TncCommand("conv");
+    Delay(0.05f);
+    Locate(1, 60);
+    Print(Spaces(21));
+    S.PositList[0].SetField(44, "#WIDE area KVOR digi (manually set) ");
+}
+
+void SendPing() {
+    if (S.XmtOn) TncConverse("Ping! (test pkt via " + S.UnprotoPath + ")");
+}
+
+void SendQueries() {
+    if (S.QueryCount > 0 && S.XmtOn) {
+        TncConverse("?KVOR?");
+        S.QueryCount--;
+    }
+}
+
+void SendWeatherQuery() {
+    TncConverse("?WX?");
+    ComPrint(1, "\n");
+}

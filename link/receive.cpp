@@ -1,0 +1,233 @@
+// Monitor lines: every packet the TNC hears arrives as one line,
+//   [cmd:]SOURCE>DEST:information field
+// without the digipeater path (the TNC is set to "MRPT off").  The receive
+// loop checks the header, finds or makes the sender's LatestList entry,
+// counts the packet and hands the information field to whoever owns its
+// form: messages, objects, NMEA sentences, position reports, queries, and
+// last of all plain beacon texts, which it stores itself.  It shows what it
+// did on row 25: the line and a four-character label of its kind.
+//
+// Nothing from the air acts on the screen: Print draws every byte as a
+// glyph.  A line is at most 128 characters; the line reader cuts a line
+// that never ends, so a device that sends no carriage returns cannot make
+// the buffer grow.
+#include <cstring>
+
+#include "core/core.h"
+#include "core/text.h"
+
+namespace {
+
+// Rows 1 to 24 move up by one text row and row 24 is left blank; row 25,
+// the message line, stays where it is.
+void ScrollTextArea() {
+    const int band = (TextRows - 1) * CellH;
+    std::memmove(&Scr.Pix[0][0], &Scr.Pix[CellH][0], size_t(ScreenW) * size_t(band - CellH));
+    std::memset(&Scr.Pix[band - CellH][0], 0, size_t(ScreenW) * CellH);
+    std::memmove(&Scr.Chars[0][0], &Scr.Chars[1][0], size_t(TextCols) * (TextRows - 2));
+    std::memset(&Scr.Chars[TextRows - 2][0], ' ', TextCols);
+    Scr.Version++;
+}
+
+// The packet view: the line printed on row 24 and the text area scrolled,
+// so the line just printed ends on row 23.
+void ShowInPacketView(const std::string& line) {
+    size_t at = 0;
+    do {
+        Locate(24, 1);
+        Print(std::string_view(line).substr(at, TextCols));
+        ScrollTextArea();
+        at += TextCols;
+    } while (at < line.size());
+}
+
+void FrameRow23() { Box(0, RowTop(23), 639, RowBottom(23), 14); }
+
+bool CompleteLineWaiting() { return S.RxBuffer.find('\r') != std::string::npos; }
+
+bool AcceptedDestination(const std::string& d) {
+    for (const char* p : {"BE", "MA", "ID", "CQ", "SK", "QS", "KV"})
+        if (d == p) return true;
+    return !S.BeaconsOnly;
+}
+
+// The information field is a beacon or status text: it becomes the sender's
+// LatestList text, except that a packet to ID never replaces a known,
+// different text.
+void StoreBeacon(int lineLength) {
+    Rec128& rec = S.LatestList[size_t(S.CurLatest)];
+    const std::string stored = rec.Trimmed();
+    const int n = lineLength - S.ColonPos;
+    S.SameText = Right(S.InfoField, n) == Right(stored, n);
+    const bool toId = S.DestPrefix == "ID";
+    if (!toId || stored.ends_with("NEW") || S.SameText) {
+        S.LineKind = "BCN:";
+        // The entry keeps its own call: for an object the station key is
+        // the object's name, but this is the sender's entry.
+        rec = rec.Field(1, 10) + S.TimeGroupSp + S.InfoField;
+        if (!S.SameText && S.BeaconsOnly) {
+            AllAppend();
+            S.AllList[size_t(S.AllCount)] = rec.Str();
+            // The Morse announcement of a new beacon goes here.
+            S.LineKind = "New:";
+            Tone(1200, 3);
+        }
+    }
+    if (!toId || !S.SameText) ShowNewBeacon();
+}
+
+// Steps 5 to 15 of one line; a return means the line is done with.
+void Classify(int L) {
+    std::string& line = S.RxLine;
+    if (L > 128) {
+        S.LineKind = "Long";
+        return;
+    }
+    if (!S.Hooked && L > 12 && S.ShowAll && !S.PacketView) {
+        // Row 25 blanked and the line's first 75 characters from column 5,
+        // in one pass over the row.
+        Locate(25, 1);
+        Print(Spaces(4) + Pad(Left(line, 75), 76));
+    }
+    if (Left(line, 6) == "$GPVTG") {
+        // A VTG sentence continuing the previous packet's report; its
+        // handler (HandleVtg with cursor 7 and StationKey10) goes here.
+        S.LineKind = "LN2:";
+        return;
+    }
+    // The source: 3 to 9 characters before the first ">" from character 4.
+    int p = Instr(line, ">", 4) - 1;
+    if (p < 3 || p > 9) {
+        S.LineKind = "No>:";
+        return;
+    }
+    S.SourceCall = Left(line, p);
+    // The own packet heard back.  Compared without trailing blanks: a
+    // source padded with blanks is still the own call, and nothing from the
+    // air may take the own entries.
+    if (RTrim(S.SourceCall) == S.OwnCall) {
+        S.LineKind = "My:";
+        return;
+    }
+    S.SourceCall9 = Pad(S.SourceCall, 9);
+    S.StationKey10 = S.SourceCall9 + " ";
+    S.DestPrefix = Mid(line, p + 2, 2);
+    if (!AcceptedDestination(S.DestPrefix)) {
+        S.LineKind = "To?:";
+        return;
+    }
+    if (Left(S.SourceCall9, 6) == "SATFAC") S.SatfacHeardTime = Timer();
+    // The header ends at the first ":" from character 7; a line without one
+    // has no header at all.
+    S.ColonPos = Instr(line, ":", 7);
+    if (S.ColonPos == 0 || S.ColonPos > 21 || S.ColonPos > L - 3) {
+        S.LineKind = "Hdr?";
+        return;
+    }
+    FindLatest(S.StationKey10);
+    if (S.CurLatest == 0) {
+        S.LineKind = "My:";
+        return;
+    }
+    if (S.CurLatest < 0) NewLatestEntry(S.StationKey10);
+    CountHeard(S.CurLatest);
+
+    auto info = [&](int k, int n = 1) { return Mid(line, S.ColonPos + k, n); };
+    if (info(10) == ":") {
+        // The message handler (ReceiveMessage) takes the line here.
+        S.LineKind = "Msg:";
+        return;
+    }
+    if (info(10) == "*") RewriteObjectLine();
+    if (info(1) == "$") {
+        // A sentence from a GPS or LORAN at the sender: the type is
+        // information characters 4 to 6, the parse position ColonPos + 7.
+        // The handlers HandleGga, HandleGll, HandleRmc and HandleVtg (given
+        // the line, that position and StationKey10) go here.
+        S.LineKind = info(4, 3) + ":";
+        if (S.PacketView) FrameRow23();
+        return;
+    }
+    S.LineKind = "KVO:";
+    S.InfoField = Mid(line, S.ColonPos + 1);
+    S.SameText = false;
+    S.NewPosit.Clear();
+    const std::string kind = info(1);
+    if (kind == "@" || kind == "*" || kind == "z") DecodeStamped();
+    int k = Instr(line, "!", 7);
+    if (k > 0 && Mid(line, k + 9, 1) == "/" && Mid(line, k + 5, 1) == ".") DecodePlain();
+    if (info(1) == "[") DecodeGrid();
+    if (!S.NewPosit.Blank()) {
+        if (S.PacketView) FrameRow23();
+        return;
+    }
+    if (UCase(info(1, 6)) == "?KVOR?") {
+        AnswerQuery(1);
+        return;
+    }
+    if (info(1, 4) == "?WX?") {
+        S.PosDue = Timer() + Rnd() * 10;
+        return;
+    }
+    if (info(1, 6) == "Ping! ") return;
+    StoreBeacon(L);
+}
+
+void ReceiveLine() {
+    S.LineKind = "Hrd:";
+    ReadTncLine1();
+    std::string& line = S.RxLine;
+    if (S.PacketView) ShowInPacketView(line);
+    if (Left(line, 4) == "cmd:" || Left(line, 4) == "pms:") line.erase(0, 4);
+    const int L = int(line.size());
+    Classify(L);
+    if (!S.Hooked && L > 12 && S.ShowAll && !S.PacketView) {
+        Locate(25, 1);
+        Print(S.LineKind);
+    }
+}
+
+}  // namespace
+
+void ReceivePackets() {
+    for (;;) {
+        // Lines already taken from the port are handled too, so a burst
+        // read at once does not wait for the next packet to arrive.
+        if (Loc(1) == 0 && !CompleteLineWaiting()) {
+            if (Left(S.RxLine, 8) == "*** CONN") TalkMode(S.RxLine);
+            return;
+        }
+        ReceiveLine();
+    }
+}
+
+void RewriteObjectLine() {
+    const std::string line = S.RxLine;
+    const int p = int(S.SourceCall.size()), c = S.ColonPos;
+    S.StationKey10 = Mid(line, c + 1, 9) + " ";
+    std::string head = S.StationKey10 + Mid(line, p + 1, c - p);
+    std::string out = head + Mid(line, c + 10) + Spaces(30);
+    // The reporter's mark, which ends up at the end of the object's record.
+    if (out.size() > 80) out.replace(74, 5, "<" + Right(S.SourceCall, 3) + ">");
+    S.RxLine = out;
+    S.ColonPos = int(head.size());
+}
+
+void ShowNewBeacon() {
+    if (S.CurLatest < 0 || S.CurLatest > MaxLatest) return;
+    const Rec128& rec = S.LatestList[size_t(S.CurLatest)];
+    if (S.CurrentScreen != "LATEST") {
+        if (!S.SameText && S.ShowAll) {
+            Locate(24, 1);
+            Print("NewBcn:" + rec.Field(1, 72));
+            Box(0, RowTop(24), 639, RowBottom(24), 10);
+        }
+        return;
+    }
+    int r = S.CurLatest - S.ListStart + 6;
+    if (r > 23 || r < 1) r = 24;
+    if (r < 24 - S.InCount - S.OutCount || !S.MsgWindowsDrawn) {
+        Locate(r, 1);
+        Print(rec.Field(1, 80));
+    }
+}

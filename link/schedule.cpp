@@ -1,0 +1,220 @@
+// The station's own transmissions and their decaying periods, the station
+// update that stores every decoded position, the own beacon text and the
+// ToGo box.
+//
+// Four kinds go out as converse-mode lines, each becoming one packet to KVOR
+// through UnprotoPath: the beacon text (BCN), the own position (POS), the
+// objects this station is responsible for (OBJ) and the outgoing message
+// lines (MSG).  Each has its own period and due time.  A changed packet goes
+// out at once and again a few seconds later; after that its period grows
+// with each transmission up to a ceiling, so that a quiet net carries few
+// repeats.  Times are seconds since midnight; at midnight the due times
+// start again from the periods.
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "core/core.h"
+#include "core/text.h"
+
+namespace {
+
+bool Sending() { return S.XmtOn || S.LastCommand == "T"; }
+
+}  // namespace
+
+float Rnd() {
+    static std::mt19937 gen{std::random_device{}()};
+    return std::uniform_real_distribution<float>(0.0f, std::nextafter(1.0f, 0.0f))(gen);
+}
+
+void RunSchedule() {
+    if (Timer() < S.LastScheduleRun) {
+        // Midnight passed: each due time counts its period from midnight.
+        S.BcnDue = S.BcnPeriod;
+        S.PosDue = S.PosPeriod;
+        S.ObjDue = S.ObjPeriod;
+        S.MsgDue = S.MsgPeriod;
+    }
+    S.LastScheduleRun = Timer();
+    if (Sending()) {
+        if (Timer() > S.BcnDue) SendBeacon();
+        if (Timer() > S.PosDue) SendPosition();
+        if (Timer() > S.ObjDue) SendObjects();
+        if (Timer() > S.MsgDue) SendMessages(1);
+    }
+    S.LastCommand = "";
+}
+
+void SendBeacon() {
+    PrepareTncForBeacon();
+    if (Sending()) TncConverse(RTrim(S.LatestList[0].From(18)));
+    if (S.LastCommand != "T") S.BcnPeriod = std::min(S.BcnPeriod * 2, 999.0f);
+    S.BcnDue = Timer() + S.BcnPeriod;
+}
+
+void SendPosition() {
+    Rec80& p = S.PositList[0];
+    // A weather report typed by the operator keeps the time it was typed.
+    if (!p.Trimmed().ends_with("(manual)")) {
+        p.SetField(11, S.TimeGroup);
+        p.SetField(18, S.TimeStamp7);
+    }
+    const std::string r = RTrim(p.Field(18, 63));
+    ShowSendingToTnc();
+    if (p.Field(26, 7) != "0000.00" && Sending()) TncConverse(r);
+    // The time stamp alone is no change.
+    if (Mid(r, 8) != Mid(S.LastPositSent, 8)) {
+        S.PosPeriod = S.GpsEnabled || S.SatnavEnabled ? S.PositPeriod : 5;
+        // The TNC's own beacon takes the position, for when the station stops.
+        S.PendingTncCommand = "BT " + Left(r, 26) + "/KVOR off. TNC only";
+    } else if (S.LastCommand != "T") {
+        S.PosPeriod = std::min(S.PosPeriod * 2, 3000.0f);
+    }
+    if (S.WxStation) S.PosPeriod = S.PositPeriod;
+    S.LastPositSent = r;
+    S.PosDue = Timer() + S.PosPeriod;
+}
+
+void SendObjects() {
+    S.ObjectsSent = false;
+    const int n = S.PositCount;
+    for (int i = 1; i <= n; i++) {
+        const Rec80& e = S.PositList[size_t(i)];
+        if (!S.UplinkOn || !(S.NetconOn || e.At(18) == '+')) continue;
+        Delay(0.4f * float(S.QueryFactor));   // the TNC keys up between packets
+        if (Sending()) {
+            ShowSendingToTnc();
+            // With NETCON on, received objects go out again: their text came
+            // from the air, and TncConverse keeps its control characters off
+            // the TNC.
+            TncConverse(e.Field(1, 9) + "*" + RTrim(e.Field(19, 62)));
+        }
+        S.ObjectsSent = true;
+    }
+    if (S.LastCommand != "T") S.ObjPeriod = std::min(S.ObjPeriod + 10, 999.0f);
+    S.ObjDue = Timer() + S.ObjPeriod;
+}
+
+void SendMessages(int first) {
+    S.MessagesSent = false;
+    if (Sending()) {
+        // Each round sends at most one line to each addressee: its oldest
+        // line not yet acknowledged.
+        std::vector<std::string> served;
+        const int last = std::min(S.OutCount, int(S.OutMsg.size()) - 1);
+        for (int i = std::max(first, 1); i <= last; i++) {
+            const std::string& m = S.OutMsg[size_t(i)];
+            const std::string to = Left(m, 9);
+            if (Mid(m, 14, 2) == "* " || std::find(served.begin(), served.end(), to) != served.end()) continue;
+            ShowSendingToTnc();
+            TncConverse(m);
+            served.push_back(to);
+            S.MessagesSent = true;
+        }
+        if (S.LastCommand != "T" && S.LastCommand != "M") {
+            if (S.MsgPeriod < 64) S.MsgPeriod *= 1.4f;
+        } else {
+            S.MsgPeriod *= 2;
+        }
+        S.MsgPeriod = std::min(S.MsgPeriod, 600.0f);
+        S.MsgDue = Timer() + S.MsgPeriod;
+    }
+    if (!S.HfMode && Instr(S.UnprotoPath, "GATE") > 0) ShowGateWarning();
+}
+
+void ShowGateWarning() {
+    static const char* const lines[] = {
+        " You have GATE included in your VHF path!  Every ",
+        " BCN, POS, OBJ, MSG, ACK, etc, that your station ",
+        " sends is being forced out onto HF via the local ",
+        " GATEway.  HF is four times slower and a few VHF ",
+        " stations with GATE set, will tie up the HF KVOR ",
+        " net nationwide!  GATE was designed for HF boats ",
+        " and mobiles to relay their  movements back home ",
+        " onto VHF.  The net will choke if VHFers use it. ",
+    };
+    Beep();
+    FillBox(120, 118 * S.RowScale, 526, 246 * S.RowScale, 12);
+    for (int i = 0; i < 8; i++) {
+        Locate(10 + i, 17);
+        Print(lines[i]);
+    }
+    Beep();
+}
+
+void AnswerQuery(int factor) {
+    float due = Timer() + 10 + float(Int(Rnd() * float(S.QueryFactor + 1) * 60)) * float(factor);
+    S.BcnDue = S.PosDue = S.ObjDue = S.MsgDue = due;
+}
+
+void UpdateStation() {
+    if (S.CurPosit < 0 || S.CurPosit > MaxPosits) return;
+    S.PendingTime = 0;   // a fix still staged is dropped
+    const float threshold = S.DupeFilterOff ? 0.005f : 0.04f;
+    const Rec80& old = S.PositList[size_t(S.CurPosit)];
+    auto num = [](const Rec80& r, int col, int len) { return float(Val(r.Field(col, len))); };
+    const bool moved = std::fabs(num(S.NewPosit, 26, 7) - num(old, 26, 7)) > threshold ||
+                       std::fabs(num(S.NewPosit, 35, 8) - num(old, 35, 8)) > threshold;
+    if (S.CurPosit == S.AlarmIndex && moved) S.AlarmOn = true;
+    if (moved) TrackAppend(S.NewPosit);
+    S.PositList[size_t(S.CurPosit)] = S.NewPosit;
+    if (S.CurrentScreen == "MAP") PlotStation(S.CurPosit);
+}
+
+void ShowBeaconText() {
+    const Rec128& own = S.LatestList[0];
+    Locate(24, 1);
+    Print(" Beacon Text is: " + own.Field(18, 63));
+    Locate(25, 1);
+    Print(own.Field(81, 46) + Spaces(26));
+    Box(0, RowTop(24), 639, RowBottom(25), 10);
+}
+
+void EnterBeaconText() {
+    ShowBeaconText();
+    ClearPromptLine();
+    std::string text = LineEntry("Enter new Beacon Text... ");
+    if (text.empty()) return;
+    S.LatestList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + "/" + text;
+    AllAppend();
+    S.AllList[size_t(S.AllCount)] = S.LatestList[0].Str();
+    Box(0, RowTop(23) - 1, 639, RowBottom(23) + 1, 0);
+    ShowBeaconText();
+    S.BcnPeriod = 5;
+    S.BcnDue = Timer();
+    S.CurLatest = 0;
+    S.SameText = false;   // the text has just changed
+    ShowNewBeacon();
+}
+
+std::string ToGoText(float left) {
+    if (left < 99) return Mid(NumStr(left), 2, 2);
+    if (left >= 600) return ">9";
+    return Mid(NumStr(float(Int(left / 60))), 2, 1) + "m";
+}
+
+void ShowToGo() {
+    const float now = Timer();
+    const float bcn = float(Int(S.BcnDue - now)), pos = float(Int(S.PosDue - now));
+    const float obj = float(Int(S.ObjDue - now)), msg = float(Int(S.MsgDue - now));
+    if (S.ShowAll) {
+        Locate(1, 52);
+        Print("At " + Mid(S.TimeGroup, 3, 4) + (S.ZuluClock ? "z" : " "));
+        Locate(1, 60);
+        Print(" ToGo:" + Spaces(15));
+        Locate(1, 66);
+        std::string box = "B" + ToGoText(bcn) + " P" + ToGoText(pos);
+        box += S.ObjectsSent ? " O" + ToGoText(obj) : Spaces(4);
+        box += S.OutCount > 0 && S.MessagesSent ? " M" + ToGoText(msg) : Spaces(4);
+        Print(box);
+        Box(404, 0, 639, S.RowHeight, 12);
+        if (S.YPEdition) {
+            bool heard = std::fabs(now - S.SatfacHeardTime) < 800;
+            Locate(1, 18);
+            Print(heard ? "SATFAC HEARD. CONDX GOOD" : "SATFAC not heard recently");
+            Box(128, 1, 338, S.RowHeight, heard ? 10 : 12);
+        }
+    }
+    Locate(1, 60);
+}

@@ -1,0 +1,173 @@
+// Talk mode: the operator types straight to the TNC (ctrl-T, or by itself
+// when the TNC reports a connection) or to the navigation port.  While it
+// runs no packet is decoded and nothing is sent.
+//
+// This is the one place where what a device prints acts on the screen as a
+// terminal's would: carriage returns, line feeds, backspaces and the cursor
+// codes move the cursor.  Everywhere else text from outside is drawn as the
+// glyphs of its characters.
+#include <algorithm>
+
+#include "core/core.h"
+#include "core/text.h"
+
+namespace {
+
+constexpr char Esc = 27;
+
+// Seconds since t0, across midnight.
+float Since(float t0) {
+    float d = Timer() - t0;
+    if (d < 0) d += 86400;
+    return d;
+}
+
+void LineFeed() {
+    int col = Scr.Col;
+    if (Scr.Row >= TextRows) {
+        NewLine();            // scrolls the picture up by one row
+        Scr.Col = col;
+    } else {
+        Scr.Row++;
+    }
+}
+
+}  // namespace
+
+void TermPrint(std::string_view text) {
+    for (char c : text) {
+        switch (static_cast<unsigned char>(c)) {
+            case 0: break;                                   // padding
+            case 7: Beep(); break;
+            case 8:
+            case 29: if (Scr.Col > 1) Scr.Col--; break;      // cursor left
+            case 9: Scr.Col = std::min(TextCols, ((Scr.Col - 1) / 8 + 1) * 8 + 1); break;
+            case 10: LineFeed(); break;
+            case 11: Locate(1, 1); break;                    // home
+            case 12: Cls(); break;                           // form feed
+            case 13: Scr.Col = 1; break;
+            case 28: if (Scr.Col < TextCols) Scr.Col++; break;
+            case 30: if (Scr.Row > 1) Scr.Row--; break;
+            case 31: if (Scr.Row < TextRows) Scr.Row++; break;
+            default: Print(std::string_view(&c, 1));
+        }
+    }
+}
+
+void TalkMode(const std::string& firstLine) {
+    const bool connected = Left(firstLine, 8) == "*** CONN";
+    ComPrint(1, "\x03\r\n");
+    ReadTncLine1();
+    Cls();
+    S.CurrentScreen = "OTHR";
+    PrintLn(firstLine);
+    PrintLn();
+    S.MsgWindowsDrawn = false;
+    Locate(25, 1);
+    TncCommand("Echo ON");
+    Delay(0.05f);
+    TncCommand("FLOW on");
+    Delay(0.05f);
+    TncCommand("BK off");
+    if (connected) {
+        // Back to converse mode, so that the operator talks to the station
+        // that connected.
+        Delay(0.2f);
+        TncCommand("K");
+    }
+    Print("**** POSITION monitoring is disabled.   To return to program, hit ESCAPE  ****");
+    FlushTncInput();
+    if (S.DisplayType == "EGA") Color(15, 1);
+    const float limit = S.HfMode ? 540 : 180;
+    float lastKey = Timer();
+    Locate(1, 1);
+    // With "BK off" the TNC echoes a deleted character as "\"; the screen
+    // takes the character back itself and hides that echo.
+    bool hideBackslash = false;
+    for (;;) {
+        int n = Loc(1);
+        if (n > 0) {
+            for (char c : ComInput(1, n)) {
+                if (c == '\\' && hideBackslash) continue;
+                TermPrint(std::string_view(&c, 1));
+            }
+            continue;
+        }
+        std::string key = InKey();
+        if (key.empty()) {
+            // Left alone for the limit, the station goes back to work.
+            if (Since(lastKey) > limit || !KeysPossible()) break;
+            Wait();
+            continue;
+        }
+        lastKey = Timer();
+        if (key[0] == Esc && key.size() == 1) break;
+        if (key.size() != 1) continue;   // cursor and function keys are no characters
+        ComPrint(1, key);
+        if (key[0] == '\b') {
+            TermPrint("\x1d \x1d");
+            hideBackslash = true;
+        } else {
+            hideBackslash = false;
+        }
+    }
+    if (S.DisplayType == "EGA") Color(S.ForegroundColour, S.BackgroundColour);
+    ComPrint(1, "\x03\r\n");
+    Delay(0.05f);
+    TncCommand("Echo OFF");
+    Delay(0.05f);
+    TncCommand("FLOW off");
+    Delay(0.05f);
+    TncCommand("D");
+    TncCommand("CONV");
+    ShowResumeScreen();
+}
+
+void TalkToNavPort() {
+    if (!S.GpsEnabled && !S.WxStation) return;
+    Cls();
+    S.CurrentScreen = "OTHR";
+    Locate(25, 41);
+    Print("[ ***  Hit ESC to return to KVOR *** ]");
+    int col = 0;
+    bool lineStart = true;
+    // While the operator types a line the port is not read; between lines
+    // what the device sends is shown at the cursor.
+    for (;;) {
+        std::string key = InKey();
+        if (key.size() == 1 && key[0] == Esc) break;
+        if (key.size() == 1) {
+            lineStart = false;
+            col++;
+            if (col == 1) {
+                Locate(25, 1);
+                Print(Spaces(80));
+            }
+            Locate(25, col);
+            Print(key);
+            ComPrint(2, key);
+            if (key[0] != '\r') continue;
+            ComPrint(2, "\n");
+            lineStart = true;
+            col = 0;
+            Locate(24, 1);
+        } else if (!KeysPossible()) {
+            break;
+        } else if (!lineStart) {
+            Wait();
+            continue;
+        }
+        int n = Loc(2);
+        if (n > 0) TermPrint(ComInput(2, n));
+        else Wait();
+    }
+    Cls();
+    Print("Enter next KVOR command...");
+}
+
+void ChooseTalkPort() {
+    ClearPromptLine();
+    std::string a = UCase(Left(Ask("Talk to (G)PS/LORAN/WX port or TNC (T)"), 1));
+    if (a == "G") TalkToNavPort();
+    else TalkMode("Entering CMD: mode...");
+}

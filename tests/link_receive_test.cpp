@@ -1,0 +1,302 @@
+// The receive loop on the test platform: monitor lines in, labels on row 25,
+// tables and screen out.
+#include "tests/link_fixture.h"
+
+class Receive : public LinkTest {};
+
+struct KindCase {
+    const char* name;
+    std::string line;
+    std::string kind;
+    bool stored;        // a LatestList entry for N3ABC exists afterwards
+    bool beaconsOnly = true;
+};
+
+TEST_F(Receive, EveryLineKindGetsItsLabel) {
+    const KindCase cases[] = {
+        {"beacon of a new station", "N3ABC>BEACON:Hello from the hill", "New:", true},
+        // A new station's first position goes on as its first beacon text.
+        {"cmd: prefix dropped", "cmd:N3ABC>KVOR:!4800.00N/01200.00W-", "New:", true},
+        {"pms: prefix dropped", "pms:N3ABC>BEACON:Hello", "New:", true},
+        {"source of 8 characters", "N3ABC-12>BEACON:mobile station", "New:", false},
+        {"source of 2 characters", "AB>BEACON:hello there", "No>:", false},
+        {"source of 10 characters", "N3ABCDEFGH>BEACON:x and more", "No>:", false},
+        {"no > at all", "just some text from the TNC", "No>:", false},
+        {"own packet heard back", "N0CALL>KVOR:@221200/3900.00N/07700.00W-Home", "My:", false},
+        {"destination refused", "N3ABC>W3XYZ:hello there", "To?:", false},
+        {"destination taken with all packets", "N3ABC>W3XYZ:hello there", "BCN:", true, false},
+        {"fewer than 3 after the colon", "N3ABC>KVOR:ab", "Hdr?", false},
+        {"colon past character 21", "N3ABC>BEACON,WIDE,RELAY*:hello", "Hdr?", false},
+        {"no colon in the line", "N3ABC>BEACON hello there", "Hdr?", false},
+        {"VTG continuation", "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", "LN2:", false},
+        {"NMEA sentence", "N3ABC>KVOR:$GPGGA,123519,4807.038,N,01131.000,E,1,08", "GGA:", true},
+        {"LORAN sentence", "N3ABC>KVOR:$LCGLL,4807.038,N,01131.000,E", "GLL:", true},
+        {"message", "N3ABC>KVOR:N0CALL   :are you there{1", "Msg:", true},
+        {"query", "N3ABC>KVOR:?KVOR?", "KVO:", true},
+        {"query in lower case", "N3ABC>KVOR:?kvor?", "KVO:", true},
+        {"weather query", "N3ABC>KVOR:?WX?", "KVO:", true},
+        {"weather query in lower case is a beacon", "N3ABC>KVOR:?wx? anyone", "New:", true},
+        {"ping", "N3ABC>KVOR:Ping! (test pkt via RELAY)", "KVO:", true},
+        {"longer than 128", "N3ABC>BEACON:" + std::string(120, 'x'), "Long", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        S.BeaconsOnly = c.beaconsOnly;
+        Hear(c.line);
+        EXPECT_EQ(S.LineKind, c.kind);
+        EXPECT_EQ(Row(25).substr(0, c.kind.size()), c.kind);
+        EXPECT_EQ(LatestOf("N3ABC") > 0, c.stored);
+        // Nothing in the table gets entry 0's call.
+        EXPECT_EQ(S.LatestList[0].Trimmed(), "N0CALL    221200 @221200/KVOR 2.12 on line.");
+        TearDown();
+    }
+}
+
+TEST_F(Receive, ACmdPrefixChangesNothingElse) {
+    Hear("cmd:N3ABC>KVOR:!4800.00N/01200.00W-");
+    std::string withPrefix = S.PositList[1].Str(), latest = S.LatestList[1].Str();
+    SetUp();
+    Hear("N3ABC>KVOR:!4800.00N/01200.00W-");
+    EXPECT_EQ(S.PositList[1].Str(), withPrefix);
+    EXPECT_EQ(S.LatestList[1].Str(), latest);
+}
+
+TEST_F(Receive, TheLineAndItsLabelShowOnRowTwentyFive) {
+    Hear("N3ABC>BEACON:Hello from the hill");
+    EXPECT_EQ(Row(25), "New:N3ABC>BEACON:Hello from the hill");
+    // A short line (12 characters or fewer) leaves the row alone.
+    Hear("AB>CD:xyzzy");
+    EXPECT_EQ(Row(25), "New:N3ABC>BEACON:Hello from the hill");
+    // Nor is it shown while a station is hooked or only marked ones show.
+    S.Hooked = true;
+    Hear("W1AW>BEACON:another station");
+    EXPECT_EQ(Row(25), "New:N3ABC>BEACON:Hello from the hill");
+}
+
+TEST_F(Receive, ANewBeaconSoundsAndIsLoggedOnce) {
+    Hear("N3ABC>BEACON:Hello from the hill");
+    EXPECT_EQ(S.LineKind, "New:");
+    EXPECT_EQ(TonesOf(1200), 1);
+    ASSERT_EQ(S.AllCount, 1);
+    EXPECT_EQ(S.AllList[1].Trimmed(), "N3ABC     221200 Hello from the hill");
+    EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 Hello from the hill");
+    EXPECT_EQ(Row(24), "NewBcn:N3ABC     221200 Hello from the hill");
+    // The same text again: refreshed, but not new.
+    Locate(24, 1);
+    Print(Spaces(80));
+    TestPlatform::SetTime(12, 5, 0);
+    RefreshTimeGroups();
+    Hear("N3ABC>BEACON:Hello from the hill");
+    EXPECT_EQ(S.LineKind, "BCN:");
+    EXPECT_EQ(TonesOf(1200), 1);
+    EXPECT_EQ(S.AllCount, 1);
+    EXPECT_EQ(Row(24), "");
+    EXPECT_EQ(S.LatestList[1].Field(11, 6), "221205");
+    // A changed text is new again.
+    Hear("N3ABC>BEACON:Gone fishing");
+    EXPECT_EQ(S.LineKind, "New:");
+    EXPECT_EQ(S.AllCount, 2);
+}
+
+TEST_F(Receive, WithAllPacketsANewBeaconIsStoredQuietly) {
+    S.BeaconsOnly = false;
+    Hear("N3ABC>W3XYZ:Hello from the hill");
+    EXPECT_EQ(S.LineKind, "BCN:");
+    EXPECT_EQ(TonesOf(1200), 0);
+    EXPECT_EQ(S.AllCount, 0);
+    EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 Hello from the hill");
+}
+
+TEST_F(Receive, APacketToIdNeverReplacesAKnownDifferentText) {
+    Hear("N3ABC>BEACON:Hello from the hill");
+    Hear("N3ABC>ID:N3ABC/R RELAY/D");
+    EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 Hello from the hill");
+    EXPECT_EQ(S.LineKind, "KVO:");
+    // The NewBcn line shows the text that was kept.
+    EXPECT_EQ(Row(24), "NewBcn:N3ABC     221200 Hello from the hill");
+    // A station known only by its call takes its ID text.
+    Hear("W1AW>ID:W1AW/R");
+    EXPECT_EQ(S.LatestList[2].Trimmed(), "W1AW      221200 W1AW/R");
+    EXPECT_EQ(S.LineKind, "New:");
+}
+
+TEST_F(Receive, HeardCountsGoToTheSendersEntry) {
+    for (int i = 0; i < 3; i++) Hear("N3ABC>BEACON:Hello");
+    Hear("W1AW>BEACON:Hi there");
+    EXPECT_EQ(S.HeardCount[S.HourSlot][1], 3);
+    EXPECT_EQ(S.HeardCount[S.HourSlot][2], 1);
+    // Refused and malformed lines count nothing.
+    Hear("N3ABC>W3XYZ:hello there");
+    Hear("N3ABC>KVOR:ab");
+    EXPECT_EQ(S.HeardCount[S.HourSlot][1], 3);
+    // A busy station's count stops at the top.
+    S.HeardCount[S.HourSlot][1] = HeardCountMax;
+    Hear("N3ABC>BEACON:Hello");
+    EXPECT_EQ(S.HeardCount[S.HourSlot][1], HeardCountMax);
+}
+
+TEST_F(Receive, AnObjectIsStoredUnderItsNameAndCountedToItsSender) {
+    Hear("N3ABC>BEACON:Balloon chase team");
+    Hear("N3ABC>KVOR:BALLOON  *221015/4800.00N/01200.00W>Balloon");
+    int b = PositOf("BALLOON");
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(S.PositList[size_t(b)].Trimmed(), "BALLOON   221200 *221015/4800.00N/01200.00W>Balloon");
+    EXPECT_EQ(PositOf("N3ABC"), -1);
+    EXPECT_EQ(S.HeardCount[S.HourSlot][1], 2);
+    EXPECT_EQ(LatestOf("BALLOON"), -1);
+    EXPECT_EQ(S.LineKind, "Add:");
+    // A long object report carries its reporter's mark at the record's end.
+    Hear("N3ABC>KVOR:BALLOON  *221020/4801.00N/01201.00W>Balloon over the ridge, rising fast");
+    EXPECT_EQ(S.PositList[size_t(PositOf("BALLOON"))].Field(76, 5), "<ABC>");
+}
+
+TEST_F(Receive, AnObjectFromANewStationLeavesTheSendersEntryItsCall) {
+    Hear("N3ABC>KVOR:BALLOON  *221015/4800.00N/01200.00W>Balloon");
+    ASSERT_EQ(S.LatestCount, 1);
+    EXPECT_EQ(S.LatestList[1].Field(1, 10), "N3ABC     ");
+    EXPECT_EQ(S.LatestList[1].From(18).substr(0, 15), "*221015/Balloon");
+    // The sender is found again by its call.
+    Hear("N3ABC>BEACON:Balloon chase team");
+    EXPECT_EQ(S.LatestCount, 1);
+}
+
+TEST_F(Receive, NothingFromTheAirTakesTheOwnEntries) {
+    const Rec80 own = S.PositList[0];
+    const Rec128 ownLatest = S.LatestList[0];
+    Hear("N3ABC>KVOR:N0CALL   *221015/4800.00N/01200.00W>I am you now");
+    Hear("N0CALL   >BEACON:padded source");
+    Hear("n0call>BEACON:lower case is another station");
+    EXPECT_EQ(S.PositList[0], own);
+    EXPECT_EQ(S.LatestList[0], ownLatest);
+    EXPECT_EQ(PositOf("N0CALL"), 0);
+}
+
+TEST_F(Receive, AFirstPositionBecomesTheNewStationsText) {
+    Hear("N3ABC>KVOR:!4800.00N/01200.00W-Fixed station on the hill");
+    EXPECT_EQ(S.LatestCount, 1);
+    EXPECT_EQ(S.PositCount, 1);
+    EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 Fixed station on the hill");
+    EXPECT_EQ(S.PositList[1].Trimmed(), "N3ABC     221200 !******/4800.00N/01200.00W-Fixed station on the hill");
+    // A later report with the same comment is a position and refreshes the
+    // beacon's time.
+    TestPlatform::SetTime(12, 7, 0);
+    RefreshTimeGroups();
+    Hear("N3ABC>KVOR:!4800.00N/01200.00W-Fixed station on the hill");
+    EXPECT_EQ(S.LineKind, "Pos:");
+    EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221207 Fixed station on the hill");
+}
+
+TEST_F(Receive, QueriesMoveTheDueTimes) {
+    S.BcnDue = S.PosDue = S.ObjDue = S.MsgDue = 99999;
+    Hear("N3ABC>KVOR:?kvor?");
+    float now = Timer();
+    for (float due : {S.BcnDue, S.PosDue, S.ObjDue, S.MsgDue}) {
+        EXPECT_GE(due, now + 10 - 0.2f);
+        EXPECT_LE(due, now + 129);
+    }
+    EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 NEW");
+    S.BcnDue = S.PosDue = 99999;
+    Hear("N3ABC>KVOR:?WX?");
+    EXPECT_LT(S.PosDue, Timer() + 10);
+    EXPECT_EQ(S.BcnDue, 99999);
+}
+
+TEST_F(Receive, ControlCharactersFromTheAirAreDrawnNotObeyed) {
+    Locate(10, 1);
+    Print("a row that must stay");
+    const std::string text = std::string("bell\x07 cls\x0c bs\x08 lf\n esc\x1b") + "[2J";
+    Hear("N3ABC>BEACON:" + text);
+    EXPECT_EQ(Row(10), "a row that must stay");
+    EXPECT_EQ(ScreenRow(25).substr(0, 4 + 13 + text.size()), "New:N3ABC>BEACON:" + text);
+    EXPECT_EQ(ScreenRow(24).substr(0, 7 + 17 + text.size()), "NewBcn:N3ABC     221200 " + text);
+    EXPECT_EQ(TonesOf(800), 0);   // no beep: only the new-beacon tone
+    EXPECT_EQ(TonesOf(1200), 1);
+    // The glyph of the bell is drawn in its cell: some pixel of it is lit.
+    int lit = 0;
+    int col = 4 + 13 + 5;   // the cell after "bell"
+    for (int y = 24 * 14; y < 25 * 14; y++)
+        for (int x = (col - 1) * 8; x < col * 8; x++) lit += Pixel(x, y) != 0;
+    EXPECT_GT(lit, 0);
+}
+
+TEST_F(Receive, APacketViewShowsEveryLineAndScrollsAboveRowTwentyFive) {
+    Locate(25, 1);
+    Print("****  VIEW IS ON");
+    S.PacketView = true;
+    Hear("N3ABC>BEACON:first\x0c line");
+    Hear("N3ABC>KVOR:!4800.00N/01200.00W-a position");
+    Hear("AB>CD:x");
+    EXPECT_EQ(Row(21), "N3ABC>BEACON:first\x0c line");
+    EXPECT_EQ(Row(22), "N3ABC>KVOR:!4800.00N/01200.00W-a position");
+    EXPECT_EQ(Row(23), "AB>CD:x");
+    EXPECT_EQ(Row(24), "");
+    EXPECT_EQ(Row(25), "****  VIEW IS ON");
+    // The position's line got a yellow frame when it was on row 23; it has
+    // moved up with its line.
+    EXPECT_EQ(Pixel(0, 21 * 14), 14);
+}
+
+TEST_F(Receive, ALineTooLongIsIgnoredAndTheNextOneRead) {
+    Hear("N3ABC>BEACON:" + std::string(600, 'y'));
+    EXPECT_EQ(S.LineKind, "Long");
+    EXPECT_EQ(S.LatestCount, 0);
+    Hear("N3ABC>BEACON:short again");
+    EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 short again");
+}
+
+TEST_F(Receive, LinesThatArriveTogetherAreAllHandled) {
+    TestPlatform::Feed(1, "N3ABC>BEACON:one\rW1AW>BEACON:two\rK2XY>BEACON:three\r");
+    ReceivePackets();
+    EXPECT_EQ(S.LatestCount, 3);
+    EXPECT_EQ(S.LatestList[3].Trimmed(), "K2XY      221200 three");
+    EXPECT_EQ(S.RxBuffer, "");
+}
+
+TEST_F(Receive, TheMainLoopReadsOnlyWhenALineCanBeComplete) {
+    TestPlatform::SetHundredths(12 * 360000 + 37);   // not a whole second
+    TestPlatform::Feed(1, "N3ABC>BE:");
+    MainLoopPass();
+    EXPECT_EQ(Loc(1), 9);
+    TestPlatform::Feed(1, "hello\r");
+    MainLoopPass();
+    EXPECT_EQ(Loc(1), 0);
+    EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 hello");
+    // A link that is not a TNC is never read here.
+    S.TncMode = "tavn";
+    TestPlatform::Feed(1, "W1AW>BEACON:not read\r");
+    MainLoopPass();
+    EXPECT_GT(Loc(1), 9);
+}
+
+TEST_F(Receive, AConnectionOpensTalkModeToTheConnectedStation) {
+    TestPlatform::Key("\x1b");
+    Hear("*** CONNECTED to N3ABC");
+    const std::string sent = Sent();
+    size_t bk = sent.find("BK off\r");
+    ASSERT_NE(bk, std::string::npos);
+    EXPECT_EQ(sent.substr(bk, 9), "BK off\rK\r");
+    EXPECT_EQ(sent.substr(sent.size() - 5), "CONV\r");
+    EXPECT_EQ(Row(1), "KVOR HAS RESUMED PROCESSING...");
+}
+
+TEST_F(Receive, ShowNewBeaconOnTheLatestListWritesTheStationsRow) {
+    S.CurrentScreen = "LATEST";
+    S.ListStart = 0;
+    Hear("N3ABC>BEACON:Hello");
+    Hear("W1AW>BEACON:Hi there");
+    EXPECT_EQ(Row(7), "N3ABC     221200 Hello");
+    EXPECT_EQ(Row(8), "W1AW      221200 Hi there");
+    EXPECT_EQ(Row(24), "");
+    // Under the message windows the row is not written.
+    S.MsgWindowsDrawn = true;
+    S.InCount = 12;
+    S.OutCount = 5;
+    Hear("W1AW>BEACON:changed");
+    EXPECT_EQ(Row(8), "W1AW      221200 Hi there");
+    // An entry off the page goes to row 24.
+    S.MsgWindowsDrawn = false;
+    S.ListStart = 16;
+    Hear("W1AW>BEACON:changed again");
+    EXPECT_EQ(Row(24), "W1AW      221200 changed again");
+}
