@@ -174,6 +174,15 @@ void MarkerKey(int rows) {
     MoveCursor(-float(rows) * 5 / S.PixPerDegLat, 0);
 }
 
+// T: everything due now; the transmissions forced this way do not grow
+// their periods (LastCommand is "T" while they run).
+void TransmitNow() {
+    float now = Timer();
+    S.PosDue = S.BcnDue = S.ObjDue = S.MsgDue = now;
+    Delay(0.1f);
+    RunSchedule();
+}
+
 // J: only the stations of one chosen symbol (and the marked ones).
 void JustOneSymbol() {
     S.ShowAll = true;
@@ -197,7 +206,7 @@ void DeleteHooked() {
 
 const KeyBinding kSingleKeys[] = {
     {'A', [] { if (S.TncMode == "TNC") ShowAllList(); }},
-    {'B', nullptr},                       // ShowBeaconText
+    {'B', ShowBeaconText},
     {'C', ControlsLine},
     {'D', PlotReportedPositions},
     {'E', nullptr},                       // EraseSentLine
@@ -210,13 +219,13 @@ const KeyBinding kSingleKeys[] = {
     {'K', nullptr},                       // KillReceivedLine
     {'L', ShowLatest},
     {'M', nullptr},                       // SendMessages(1), DrawMessageWindows
-    {'N', nullptr},                       // ShowNonStandardTncs
+    {'N', ShowNonStandardTncs},
     {'O', [] { OrderLatest(); S.LastCommand = "L"; ShowLatest(); }},
     {'P', ShowPosits},
     {'Q', QuitProgram},
     {'R', RangeRings},
     {'S', nullptr},                       // SendMessageCommand
-    {'T', nullptr},                       // all due now, Delay 0.1, RunSchedule
+    {'T', TransmitNow},
     {'U', Unhook},
     {'W', ShowWhen},
     {'X', DrawBearingLines},
@@ -236,17 +245,17 @@ const KeyBinding kSingleKeys[] = {
     {6, nullptr},                         // ctrl-F: FixOwnPosition
     {7, [] { Toggle(S.LogOn); }},         // ctrl-G
     {8, [] { Toggle(S.HfMode); }},        // ctrl-H, the Backspace key
-    {9, nullptr},                         // ctrl-I, the Tab key: InitialiseTnc(UnprotoPath)
+    {9, [] { InitialiseTnc(S.UnprotoPath); }},   // ctrl-I, the Tab key
     {12, LoadSituation},                  // ctrl-L
     {14, NetconToggle},                   // ctrl-N
     {15, [] { Toggle(S.BeaconsOnly); }},  // ctrl-O
-    {16, nullptr},                        // ctrl-P: SendPing
+    {16, SendPing},                       // ctrl-P
     {17, [] { S.QueryCount = 2; }},       // ctrl-Q
     {19, SaveSituation},                  // ctrl-S
-    {20, nullptr},                        // ctrl-T: ChooseTalkPort
+    {20, ChooseTalkPort},                 // ctrl-T
     {21, UplinkToggle},                   // ctrl-U
-    {22, nullptr},                        // ctrl-V: ChangePath
-    {23, nullptr},                        // ctrl-W: SendWeatherQuery
+    {22, ChangePath},                     // ctrl-V
+    {23, SendWeatherQuery},               // ctrl-W
     {24, [] { Toggle(S.XmtOn); }},        // ctrl-X
 };
 
@@ -264,7 +273,7 @@ const KeyBinding kExtendedKeys[] = {
     {Scan::Del, DeleteHooked},
     {Scan::End, ShowStartupView},
     {Scan::AltA, nullptr},                // on the map: LastCommand "ADD", AddStation
-    {Scan::AltB, nullptr},                // EnterBeaconText
+    {Scan::AltB, EnterBeaconText},
     {Scan::AltC, SaveOrAlterConfig},
     {Scan::AltD, nullptr},                // AddAtTypedPosition
     {Scan::AltE, nullptr},                // EnterWeatherReport, ShowWeather(0)
@@ -278,7 +287,7 @@ const KeyBinding kExtendedKeys[] = {
     {Scan::AltV, ViewMode},
     {Scan::AltW, NextWeatherStation},
     {Scan::AltZ, [] { ZeroMemory(); ShowLatest(); }},
-    {Scan::ShiftF1, nullptr},             // SetWideAlias
+    {Scan::ShiftF1, SetWideAlias},
 };
 
 template <size_t N>

@@ -122,8 +122,13 @@ void SaveSituationAs(std::string name) {
     if (SaveWholeFile(4, name, BackupText())) Beep();
     Box(0, RowTop(23), 639, RowBottom(24), 14);
     // 6. A save under any name but BACKUP.BK also writes the track history
-    // and the beacon log: LogForce on and TrackSave(), then LogForce on
-    // again and BeaconLogSave(), the track history's and the beacon log's.
+    // and the beacon log.
+    if (name != "BACKUP.BK") {
+        S.LogForce = true;
+        TrackSave();
+        S.LogForce = true;
+        BeaconLogSave();
+    }
 }
 
 void LoadSituation() {

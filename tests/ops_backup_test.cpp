@@ -65,8 +65,11 @@ TEST_F(Backup, SavedExactlyAndLoadedBack) {
     Fill();
     Press(Ctrl('S'), "\n");
     EXPECT_EQ(RowAt(23, 2, 38), "Enter file if other than (BK221200.BK)");
-    EXPECT_EQ(Row(24), "SAVING BACKUP=BK221200.BK");
+    // A named save writes the beacon log too (the track memory is empty).
+    EXPECT_EQ(Row(24), "SAVING BACKUP=BK221200.BK | BEACON-LOG=BL221200.LOG");
     EXPECT_EQ(ReadFile("BK221200.BK"), FilledFile());
+    EXPECT_EQ(ReadFile("BL221200.LOG"), "K1AAA     221100 >first, with a comma\r\nK3CCC-12  221150 >third\r\n");
+    EXPECT_FALSE(Exists("TK221200.HST"));
     EXPECT_EQ(Pixel(0, 14 * 22), 14);
 
     std::string saved = Tables();

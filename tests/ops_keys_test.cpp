@@ -1,0 +1,88 @@
+// The command keys that reach the packet link and the map: what each one
+// sends to the TNC or does to the view.
+#include "tests/ops_helpers.h"
+
+class Keys : public OpsTest {
+protected:
+    void SetUp() override {
+        OpsTest::SetUp();
+        S.TncEnabled = true;
+        OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
+        S.OwnCall9 = "N0CALL   ";
+        S.OwnCall = "N0CALL";
+        S.PositList[0] = "N0CALL    221200 @221200/3900.00N/07630.00W-Home";
+        S.LatestList[0] = "N0CALL    221200 @221200/KVOR 2.12 on line.";
+        S.CurrentScreen = "MAP";
+        S.Range = 64;
+        ComputeScale();
+    }
+    std::string Sent() {
+        std::string s = SerialSent(1);
+        SerialClearSent(1);
+        return s;
+    }
+};
+
+TEST_F(Keys, TransmitNowSendsEverythingWithoutGrowingThePeriods) {
+    S.XmtOn = false;   // T sends all the same
+    S.BcnPeriod = 40;
+    S.PosPeriod = 80;
+    Press("t");
+    std::string sent = Sent();
+    EXPECT_NE(sent.find("@221200/KVOR 2.12 on line.\r"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("/3900.00N/07630.00W-Home\r"), std::string::npos) << sent;
+    EXPECT_EQ(S.BcnPeriod, 40);
+    EXPECT_EQ(S.LastCommand, "");
+}
+
+TEST_F(Keys, TncKeys) {
+    struct Case { std::string key; const char* answers; std::string starts; std::string holds; };
+    const Case cases[] = {
+        {"\t", "", std::string("\x03\r\n"), "UN KVOR via RELAY\r"},   // ctrl-I, the Tab key
+        {Ctrl('P'), "", "Ping! (test pkt via RELAY)\r", ""},
+        {Ctrl('W'), "", "?WX?\r\n", ""},
+        {Alt(Scan::ShiftF1), "", std::string("\x03\r\n"), "MYA WIDE\r"},
+    };
+    for (const Case& c : cases) {
+        Sent();
+        Press(c.key, c.answers);
+        std::string sent = Sent();
+        EXPECT_EQ(sent.substr(0, c.starts.size()), c.starts) << sent;
+        if (!c.holds.empty()) {
+            EXPECT_NE(sent.find(c.holds), std::string::npos) << sent;
+        }
+    }
+    // With transmitting off ctrl-I sends nothing at all.
+    S.XmtOn = false;
+    Press("\t");
+    EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(Keys, BeaconTextKeys) {
+    Press("B");
+    EXPECT_EQ(Row(24), " Beacon Text is: @221200/KVOR 2.12 on line.");
+    Press(Alt(Scan::AltB), "Portable on the bay\n");
+    EXPECT_EQ(S.LatestList[0].Trimmed(), "N0CALL    221200 @221200/Portable on the bay");
+    EXPECT_EQ(S.BcnPeriod, 5);
+}
+
+TEST_F(Keys, ViewKeysMoveTheCursorAndZoom) {
+    WriteFile("MAPLIST.map", "39\n76.5\n64\n-5\n");
+    ReadMapList();
+    ShowMap();
+    float lon = S.CursorLon, lat = S.CursorLat;
+    Press("4");
+    EXPECT_FLOAT_EQ(S.CursorLon, lon + 20 / S.PixPerDegLat);
+    Press(ExtKey(Scan::Up));
+    EXPECT_FLOAT_EQ(S.CursorLat, lat + 5 / S.PixPerDegLat);
+    // PgUp on the map doubles the range about the cursor; ctrl-PgDn, which
+    // arrives upper-cased, divides it by 8.
+    float cursorLon = S.CursorLon;
+    Press(ExtKey(Scan::PgUp));
+    EXPECT_EQ(S.Range, 128);
+    EXPECT_FLOAT_EQ(S.CentreLon, cursorLon);
+    Press(ExtKey(Scan::CtrlPgDn));
+    EXPECT_EQ(S.Range, 16);
+    Press("1");
+    EXPECT_EQ(S.Range, 64);
+}
