@@ -140,6 +140,7 @@ void BM_FullShowMap(benchmark::State& state) {
     const MapSlotData& m = S.MapSlot[size_t(S.CurrentSlot)];
     for (auto _ : state) {
         ShowMap();
+        FlushText();   // the text it printed drawn too, as the next present does
         benchmark::DoNotOptimize(Scr.Pix[200][320]);
     }
     state.counters["points"] = double(m.PointCount);

@@ -121,6 +121,7 @@ void ReceiveAll(const Corpus& c) {
     for (const std::string& chunk : c.chunks) {
         TestPlatform::Feed(1, chunk);
         ReceivePackets();
+        FlushText();   // the text printed drawn, as the next present does
     }
 }
 

@@ -2,6 +2,8 @@
 // oldest when a table is full, deletions, the hour slots of the heard counts
 // and the time groups.  Nothing here ever moves or deletes entry 0, the own
 // station.
+#include <cstring>
+
 #include "core/core.h"
 #include "core/text.h"
 
@@ -27,7 +29,7 @@ void FindLatest(std::string_view call) {
     std::string key = Key9(call);
     S.CurLatest = -1;
     for (int i = 0; i <= S.LatestCount; i++) {
-        if (S.LatestList[size_t(i)].Field(1, 9) == key) {
+        if (std::memcmp(S.LatestList[size_t(i)].c.data(), key.data(), 9) == 0) {
             S.CurLatest = i;
             return;
         }
@@ -38,7 +40,7 @@ void FindPosit(std::string_view call) {
     std::string key = Key9(call);
     S.CurPosit = -1;
     for (int i = 0; i <= S.PositCount; i++) {
-        if (S.PositList[size_t(i)].Field(1, 9) == key) {
+        if (std::memcmp(S.PositList[size_t(i)].c.data(), key.data(), 9) == 0) {
             S.CurPosit = i;
             break;
         }

@@ -20,14 +20,7 @@ namespace {
 
 // Rows 1 to 24 move up by one text row and row 24 is left blank; row 25,
 // the message line, stays where it is.
-void ScrollTextArea() {
-    const int band = (TextRows - 1) * CellH;
-    std::memmove(&Scr.Pix[0][0], &Scr.Pix[CellH][0], size_t(ScreenW) * size_t(band - CellH));
-    std::memset(&Scr.Pix[band - CellH][0], 0, size_t(ScreenW) * CellH);
-    std::memmove(&Scr.Chars[0][0], &Scr.Chars[1][0], size_t(TextCols) * (TextRows - 2));
-    std::memset(&Scr.Chars[TextRows - 2][0], ' ', TextCols);
-    Scr.Version++;
-}
+void ScrollTextArea() { ScrollRows(1, TextRows - 1); }
 
 // The packet view: the line printed on row 24 and the text area scrolled,
 // so the line just printed ends on row 23.

@@ -43,11 +43,17 @@ double MonoSeconds() {
 }
 
 void RealNow(double& secondsSinceMidnight, int& year, int& month, int& day) {
+    // The local time of day is worked out once a second; the station reads
+    // the clock far more often than that.
+    static thread_local time_t lastSecond = -1;
+    static thread_local tm lt;
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm lt;
-    time_t t = ts.tv_sec;
-    localtime_r(&t, &lt);
+    if (ts.tv_sec != lastSecond) {
+        time_t t = ts.tv_sec;
+        localtime_r(&t, &lt);
+        lastSecond = ts.tv_sec;
+    }
     secondsSinceMidnight = lt.tm_hour * 3600.0 + lt.tm_min * 60.0 + lt.tm_sec + ts.tv_nsec / 1e9;
     year = lt.tm_year + 1900;
     month = lt.tm_mon + 1;

@@ -37,6 +37,7 @@ int WriteScreenPng(const std::string& path) {
         std::remove(tmp.c_str());
         return ErrDeviceIO;
     }
+    FlushText();
     png_init_io(png, f);
     png_set_IHDR(png, info, ScreenW, ScreenH, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

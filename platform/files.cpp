@@ -32,8 +32,12 @@ struct FileChan {
     std::string data;     // whole file, for reading
     size_t pos = 0;
     int fd = -1;          // for writing
+    std::string out;      // written, not yet handed to the system
     bool failed = false;  // a write failed
+    int err = 0;
 };
+
+constexpr size_t kWriteBuffer = 64 * 1024;
 
 std::map<int, FileChan> gFiles;
 
@@ -117,6 +121,18 @@ bool WriteAll(int fd, std::string_view s) {
     return true;
 }
 
+// Hands what is buffered to the system; false when that failed.
+bool Drain(FileChan& f) {
+    if (f.failed) return false;
+    if (!f.out.empty() && !WriteAll(f.fd, f.out)) {
+        f.failed = true;
+        f.err = errno == ENOSPC ? ErrDiskFull : ErrDeviceIO;
+        return false;
+    }
+    f.out.clear();
+    return true;
+}
+
 void SkipBlanks(FileChan& f) {
     while (f.pos < f.data.size() && (f.data[f.pos] == ' ' || f.data[f.pos] == '\t')) f.pos++;
 }
@@ -192,7 +208,8 @@ int FileClose(int channel) {
     FileChan f = std::move(it->second);
     gFiles.erase(it);
     if (f.fd < 0) return 0;
-    int err = f.failed ? ErrDiskFull : 0;
+    Drain(f);
+    int err = f.failed ? f.err : 0;
     if (!err && fsync(f.fd) != 0 && errno != EINVAL) err = errno == ENOSPC ? ErrDiskFull : ErrDeviceIO;
     if (::close(f.fd) != 0 && !err) err = ErrDeviceIO;
     if (f.mode == FileMode::Output) {
@@ -311,11 +328,9 @@ int FileWrite(int channel, std::string_view text) {
     auto it = gFiles.find(channel);
     if (it == gFiles.end() || it->second.fd < 0) return ErrBadFileNumber;
     FileChan& f = it->second;
-    if (f.failed) return ErrDiskFull;
-    if (!WriteAll(f.fd, text)) {
-        f.failed = true;
-        return errno == ENOSPC ? ErrDiskFull : ErrDeviceIO;
-    }
+    if (f.failed) return f.err;
+    f.out.append(text);
+    if (f.out.size() >= kWriteBuffer && !Drain(f)) return f.err;
     return 0;
 }
 

@@ -43,15 +43,25 @@ constexpr int CellW = 8, CellH = 14;
 // makes it round on a 4:3 picture of 640 x 350 pixels.
 constexpr float Aspect = 350.0f / 480.0f;
 
+// Printed text is drawn into the picture when something next looks at or
+// draws on the picture (FlushText), so a row printed over and over costs
+// only its last drawing.  Read pixels through Point or after FlushText.
 struct ScreenState {
     uint8_t Pix[ScreenH][ScreenW];     // colour indices 0..15
     uint8_t Chars[TextRows][TextCols]; // shadow grid of printed characters
+    uint8_t CellFg[TextRows][TextCols];
+    bool CellPending[TextRows][TextCols] = {};
+    std::vector<uint16_t> Pending;     // cells printed but not yet drawn
     int Row = 1, Col = 1;              // text cursor; Col 81 means a wrap is due
     int Fg = 15;                       // text colour
     int Bg = 0;                        // colour shown for index 0 (the background)
     uint64_t Version = 0;              // grows with every change of the picture
 };
 extern ScreenState Scr;
+// Draws the text printed since the last flush into the picture.
+void FlushText();
+// Rows first..last move up by one text row; the last of them is left blank.
+void ScrollRows(int first, int last);
 
 // The 16 colours of the palette as 0xRRGGBB.
 extern const uint32_t kPalette[16];

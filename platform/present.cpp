@@ -94,6 +94,7 @@ void WindowPresent(bool force) {
     if (!gRenderer) return;
     if (!force && gPresented == Scr.Version) return;
     gPresented = Scr.Version;
+    FlushText();
     void* pixels;
     int pitch;
     if (SDL_LockTexture(gTexture, nullptr, &pixels, &pitch) == 0) {

@@ -29,22 +29,69 @@ inline void Plot(int x, int y, int c) {
     if (x >= 0 && x < ScreenW && y >= 0 && y < ScreenH) Scr.Pix[y][x] = uint8_t(c & 15);
 }
 
-void DrawCell(int row, int col, uint8_t ch) {
-    Scr.Chars[row - 1][col - 1] = ch;
-    int x0 = (col - 1) * CellW, y0 = (row - 1) * CellH;
-    for (int r = 0; r < CellH; r++) {
-        uint8_t bits = kFont437[ch][r];
-        uint8_t* p = &Scr.Pix[y0 + r][x0];
-        for (int b = 0; b < 8; b++) p[b] = (bits & (0x80 >> b)) ? uint8_t(Scr.Fg & 15) : 0;
+// For each pattern of 8 glyph bits, the 8 pixels as bytes of 0xFF or 0.
+struct RowMasks {
+    uint64_t m[256];
+    RowMasks() {
+        for (int bits = 0; bits < 256; bits++) {
+            uint64_t v = 0;
+            for (int b = 0; b < 8; b++)
+                if (bits & (0x80 >> b)) v |= uint64_t(0xFF) << (8 * b);
+            m[bits] = v;
+        }
+    }
+};
+const RowMasks kRowMasks;
+
+void RenderCell(int r, int c) {
+    uint8_t ch = Scr.Chars[r][c];
+    uint64_t fg = uint64_t(Scr.CellFg[r][c] & 15) * 0x0101010101010101ull;
+    int x0 = c * CellW, y0 = r * CellH;
+    for (int y = 0; y < CellH; y++) {
+        uint64_t px = kRowMasks.m[kFont437[ch][y]] & fg;
+        std::memcpy(&Scr.Pix[y0 + y][x0], &px, 8);
     }
 }
 
-void ScrollUp() {
-    std::memmove(&Scr.Pix[0][0], &Scr.Pix[CellH][0], size_t(ScreenW) * (ScreenH - CellH));
-    std::memset(&Scr.Pix[ScreenH - CellH][0], 0, size_t(ScreenW) * CellH);
-    std::memmove(&Scr.Chars[0][0], &Scr.Chars[1][0], size_t(TextCols) * (TextRows - 1));
-    std::memset(&Scr.Chars[TextRows - 1][0], ' ', TextCols);
+inline void PutCell(int row, int col, uint8_t ch) {
+    int r = row - 1, c = col - 1;
+    Scr.Chars[r][c] = ch;
+    Scr.CellFg[r][c] = uint8_t(Scr.Fg & 15);
+    if (!Scr.CellPending[r][c]) {
+        Scr.CellPending[r][c] = true;
+        Scr.Pending.push_back(uint16_t(r * TextCols + c));
+    }
 }
+
+// Draws the pending text cells that lie under a region of the picture, so
+// that what is drawn there next lands on top of them; cells elsewhere may
+// stay pending, since drawing them later changes nothing the region holds.
+void FlushRegion(double x0, double y0, double x1, double y1) {
+    if (Scr.Pending.empty()) return;
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) {
+        FlushText();
+        return;
+    }
+    // The region in whole pixels, rounded as the drawing rounds.
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    auto px = [](double v, int hi) { return int(Nearest(std::clamp(v, 0.0, double(hi)))); };
+    int c0 = px(x0, ScreenW - 1) / CellW, c1 = px(x1, ScreenW - 1) / CellW;
+    int r0 = px(y0, ScreenH - 1) / CellH, r1 = px(y1, ScreenH - 1) / CellH;
+    for (int r = r0; r <= r1; r++)
+        for (int c = c0; c <= c1; c++)
+            if (Scr.CellPending[r][c]) {
+                Scr.CellPending[r][c] = false;
+                RenderCell(r, c);
+            }
+}
+
+void DropPending() {
+    for (uint16_t i : Scr.Pending) Scr.CellPending[i / TextCols][i % TextCols] = false;
+    Scr.Pending.clear();
+}
+
+void ScrollUp() { ScrollRows(1, TextRows); }
 
 // Bresenham from one whole pixel to another; the caller clips.
 void RawLine(long x1, long y1, long x2, long y2, int c) {
@@ -90,7 +137,29 @@ bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
 }  // namespace
 
+void FlushText() {
+    if (Scr.Pending.empty()) return;
+    for (uint16_t i : Scr.Pending) {
+        int r = i / TextCols, c = i % TextCols;
+        if (!Scr.CellPending[r][c]) continue;   // drawn already by a region flush
+        Scr.CellPending[r][c] = false;
+        RenderCell(r, c);
+    }
+    Scr.Pending.clear();
+}
+
+void ScrollRows(int first, int last) {
+    FlushText();
+    int top = (first - 1) * CellH, bottom = last * CellH;
+    std::memmove(&Scr.Pix[top][0], &Scr.Pix[top + CellH][0], size_t(ScreenW) * size_t(bottom - top - CellH));
+    std::memset(&Scr.Pix[bottom - CellH][0], 0, size_t(ScreenW) * CellH);
+    std::memmove(&Scr.Chars[first - 1][0], &Scr.Chars[first][0], size_t(TextCols) * size_t(last - first));
+    std::memset(&Scr.Chars[last - 1][0], ' ', TextCols);
+    Touch();
+}
+
 void Cls() {
+    DropPending();
     std::memset(Scr.Pix, 0, sizeof Scr.Pix);
     std::memset(Scr.Chars, ' ', sizeof Scr.Chars);
     Scr.Row = 1;
@@ -124,7 +193,7 @@ void NewLine() {
 void Print(std::string_view text) {
     for (char ch : text) {
         if (Scr.Col > TextCols) NewLine();
-        DrawCell(Scr.Row, Scr.Col, static_cast<uint8_t>(ch));
+        PutCell(Scr.Row, Scr.Col, static_cast<uint8_t>(ch));
         Scr.Col++;
     }
     if (!text.empty()) Touch();
@@ -152,6 +221,7 @@ std::string ScreenRow(int r) {
 }
 
 void PSet(double x, double y, int c) {
+    FlushRegion(x, y, x, y);
     if (!Finite(x, y)) return;
     Plot(int(std::clamp<double>(Nearest(std::clamp(x, -1e6, 1e6)), -1, ScreenW)),
          int(std::clamp<double>(Nearest(std::clamp(y, -1e6, 1e6)), -1, ScreenH)), c);
@@ -159,6 +229,7 @@ void PSet(double x, double y, int c) {
 }
 
 int Point(int x, int y) {
+    FlushRegion(x, y, x, y);
     if (x < 0 || x >= ScreenW || y < 0 || y >= ScreenH) return -1;
     return Scr.Pix[y][x];
 }
@@ -166,6 +237,10 @@ int Point(int x, int y) {
 // Bresenham for a line whose ends both lie on the picture: no clipping and
 // no test per pixel.
 static void OnScreenLine(int x1, int y1, int x2, int y2, uint8_t c) {
+    if (y1 == y2) {   // the frames of text rows: a row of pixels at once
+        std::memset(&Scr.Pix[y1][std::min(x1, x2)], c, size_t(std::abs(x2 - x1) + 1));
+        return;
+    }
     int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
@@ -179,6 +254,7 @@ static void OnScreenLine(int x1, int y1, int x2, int y2, uint8_t c) {
 }
 
 void Line(double x1, double y1, double x2, double y2, int c) {
+    FlushRegion(x1, y1, x2, y2);
     if (x1 >= 0 && x1 < ScreenW - 0.5 && y1 >= 0 && y1 < ScreenH - 0.5 &&
         x2 >= 0 && x2 < ScreenW - 0.5 && y2 >= 0 && y2 < ScreenH - 0.5) {
         OnScreenLine(int(Nearest(x1)), int(Nearest(y1)), int(Nearest(x2)), int(Nearest(y2)), uint8_t(c & 15));
@@ -201,6 +277,7 @@ void Box(double x1, double y1, double x2, double y2, int c) {
 }
 
 void FillBox(double x1, double y1, double x2, double y2, int c) {
+    FlushRegion(x1, y1, x2, y2);
     if (!Finite(x1, y1) || !Finite(x2, y2)) return;
     long ax = Nearest(std::clamp(std::min(x1, x2), -10.0, 10000.0));
     long bx = Nearest(std::clamp(std::max(x1, x2), -10.0, 10000.0));
@@ -214,6 +291,8 @@ void FillBox(double x1, double y1, double x2, double y2, int c) {
 }
 
 void Arc(double x, double y, double r, int c, double a1, double a2) {
+    double ra = std::fabs(r) + 1;
+    FlushRegion(x - ra, y - ra * Aspect, x + ra, y + ra * Aspect);
     if (!Finite(x, y) || !std::isfinite(r) || !Finite(a1, a2)) return;
     r = std::fabs(r);
     if (r > 4000 || std::fabs(x) > 1e5 || std::fabs(y) > 1e5) return;
@@ -228,10 +307,17 @@ void Arc(double x, double y, double r, int c, double a1, double a2) {
     // Steps small enough that neighbouring points touch, so a closed outline
     // holds a fill.
     int steps = std::max(8, int(std::ceil(span * std::max(rx, 1.0) * 2.5)));
+    // The point goes round by a fixed rotation per step.
+    double da = span / steps, cd = std::cos(da), sd = std::sin(da);
+    double ca = std::cos(a1), sa = std::sin(a1);
     long lastX = 0, lastY = 0;
     for (int i = 0; i <= steps; i++) {
-        double a = a1 + span * i / steps;
-        long px = Nearest(x + rx * std::cos(a)), py = Nearest(y - ry * std::sin(a));
+        if (i > 0) {
+            double c2 = ca * cd - sa * sd;
+            sa = sa * cd + ca * sd;
+            ca = c2;
+        }
+        long px = Nearest(x + rx * ca), py = Nearest(y - ry * sa);
         if (i > 0 && (std::labs(px - lastX) > 1 || std::labs(py - lastY) > 1))
             RawLine(lastX, lastY, px, py, c);
         else
@@ -264,29 +350,44 @@ void Paint(double x, double y, int c, int border) {
     if (sx < 0 || sx >= ScreenW || sy < 0 || sy >= ScreenH) return;
     c &= 15;
     border &= 15;
-    if (Scr.Pix[sy][sx] == border) return;
+    // Text still pending is drawn cell by cell as the fill reaches it.
+    auto pix = [](int px, int py) -> uint8_t {
+        int r = py / CellH, col = px / CellW;
+        if (Scr.CellPending[r][col]) {
+            Scr.CellPending[r][col] = false;
+            RenderCell(r, col);
+        }
+        return Scr.Pix[py][px];
+    };
+    if (pix(int(sx), int(sy)) == border) return;
     // Scan-line fill bounded by the border colour and by the picture's edges;
-    // the seen map lets a fill colour other than the border's end too.
-    static std::vector<uint8_t> seen;
-    seen.assign(size_t(ScreenW) * ScreenH, 0);
+    // the seen map lets a fill colour other than the border's end too.  It is
+    // stamped with a number of its own per fill, so no fill has to clear it.
+    static std::vector<uint32_t> stamp(size_t(ScreenW) * ScreenH, 0);
+    static uint32_t fillNo = 0;
+    if (++fillNo == 0) {
+        std::fill(stamp.begin(), stamp.end(), 0);
+        fillNo = 1;
+    }
+    auto seenAt = [&](int px, int py) { return stamp[size_t(py) * ScreenW + size_t(px)] == fillNo; };
     std::vector<std::pair<int, int>> stack;
     stack.emplace_back(int(sx), int(sy));
     while (!stack.empty()) {
         auto [px, py] = stack.back();
         stack.pop_back();
-        if (seen[size_t(py) * ScreenW + size_t(px)] || Scr.Pix[py][px] == border) continue;
+        if (seenAt(px, py) || pix(px, py) == border) continue;
         int l = px, r = px;
-        while (l > 0 && Scr.Pix[py][l - 1] != border && !seen[size_t(py) * ScreenW + size_t(l - 1)]) l--;
-        while (r < ScreenW - 1 && Scr.Pix[py][r + 1] != border && !seen[size_t(py) * ScreenW + size_t(r + 1)]) r++;
+        while (l > 0 && pix(l - 1, py) != border && !seenAt(l - 1, py)) l--;
+        while (r < ScreenW - 1 && pix(r + 1, py) != border && !seenAt(r + 1, py)) r++;
         for (int i = l; i <= r; i++) {
             Scr.Pix[py][i] = uint8_t(c);
-            seen[size_t(py) * ScreenW + size_t(i)] = 1;
+            stamp[size_t(py) * ScreenW + size_t(i)] = fillNo;
         }
         for (int ny : {py - 1, py + 1}) {
             if (ny < 0 || ny >= ScreenH) continue;
             bool inRun = false;
             for (int i = l; i <= r; i++) {
-                bool open = Scr.Pix[ny][i] != border && !seen[size_t(ny) * ScreenW + size_t(i)];
+                bool open = pix(i, ny) != border && !seenAt(i, ny);
                 if (open && !inRun) stack.emplace_back(i, ny);
                 inRun = open;
             }

@@ -96,6 +96,7 @@ TEST_F(MapRedraw, SkippingOffScreenSegmentsDrawsTheSamePixels) {
     S.ShowAll = false;
     RedrawMap();
     static uint8_t drawn[ScreenH][ScreenW];
+    FlushText();
     std::memcpy(drawn, Scr.Pix, sizeof drawn);
     int lit = Count(0);
     // The same strokes, every one of them handed to the line drawing.
@@ -110,6 +111,7 @@ TEST_F(MapRedraw, SkippingOffScreenSegmentsDrawsTheSamePixels) {
     }
     DrawScaleBar();
     TrackFill();
+    FlushText();
     EXPECT_EQ(std::memcmp(drawn, Scr.Pix, sizeof drawn), 0);
     EXPECT_LT(lit, ScreenW * ScreenH - 2000);   // many pixels were drawn
 }

@@ -32,6 +32,7 @@ constexpr int kX = 200, kY = 150;   // the reference point of the pictures
 
 // The screen as text art around the reference point.
 std::string ScreenArt() {
+    FlushText();
     int x0 = ScreenW, y0 = ScreenH, x1 = -1, y1 = -1;
     for (int y = 0; y < ScreenH; y++)
         for (int x = 0; x < ScreenW; x++)
