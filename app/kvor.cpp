@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "core/trace.h"
 #include "sim/sim.h"
 
 namespace {
@@ -25,6 +26,8 @@ void Usage(FILE* to) {
         "  --new-station DIR  make a new station directory DIR holding the shipped\n"
         "                     maps, then start kvor with --dir DIR\n"
         "  --timing           report the time to the first presented frame\n"
+        "  --trace FILE       write a line to FILE for every monitor line handled (its\n"
+        "                     time, kind, sender and LATEST entry), for timing the station\n"
         "  --help             this text\n");
 }
 
@@ -41,6 +44,7 @@ std::string MapsDir() {
 int main(int argc, char** argv) {
     PlatformOptions opt;
     Edition edition = Edition::Standard;
+    std::string traceFile;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
         else if (a == "--com2") opt.com2 = value();
         else if (a == "--headless") opt.presenter = PresenterKind::Headless;
         else if (a == "--timing") opt.timing = true;
+        else if (a == "--trace") traceFile = value();
         else if (a == "--new-station") {
             std::string dir = value();
             std::string err = MakeStationDir(dir, MapsDir());
@@ -88,6 +93,13 @@ int main(int argc, char** argv) {
     if (stat(opt.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         std::fprintf(stderr, "kvor: the station directory %s does not exist\n", opt.dir.c_str());
         return 2;
+    }
+    if (!traceFile.empty()) {
+        std::string why;
+        if (!TraceOpen(traceFile, why)) {
+            std::fprintf(stderr, "kvor: %s\n", why.c_str());
+            return 2;
+        }
     }
     for (std::string* ep : {&opt.com1, &opt.com2}) {
         if (*ep != "sim" && ep->rfind("sim:", 0) != 0) continue;

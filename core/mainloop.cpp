@@ -102,8 +102,11 @@ void Housekeeping() {
 void MainLoopPass() {
     // 1. The housekeeping, while the clock reads a whole second.
     if (WholeSecond()) Housekeeping();
-    // 3. Monitor lines, once a line can be complete.
-    if (S.TncEnabled && Loc(1) > 9 && S.TncMode == "TNC") ReceivePackets();
+    // 3. Monitor lines, once a line can be complete, or when whole lines
+    // were already taken from the port (heard during a visit to the TNC's
+    // command mode).
+    if (S.TncEnabled && (Loc(1) > 9 || S.RxBuffer.find('\r') != std::string::npos) && S.TncMode == "TNC")
+        ReceivePackets();
     // 4. At most one keyboard command.
     DispatchKey();
 }

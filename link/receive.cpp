@@ -15,6 +15,7 @@
 
 #include "core/core.h"
 #include "core/text.h"
+#include "core/trace.h"
 
 namespace {
 
@@ -69,8 +70,15 @@ void StoreBeacon(int lineLength) {
     if (!toId || !S.SameText) ShowNewBeacon();
 }
 
+// How far a line got, for the receive trace: whether it had a valid source,
+// and the sender's LatestList entry once it was found or made.
+struct Handled {
+    bool sourced = false;
+    int entry = -1;
+};
+
 // Steps 5 to 15 of one line; a return means the line is done with.
-void Classify(int L) {
+void Classify(int L, Handled& h) {
     std::string& line = S.RxLine;
     if (L > 128) {
         S.LineKind = "Long";
@@ -95,6 +103,7 @@ void Classify(int L) {
         return;
     }
     S.SourceCall = Left(line, p);
+    h.sourced = true;
     // The own packet heard back.  Compared without trailing blanks: a
     // source padded with blanks is still the own call, and nothing from the
     // air may take the own entries.
@@ -124,6 +133,7 @@ void Classify(int L) {
     }
     if (S.CurLatest < 0) NewLatestEntry(S.StationKey10);
     CountHeard(S.CurLatest);
+    h.entry = S.CurLatest;
 
     auto info = [&](int k, int n = 1) { return Mid(line, S.ColonPos + k, n); };
     if (info(10) == ":") {
@@ -173,11 +183,13 @@ void ReceiveLine() {
     if (S.PacketView) ShowInPacketView(line);
     if (Left(line, 4) == "cmd:" || Left(line, 4) == "pms:") line.erase(0, 4);
     const int L = int(line.size());
-    Classify(L);
+    Handled h;
+    Classify(L, h);
     if (!S.Hooked && L > 12 && S.ShowAll && !S.PacketView) {
         Locate(25, 1);
         Print(S.LineKind);
     }
+    if (TraceOn()) TraceLine(S.LineKind, h.sourced ? std::string_view(S.SourceCall) : std::string_view(), h.entry);
 }
 
 }  // namespace

@@ -17,6 +17,30 @@ namespace {
 // The right end of row 1, where the TNC's state and the ToGo box are shown.
 void StatusBoxFrame(int colour) { Box(404, 0, 639, S.RowHeight, colour); }
 
+// One read of the visit before a beacon; true when the TNC's prompt was in
+// what it returned.  The TNC goes on printing what it hears while it sits
+// at its prompt, so a read may return a monitor line instead of, or after,
+// the prompt ("cmd:N3ABC>KVOR:...").  Such a line is kept for the receive
+// loop, so that no station heard during the visit is lost; the TNC's own
+// answers, which carry no ">", are read and dropped as before.
+bool ReadVisitAnswer(std::string& heard) {
+    ReadTncLine1();
+    std::string line = S.RxLine;
+    bool prompt = false;
+    while (Left(line, 4) == "cmd:") {
+        line.erase(0, 4);
+        prompt = true;
+    }
+    // The prompt has no carriage return after it, so a read that waited
+    // for it returns it as the tail of the line.
+    if (Right(line, 4) == "cmd:") {
+        line.resize(line.size() - 4);
+        prompt = true;
+    }
+    if (line.find('>') != std::string::npos) heard += line + '\r';
+    return prompt;
+}
+
 }  // namespace
 
 void TncCommand(std::string_view text) {
@@ -85,17 +109,16 @@ void PrepareTncForBeacon() {
     ComPrint(1, "\x03");
     Delay(0.04f);
     ShowSendingToTnc();
-    ReadTncLine1();
+    std::string heard;   // packets the TNC printed while at its prompt
+    bool prompt = ReadVisitAnswer(heard);
     if (S.RxLine.empty()) {
         ComPrint(1, "\r");
         Delay(0.05f);
-        ReadTncLine1();
+        prompt = ReadVisitAnswer(heard);
     }
-    // The prompt has no carriage return after it, so it is the tail of
-    // what the read returned.
-    if (Right(S.RxLine, 4) != "cmd:" && S.ShowAll) Print(" *TNC not respondng*");
+    if (!prompt && S.ShowAll) Print(" *TNC not respondng*");
     TncCommand("MYCALL " + S.OwnCall);
-    ReadTncLine1();
+    ReadVisitAnswer(heard);
     TncCommand("D");
     Delay(0.05f);
     if (!S.PendingTncCommand.empty()) {
@@ -103,10 +126,13 @@ void PrepareTncForBeacon() {
         // may have filled: it must stay one command.
         TncCommand(StripControls(S.PendingTncCommand));
         S.PendingTncCommand.clear();
-        ReadTncLine1();
+        ReadVisitAnswer(heard);
     }
     TncCommand("conv");
     Delay(0.05f);
+    // What was heard meanwhile goes before anything read since, and the
+    // main loop hands it to the receive loop.
+    S.RxBuffer.insert(0, heard);
 }
 
 void ShowNonStandardTncs() {
