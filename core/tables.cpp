@@ -107,6 +107,12 @@ void DeletePositEntry() {
 
 void CountHeard(int i) {
     if (i < 1 || i > MaxLatest) return;
+    // Slot 0 is no hour: it is never shown or saved.  Until the housekeeping
+    // has opened the first slot (the packets of the first seconds after
+    // start-up, all of hour 0 when the station starts then, since slot 0
+    // reads as hour 0, or after loading a backup without slots) the slot
+    // of this hour is opened here, so no count is lost.
+    if (S.HourSlot == 0) OpenHourSlot(S.ClockHour);
     int16_t& c = S.HeardCount[S.HourSlot][i];
     if (c < HeardCountMax) c++;   // a busy station's count stops at the top
 }

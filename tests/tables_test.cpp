@@ -107,13 +107,16 @@ TEST_F(Tables, DeletingALatestEntryTakesItsCounts) {
 
 TEST_F(Tables, HeardCountStopsAtItsTop) {
     NewLatestEntry("N3ABC     ");
-    S.HeardCount[S.HourSlot][1] = 32766;
+    S.HourSlot = 1;
+    S.HeardCount[1][0] = 12;   // the slot's hour
+    S.HeardCount[1][1] = 32766;
     CountHeard(1);
     CountHeard(1);
     CountHeard(1);
-    EXPECT_EQ(S.HeardCount[S.HourSlot][1], 32767);
+    EXPECT_EQ(S.HeardCount[1][1], 32767);
+    // The own entry is never counted: entry 0 keeps the hour.
     CountHeard(0);
-    EXPECT_EQ(S.HeardCount[S.HourSlot][0], 0);
+    EXPECT_EQ(S.HeardCount[1][0], 12);
 }
 
 TEST_F(Tables, HourSlotsKeepTwentyThreeHours) {
