@@ -89,8 +89,9 @@ int Reap(pid_t pid, double seconds) {
 }
 
 // The master side of the line with the TNC behind it.  It also notes when
-// the station is in a command-mode visit: from a lone ctrl-C to the "conv"
-// that ends it.
+// the station is busy with a command-mode visit: from a lone ctrl-C to the
+// "conv" that ends it, and on to the end of the packets it sends right
+// after (its beacon and position, bytes less than 100 ms apart).
 struct Line {
     int master = -1;
     SimTnc tnc;
@@ -98,9 +99,14 @@ struct Line {
     struct Visit { long long from, to; };
     std::vector<Visit> visits;
     long long visitFrom = -1;
+    long long tailUntil = -1;         // bytes until then still belong to the last visit
     size_t scanned = 0;
 
     void NoteVisits(long long now) {
+        if (visitFrom < 0 && !visits.empty() && now <= tailUntil) {
+            visits.back().to = now;
+            tailUntil = now + 100'000;
+        }
         for (; scanned < fromStation.size(); scanned++) {
             if (fromStation[scanned] == '\x03') {
                 if (visitFrom < 0) visitFrom = now;
@@ -110,6 +116,7 @@ struct Line {
                 if (last == "conv") {
                     visits.push_back({visitFrom, now});
                     visitFrom = -1;
+                    tailUntil = now + 100'000;
                 }
             }
         }

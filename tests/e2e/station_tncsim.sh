@@ -14,6 +14,8 @@
 set -euo pipefail
 
 build=$(cd "${1:?build directory}" && pwd)
+# The shipped maps that --new-station copies: those of these sources.
+if [ -n "${2:-}" ]; then export KVOR_MAPS_DIR; KVOR_MAPS_DIR=$(cd "$2" && pwd)/maps; fi
 kvor=$build/kvor
 tncsim=$build/kvor-tncsim
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvor-e2e-tncsim.XXXXXX")
@@ -178,7 +180,8 @@ queries=$(station_lines | grep -c $'\t?KVOR?\\\\r$' || true)
 
 # ---- The schedule -------------------------------------------------------------
 # Start-up is the station's first byte.  Beacon and position are due 2 s
-# after it; the beacon's period doubles from 5 before each use (gaps of 10,
+# after the station set its schedule, a moment before that byte (it reads
+# its map list and configuration in between); the beacon's period doubles from 5 before each use (gaps of 10,
 # 20, 40 s); the position is new at first, so it goes again 5 s later and
 # then doubles (gaps of 5, 10 s).  Each goes out at the first housekeeping
 # after it is due, and a beacon after its visit to the TNC's command mode:
@@ -198,10 +201,10 @@ within() {   # within WHAT VALUE LOW HIGH
 }
 gap() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 if [ "${#bcn[@]}" -ge 3 ] && [ "${#pos[@]}" -ge 3 ] && [ "${#visits[@]}" -ge 3 ]; then
-    within "the first visit to command mode after start-up" "$(gap "$t0" "${visits[0]}")" 1.5 11.5
+    within "the first visit to command mode after start-up" "$(gap "$t0" "${visits[0]}")" 1 11.5
     within "the first beacon after its visit" "$(gap "${visits[0]}" "${bcn[0]}")" 0 3.5
-    within "the first beacon after start-up" "$(gap "$t0" "${bcn[0]}")" 1.5 15
-    within "the first position after start-up" "$(gap "$t0" "${pos[0]}")" 1.5 15
+    within "the first beacon after start-up" "$(gap "$t0" "${bcn[0]}")" 1 15
+    within "the first position after start-up" "$(gap "$t0" "${pos[0]}")" 1 15
     within "the second beacon after the first" "$(gap "${bcn[0]}" "${bcn[1]}")" 10 23
     within "the third beacon after the second" "$(gap "${bcn[1]}" "${bcn[2]}")" 20 33
     within "the second position after the first" "$(gap "${pos[0]}" "${pos[1]}")" 5 18
@@ -323,7 +326,6 @@ fi
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures checks failed"
-    KVOR_E2E_KEEP=${KVOR_E2E_KEEP:-}
     echo "--- kvor output"; cat kvor.out
     echo "--- sim log"; cat sim.log
     exit 1
