@@ -108,8 +108,8 @@ beacons_or_gone() { [ "$(station_lines | grep -c "$beacon_re")" -ge "$1" ] || go
 # The third beacon ends the run.  With the clock's 18.2 steps a second the
 # housekeeping runs only on the seconds a step lands on (every 4, 5 or 9
 # seconds), and each beacon waits for a visit to the TNC's command mode of
-# up to about three seconds: the third one goes out by about 58 seconds
-# after start-up at the latest.
+# two to four seconds: the third one goes out about 35 to 60 seconds after
+# start-up.
 wait_for 45 beacons_or_gone 2 || true
 alive "$kvor_pid" || { cat kvor.out; fail "the station ended by itself"; exit 1; }
 
@@ -185,8 +185,10 @@ queries=$(station_lines | grep -c $'\t?KVOR?\\\\r$' || true)
 # 20, 40 s); the position is new at first, so it goes again 5 s later and
 # then doubles (gaps of 5, 10 s).  Each goes out at the first housekeeping
 # after it is due, and a beacon after its visit to the TNC's command mode:
-# a gap is its period plus at most 9.5 s of waiting for the housekeeping and
-# 3.5 s for that visit.
+# a gap is its period plus at most 9.1 s of waiting for the housekeeping and
+# 4.3 s for that visit (three reads of up to a second each, one more when
+# the TNC's first answer is an empty line, and the pauses between the
+# commands).
 t0=$(station_lines | head -1 | cut -f1)
 mapfile -t bcn < <(station_lines | grep "$beacon_re" | cut -f1)
 mapfile -t pos < <(station_lines | grep "$position_re" | cut -f1)
@@ -202,13 +204,13 @@ within() {   # within WHAT VALUE LOW HIGH
 gap() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 if [ "${#bcn[@]}" -ge 3 ] && [ "${#pos[@]}" -ge 3 ] && [ "${#visits[@]}" -ge 3 ]; then
     within "the first visit to command mode after start-up" "$(gap "$t0" "${visits[0]}")" 1 11.5
-    within "the first beacon after its visit" "$(gap "${visits[0]}" "${bcn[0]}")" 0 3.5
-    within "the first beacon after start-up" "$(gap "$t0" "${bcn[0]}")" 1 15
-    within "the first position after start-up" "$(gap "$t0" "${pos[0]}")" 1 15
-    within "the second beacon after the first" "$(gap "${bcn[0]}" "${bcn[1]}")" 10 23
-    within "the third beacon after the second" "$(gap "${bcn[1]}" "${bcn[2]}")" 20 33
-    within "the second position after the first" "$(gap "${pos[0]}" "${pos[1]}")" 5 18
-    within "the third position after the second" "$(gap "${pos[1]}" "${pos[2]}")" 10 23
+    within "the first beacon after its visit" "$(gap "${visits[0]}" "${bcn[0]}")" 0 4.5
+    within "the first beacon after start-up" "$(gap "$t0" "${bcn[0]}")" 1 16
+    within "the first position after start-up" "$(gap "$t0" "${pos[0]}")" 1 16
+    within "the second beacon after the first" "$(gap "${bcn[0]}" "${bcn[1]}")" 10 24.5
+    within "the third beacon after the second" "$(gap "${bcn[1]}" "${bcn[2]}")" 20 34.5
+    within "the second position after the first" "$(gap "${pos[0]}" "${pos[1]}")" 5 19.5
+    within "the third position after the second" "$(gap "${pos[1]}" "${pos[2]}")" 10 24.5
 else
     fail "too few transmissions to check the schedule: ${#bcn[@]} beacons, ${#pos[@]} positions, ${#visits[@]} visits"
 fi
