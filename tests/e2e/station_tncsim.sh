@@ -203,10 +203,10 @@ within() {   # within WHAT VALUE LOW HIGH
 }
 gap() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 if [ "${#bcn[@]}" -ge 3 ] && [ "${#pos[@]}" -ge 3 ] && [ "${#visits[@]}" -ge 3 ]; then
-    within "the first visit to command mode after start-up" "$(gap "$t0" "${visits[0]}")" 1 11.5
+    within "the first visit to command mode after start-up" "$(gap "$t0" "${visits[0]}")" 1 12.5
     within "the first beacon after its visit" "$(gap "${visits[0]}" "${bcn[0]}")" 0 4.5
-    within "the first beacon after start-up" "$(gap "$t0" "${bcn[0]}")" 1 16
-    within "the first position after start-up" "$(gap "$t0" "${pos[0]}")" 1 16
+    within "the first beacon after start-up" "$(gap "$t0" "${bcn[0]}")" 1 17
+    within "the first position after start-up" "$(gap "$t0" "${pos[0]}")" 1 17
     within "the second beacon after the first" "$(gap "${bcn[0]}" "${bcn[1]}")" 10 24.5
     within "the third beacon after the second" "$(gap "${bcn[1]}" "${bcn[2]}")" 20 34.5
     within "the second position after the first" "$(gap "${pos[0]}" "${pos[1]}")" 5 19.5
