@@ -22,7 +22,9 @@ void StatusBoxFrame(int colour) { Box(404, 0, 639, S.RowHeight, colour); }
 // at its prompt, so a read may return a monitor line instead of, or after,
 // the prompt ("cmd:N3ABC>KVOR:...").  Such a line is kept for the receive
 // loop, so that no station heard during the visit is lost; the TNC's own
-// answers, which carry no ">", are read and dropped as before.
+// answers, which carry no ">", are read and dropped as before.  A read
+// that gives up in the middle of a line leaves what it has in the buffer,
+// so the rest of the line joins it.
 bool ReadVisitAnswer(std::string& heard) {
     ReadTncLine1();
     std::string line = S.RxLine;
@@ -37,7 +39,8 @@ bool ReadVisitAnswer(std::string& heard) {
         line.resize(line.size() - 4);
         prompt = true;
     }
-    if (line.find('>') != std::string::npos) heard += line + '\r';
+    if (S.RxTimedOut) S.RxBuffer.insert(0, line);
+    else if (line.find('>') != std::string::npos) heard += line + '\r';
     return prompt;
 }
 

@@ -59,6 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0.1f, "cmd:N3ABC>BEACON:First\r"}, {1.2f, "MYCALL was NOCALL\rcmd:W3DEF>CQ:Second\r"}},
                   {"N3ABC", "W3DEF"},
                   true},
+        // The first read gives up after a second, half-way through the
+        // line: its rest must join it, not become a station of its own.
+        VisitCase{"a packet still arriving when a read gives up",
+                  {{0.1f, "cmd:N3ABC>BEA"}, {1.3f, "CON:split by the time-out\r"}},
+                  {"N3ABC"},
+                  true},
         VisitCase{"a quiet TNC", {{0.1f, "cmd:"}}, {}, true},
         VisitCase{"no TNC at all", {}, {}, false, true}),
     [](const auto& info) {
