@@ -5,7 +5,11 @@
 // they are dropped.
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <mutex>
 
 #include "platform/internal.h"
@@ -38,8 +42,24 @@ void Fill(void*, Uint8* stream, int len) {
 
 }  // namespace
 
+// False on a machine with no sound card and no sound server, where opening
+// the audio device only fills the terminal with the sound library's errors.
+bool SoundPossible() {
+    if (std::getenv("SDL_AUDIODRIVER")) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime) {
+        std::string dir = runtime;
+        if (access((dir + "/pulse/native").c_str(), F_OK) == 0 || access((dir + "/pipewire-0").c_str(), F_OK) == 0)
+            return true;
+    }
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (!cards || !std::getline(cards, first)) return false;
+    return first.find("no soundcards") == std::string::npos;
+}
+
 void SoundStart() {
-    if (G.kind != PresenterKind::Window) return;
+    if (G.kind != PresenterKind::Window || !SoundPossible()) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{}, have{};
     want.freq = kRate;

@@ -32,7 +32,7 @@ every 300 from 4 wx W3BAY>KVOR:@{time}/3853.94N/07626.16W_{rnd:000-359}/{rnd:003
 # turns back when it is its range away from where it started.
 mobile N3MOB-9 38.99N 76.55W 95 45 range 15 every 45 from 3 comment US-50 commuter
 mobile K3TRK-9 38.98N 76.52W 350 35 range 10 every 60 from 5 form zulu comment Delivery truck, MD-2
-mobile K3BUS-9 39.00N 76.70W 80 25 range 8 every 75 from 6 form plain comment Shuttle bus
+mobile K3BUS-9 39.00N 76.70W 80 25 range 8 every 75 from 6 comment Shuttle bus
 mobile N3SAIL-8 38.93N 76.40W 200 6 range 4 every 120 from 7 symbol ~ comment S/V Osprey, under sail
 
 # Stations whose TNCs send their GPS sentences as they are.
