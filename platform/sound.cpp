@@ -44,7 +44,7 @@ void Fill(void*, Uint8* stream, int len) {
 
 // False on a machine with no sound card and no sound server, where opening
 // the audio device only fills the terminal with the sound library's errors.
-bool SoundPossible() {
+static bool SoundPossible() {
     if (std::getenv("SDL_AUDIODRIVER")) return true;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime) {
