@@ -43,3 +43,10 @@ void KeysReset();
 double MonoSeconds();
 // Local time of day in seconds (with fraction) and the date, real clock.
 void RealNow(double& secondsSinceMidnight, int& year, int& month, int& day);
+
+// The window presenter's keyboard: a key event and a text event as SDL
+// delivers them (the text of a key press follows its key event), turned
+// into the station's keys.
+struct SDL_KeyboardEvent;
+void WindowKey(const SDL_KeyboardEvent& e);
+void WindowText(const char* utf8);

@@ -187,11 +187,22 @@ const PadKey kPad[] = {
     {SDLK_KP_0, Scan::Ins, 146, '0'},                {SDLK_KP_PERIOD, Scan::Del, 147, '.'},
 };
 
+// Set while the key last pressed had ctrl or alt held: the text SDL sends
+// after it for the same press (alt-C also brings a "c") is not typed.  The
+// key event's own modifiers decide; SDL's modifier state is the state after
+// every event taken from the window so far, which on a busy station may
+// already include the release of alt, so that the "c" would be typed into
+// the prompt alt-C opens.
+bool gTextIsCommand = false;
+
+}  // namespace
+
 void WindowKey(const SDL_KeyboardEvent& e) {
     SDL_Keycode k = e.keysym.sym;
     Uint16 mod = e.keysym.mod;
     bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT, shift = mod & KMOD_SHIFT;
     bool numLock = mod & KMOD_NUM;
+    gTextIsCommand = ctrl || alt;
     if (k == SDLK_F12 && !ctrl && !alt && !shift) {
         DumpScreen();
         return;
@@ -230,7 +241,10 @@ void WindowKey(const SDL_KeyboardEvent& e) {
 }
 
 void WindowText(const char* utf8) {
-    if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) return;
+    if (gTextIsCommand) {
+        gTextIsCommand = false;
+        return;
+    }
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
     while (*s) {
         char32_t u = *s++;
@@ -242,6 +256,8 @@ void WindowText(const char* utf8) {
             if (kCp437Unicode[c] == u) { PushKey(std::string(1, char(c))); break; }
     }
 }
+
+namespace {
 
 void WindowWait() {
     SDL_Event e;

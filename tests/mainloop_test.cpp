@@ -185,6 +185,40 @@ TEST_F(MainLoopTest, StartUpShowsTheNoticeAndFillsTheOwnEntries) {
     EXPECT_EQ(S.AlarmIndex, -1);
 }
 
+TEST_F(MainLoopTest, PacketsHeardBeforeTheFirstHousekeepingAreCounted) {
+    struct Case { int hour, minute; const char* hours; };
+    const Case cases[] = {
+        {12, 0, "Time(Hrs) 12"},
+        {0, 10, "Time(Hrs)  0"},   // hour 0 is also the hour an empty slot 0 holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hours);
+        S = Station{};
+        TestPlatform::SetTime(c.hour, c.minute, 0);
+        RefreshTimeGroups();
+        WriteFile("CFIG212.KVO", "N0CALL    121200 @121200/4800.00N/01200.00W-Home\r\nCOM1:\r\nTNC\r\n-1 \r\n9600\r\n"
+                                 " 0 \r\n 40 \r\n 75 \r\n 64 \r\n\r\nRELAY\r\n\r\n 0 \r\n 0 \r\nNONE\r\n4800\r\n"
+                                 " 0 \r\n 0 \r\n 60 \r\n-1 \r\n 0 \r\n");
+        WriteFile("MAPLIST.map", "39\n76\n64\n0\n");
+        StartUp();
+        ASSERT_TRUE(S.TncEnabled);
+        // A packet right after start-up, before a clock step lands on a
+        // whole second and the housekeeping runs.
+        while (WholeSecond()) TestPlatform::Step(1);
+        TestPlatform::Feed(1, "K3ANN>BEACON:!3858.68N/07629.52W-Annapolis\r");
+        MainLoopPass();
+        ASSERT_EQ(S.LatestList[1].Field(1, 5), "K3ANN");
+        ShowWhen();
+        EXPECT_EQ(Row(4), c.hours);
+        EXPECT_EQ(Row(7), "K3ANN      1");
+        // The housekeeping keeps counting in the same slot.
+        while (!WholeSecond()) TestPlatform::Step(1);
+        MainLoopPass();
+        EXPECT_EQ(S.HourSlot, 1);
+        SerialClose(1);
+    }
+}
+
 TEST_F(MainLoopTest, TheEditionsSetTheirFlagsAndFiles) {
     WriteConfig("CFIG212.YP", "YP676     121200 @121200/3858.00N/07629.00W-Boat");
     WriteConfig("CFIG212.TVN", "WATCH     121200 *******/3858.00N/07629.00W/TAVN", "tavn");

@@ -1,0 +1,367 @@
+#!/usr/bin/env bash
+# The operator's station in a real window: the kvor binary runs on a
+# virtual X display (Xvfb, no window manager) and is driven with xdotool
+# as an operator drives it.  What the station shows is read back from the
+# screen dumps it writes on F12 or SIGUSR1 (SCddhhmm.PNG and .TXT in the
+# station directory).
+#
+#   bash operator_window.sh BUILD_DIR SOURCE_DIR
+#
+# First start in a new station directory: the start-up questions are
+# answered by typing, the map is shown, L lists the stations heard from
+# the simulated net, the other screens are visited, ctrl-S saves, alt-C S
+# saves the configuration, and Q Q with RETURN at both questions ends the
+# program with BACKUP.BK written.  Second start in the same directory: the
+# configuration is read (no questions, the map at once) and alt-L loads
+# BACKUP.BK.  The second start hears a net of one station, so what the
+# LATEST screen shows after alt-L can only have come from the backup.
+#
+# KVOR_E2E_SHOTS=DIR keeps a copy of every screen dump in DIR.
+set -uo pipefail
+
+BUILD=${1:?usage: operator_window.sh BUILD_DIR SOURCE_DIR}
+SOURCE=${2:?usage: operator_window.sh BUILD_DIR SOURCE_DIR}
+KVOR=$BUILD/kvor
+CALL=N0CALL-9
+TYPED_CALL=n0call-9   # typed in lower case; the station upper-cases it
+STEP="setting up"
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "FAIL: $tool is not installed (scripts/setup.sh installs xvfb and xdotool)" >&2
+        exit 1
+    fi
+done
+[ -x "$KVOR" ] || { echo "FAIL: no kvor binary at $KVOR" >&2; exit 1; }
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kvor-e2e-window.XXXXXX")
+ST=$WORK/station
+SHOTS=$WORK/shots
+mkdir -p "$SHOTS"
+XVFB_PID=""
+KVOR_PID=""
+KVOR_LOG=""
+LAST_DUMP=""
+OK=0
+
+stop_kvor() {
+    [ -n "$KVOR_PID" ] || return 0
+    if kill -0 "$KVOR_PID" 2>/dev/null; then
+        kill -TERM "$KVOR_PID" 2>/dev/null
+        for _ in $(seq 50); do kill -0 "$KVOR_PID" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$KVOR_PID" 2>/dev/null
+    fi
+    wait "$KVOR_PID" 2>/dev/null
+    KVOR_PID=""
+}
+
+cleanup() {
+    stop_kvor
+    if [ -n "$XVFB_PID" ]; then
+        kill -TERM "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    if [ -n "${KVOR_E2E_SHOTS:-}" ]; then
+        mkdir -p "$KVOR_E2E_SHOTS" && cp "$SHOTS"/* "$KVOR_E2E_SHOTS"/ 2>/dev/null
+    fi
+    if [ "$OK" = 1 ]; then
+        rm -rf "$WORK"
+    else
+        echo "The station directory, the dumps and the logs are kept in $WORK" >&2
+    fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+    echo "FAIL ($STEP): $*" >&2
+    if [ -n "$LAST_DUMP" ] && [ -f "$LAST_DUMP" ]; then
+        echo "---- the screen as last dumped ($LAST_DUMP):" >&2
+        cat -n "$LAST_DUMP" >&2
+    fi
+    if [ -n "$KVOR_LOG" ] && [ -f "$KVOR_LOG" ]; then
+        echo "---- kvor's output (without the sound library's complaints):" >&2
+        grep -v '^ALSA lib' "$KVOR_LOG" | tail -20 >&2
+    fi
+    exit 1
+}
+
+step() { STEP=$1; echo "== $STEP"; }
+
+# ---- The display -----------------------------------------------------
+
+# Xvfb picks a free display number and writes it on the descriptor given.
+DISPLAY_FILE=$WORK/display
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$DISPLAY_FILE" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$DISPLAY_FILE" ] && break; sleep 0.05; done
+[ -s "$DISPLAY_FILE" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+DISPLAY=":$(head -1 "$DISPLAY_FILE")"
+export DISPLAY
+# No sound card is needed, and a sound server must not hold up the start.
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# In a sanitizer build: the X and D-Bus libraries SDL loads (and unloads
+# again at its end) keep allocations the leak checker cannot put down to
+# anyone; the station's own leaks are the unit tests' to find.  Every other
+# sanitizer error still ends kvor with a status this script reports.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# ---- Driving the station ---------------------------------------------
+
+WIN=""
+
+# Starts kvor on the station directory and waits for its window.
+start_kvor() {
+    KVOR_LOG=$WORK/kvor-$1.log
+    shift
+    "$KVOR" --dir "$ST" "$@" </dev/null >"$KVOR_LOG" 2>&1 &
+    KVOR_PID=$!
+    WIN=""
+    for _ in $(seq 100); do
+        kill -0 "$KVOR_PID" 2>/dev/null || fail "kvor ended at its start"
+        WIN=$(xdotool search --name '^kvor$' 2>/dev/null | head -1)
+        [ -n "$WIN" ] && break
+        sleep 0.1
+    done
+    [ -n "$WIN" ] || fail "no window named kvor appeared"
+    if grep -q "running headless" "$KVOR_LOG"; then fail "kvor could not open its window"; fi
+}
+
+# Without a window manager nobody gives the window the keyboard: take it.
+focus() {
+    xdotool windowfocus --sync "$WIN" >/dev/null 2>&1 || fail "could not give the kvor window the keyboard"
+}
+
+keys() { xdotool key --delay 20 "$@" || fail "xdotool key $*"; }
+typed() { xdotool type --delay 20 -- "$1" || fail "xdotool type $1"; }
+
+# Asks for a screen dump (by F12, or by SIGUSR1 with "signal") and waits
+# for it; the text dump of the screen is then in $LAST_DUMP.  Old dumps are
+# removed first, since a new one in the same minute takes the same name.
+dump() {
+    local name=$1 how=${2:-key} f
+    rm -f "$ST"/SC*.PNG "$ST"/SC*.TXT
+    if [ "$how" = signal ]; then kill -USR1 "$KVOR_PID"; else keys F12; fi
+    for _ in $(seq 100); do
+        f=$(find "$ST" -maxdepth 1 -name 'SC*.TXT' | head -1)
+        [ -n "$f" ] && break
+        kill -0 "$KVOR_PID" 2>/dev/null || fail "kvor ended while a screen dump was asked for"
+        sleep 0.05
+    done
+    [ -n "$f" ] || fail "no screen dump appeared after $how"
+    mv "$f" "$SHOTS/$name.txt"
+    mv "${f%.TXT}.PNG" "$SHOTS/$name.png" 2>/dev/null
+    LAST_DUMP=$SHOTS/$name.txt
+}
+
+row() { sed -n "${1}p" "$LAST_DUMP"; }
+
+# The text dump drops the blanks at the end of a row.
+rtrim() { printf '%s' "$1" | sed 's/ *$//'; }
+
+# Dumps the screen until row R holds TEXT (a fixed text), for at most
+# SECONDS; the dumps are named NAME.
+wait_row() {
+    local r=$1 text secs=$3 name=$4 how=${5:-key} t=0
+    text=$(rtrim "$2")
+    while :; do
+        dump "$name" "$how"
+        row "$r" | grep -qF -- "$text" && return 0
+        t=$((t + 1))
+        [ $t -ge $((secs * 4)) ] && fail "row $r never showed \"$text\" (it shows \"$(row "$r")\")"
+        sleep 0.25
+    done
+}
+
+expect_row() {
+    row "$1" | grep -qF -- "$(rtrim "$2")" || fail "row $1 shows \"$(row "$1")\", expected \"$2\""
+}
+
+# Waits for kvor to end by itself and checks its exit status.
+expect_exit() {
+    local rc
+    for _ in $(seq 100); do kill -0 "$KVOR_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$KVOR_PID" 2>/dev/null && fail "kvor did not end"
+    wait "$KVOR_PID"
+    rc=$?
+    KVOR_PID=""
+    [ "$rc" = 0 ] || fail "kvor ended with status $rc"
+}
+
+# ---- First start -----------------------------------------------------
+
+step "a new station directory"
+KVOR_MAPS_DIR=$SOURCE/maps "$KVOR" --new-station "$ST" >"$WORK/new-station.log" 2>&1 || fail "kvor --new-station: $(cat "$WORK/new-station.log")"
+[ -f "$ST/MAPLIST.map" ] || fail "the new station directory has no MAPLIST.map"
+[ -e "$ST/CFIG212.KVO" ] && fail "the new station directory already has a configuration"
+
+step "first start: the start-up questions"
+start_kvor first --com1 sim --com2 none
+wait_row 23 "Enter your  CALLSIGN or USERID ?" 15 q1-callsign signal
+expect_row 1 "\\CFIG212.KVO-NotFound"
+focus
+typed "$TYPED_CALL"
+# F12 dumps the screen as it is when the key comes, before the keys typed
+# just ahead of it are echoed: what the station shows is always waited for.
+wait_row 23 "CALLSIGN or USERID ?  $TYPED_CALL" 5 q1-typed
+keys Return
+# Each question, and the answer typed to it: TNC on COM1 at 9600 baud,
+# VHF, no GPS or weather station, the PC clock on local time.
+answer() {
+    wait_row 23 "$1" 10 "$2"
+    typed "$3"
+    keys Return
+}
+answer "COM(1), COM(2), or (N)one for TNC (1)?" q2-tncport 1
+answer "TNC baud rate (9600)?" q3-baud 9600
+answer "Band HF or VHF (VHF)?" q4-band VHF
+answer "COM(1), COM(2), or (N)one for GPS/LORAN/WX (N)?" q5-navport N
+answer "PC clock running on (Z)ulu or (L)ocal (L)?" q6-clock L
+
+step "first start: the map"
+# The map comes first; the TNC is set up while it is shown.
+wait_row 23 "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **" 15 map-first
+expect_row 1 "Rng  64 Miles"
+expect_row 2 "Lat  39 00.00N"
+expect_row 3 "Lon 076 30   W"
+expect_row 15 "Annapolis"
+# The own position is still the default one: the map asks for it.
+expect_row 3 "Move cursor to your  QTH with"
+expect_row 25 "Hit H for Help..."
+
+step "first start: L, the LATEST list"
+typed L
+wait_row 2 " LATEST BCNS time of latest receipt " 5 latest-first
+expect_row 4 "UNIT      RECVED BEACON TEXT"
+expect_row 5 "--------  ------ ------"
+expect_row 6 "$CALL"
+expect_row 6 "/KVOR 2.12 on line."
+# The simulated net's first stations are heard within seconds.
+heard=0
+for _ in $(seq 60); do
+    if [ -n "$(row 7)" ] && [ -n "$(row 8)" ] && [ -n "$(row 9)" ]; then heard=1; break; fi
+    sleep 0.5
+    typed L
+    dump latest-first
+done
+[ "$heard" = 1 ] || fail "no stations heard from the simulated net within 30 seconds"
+for r in 7 8 9; do
+    row $r | grep -qE '^[A-Z0-9-]{3,9} +[0-9]{6} ' || fail "row $r is not a station entry: \"$(row $r)\""
+done
+HEARD=$(row 7 | cut -c1-9 | sed 's/ *$//')
+
+step "first start: the other screens"
+typed P
+wait_row 2 " POSITIONS!  (80 yard Dupe filter is on) " 5 posits
+expect_row 4 "UNIT      RECVED ENTERED   LAT      LONG    CSE SPD Comments"
+expect_row 6 "$CALL"
+typed W
+wait_row 2 " BEACONS - WHEN HEARD.   NUMBER RECEIVED PER HOUR FOR LAST 24 HOURS " 5 when
+expect_row 4 "Time(Hrs) "
+typed A
+wait_row 1 " ALL BEACONS, SHOWN AT TIME OF FIRST RECEIPT " 5 all
+# A long list pauses after 18 entries; RETURN ends it.
+if row 25 | grep -qF "any key to continue, ENTER to quit"; then keys Return; fi
+typed H
+wait_row 1 " HELP vr 2.12 " 5 help-1
+expect_row 3 " A - All bcns   F - Full length K - Kill msgs    P - Posits      U - Unhook"
+typed H
+wait_row 1 " HELP... Pg 2 " 5 help-2
+typed I
+wait_row 1 " INFORMATION " 5 info
+keys space
+wait_row 1 "Rng  64 Miles" 10 map-again
+expect_row 15 "Annapolis"
+
+step "first start: ctrl-S saves the situation"
+keys ctrl+s
+wait_row 23 "Enter file if other than (BK" 5 save-prompt
+name=$(row 23 | sed -n 's/.*Enter file if other than (\(BK[0-9]\{6\}\.BK\)).*/\1/p')
+[ -n "$name" ] || fail "the save prompt offers no BKddhhmm.BK name: \"$(row 23)\""
+keys Return
+for _ in $(seq 50); do [ -f "$ST/$name" ] && break; sleep 0.1; done
+[ -f "$ST/$name" ] || fail "ctrl-S and RETURN did not write $name"
+# A save under a name of its own also writes the beacon log and the track
+# history.
+ls "$ST"/BL[0-9][0-9][0-9][0-9][0-9][0-9].LOG >/dev/null 2>&1 || fail "the save wrote no beacon log BLddhhmm.LOG"
+ls "$ST"/TK[0-9][0-9][0-9][0-9][0-9][0-9].HST >/dev/null 2>&1 || fail "the save wrote no track history TKddhhmm.HST"
+grep -q "^$HEARD " "$ST/$name" || fail "$name does not hold $HEARD, heard before the save"
+
+step "first start: alt-C S saves the configuration"
+keys alt+c
+wait_row 23 "Save configuration file or Alter (S or A)?" 5 config-prompt
+typed S
+keys Return
+wait_row 23 "Saving Configuration to \\CFIG212.KVO...  DONE!" 5 config-saved
+[ -f "$ST/CFIG212.KVO" ] || fail "alt-C S wrote no CFIG212.KVO"
+[ "$(wc -l <"$ST/CFIG212.KVO")" = 21 ] || fail "CFIG212.KVO does not have 21 lines"
+head -1 "$ST/CFIG212.KVO" | grep -q "^$CALL " || fail "CFIG212.KVO line 1 is not the own record: $(head -1 "$ST/CFIG212.KVO")"
+sed -n 2p "$ST/CFIG212.KVO" | grep -q "^COM1:" || fail "CFIG212.KVO line 2 is not COM1:"
+
+step "first start: Q Q quits, handing the TNC back"
+typed Q
+wait_row 7 "Hit RETURN to go back to program.  Hit Q to quit.." 5 quit-1
+typed Q
+wait_row 8 "select a new value for Beacon Every (if not 100)" 5 quit-2
+keys Return
+wait_row 23 "Enter file if other than (BACKUP.BK)" 10 quit-3
+expect_row 15 "KVOR has modified a few of your TNC parameters as follows:"
+keys Return
+expect_exit
+[ -f "$ST/BACKUP.BK" ] || fail "quitting did not write BACKUP.BK"
+
+# ---- Second start ----------------------------------------------------
+
+step "second start: the configuration is read"
+# One station on the air, heard a few seconds after the TNC is set up.
+cat >"$WORK/one-station.txt" <<'EOF'
+seed 1
+at 4 W9NEW>BEACON:!3900.00N/07630.00W-Heard on the second start
+EOF
+start_kvor second --com1 "sim:$WORK/one-station.txt" --com2 none
+wait_row 1 "Rng" 15 map-second signal
+expect_row 25 "Statute Mi -->"
+row 1 | grep -qF -- "-NotFound" && fail "the second start did not find the configuration"
+grep -qF "CALLSIGN" "$LAST_DUMP" && fail "the second start asked the start-up questions"
+focus
+
+step "second start: the net is heard"
+typed L
+wait_row 2 " LATEST BCNS time of latest receipt " 5 latest-second
+expect_row 6 "$CALL"
+for _ in $(seq 40); do
+    row 7 | grep -qF "W9NEW" && break
+    sleep 0.5
+    typed L
+    dump latest-second
+done
+expect_row 7 "W9NEW     "
+
+step "second start: alt-L loads BACKUP.BK"
+# From the map, so that the LATEST screen that follows is alt-L's.
+keys space
+wait_row 1 "Rng  64 Miles" 10 map-before-load
+keys alt+l
+wait_row 2 " LATEST BCNS time of latest receipt " 5 latest-loaded
+# Every entry shown but the own one comes from the backup of the first
+# run; the station heard in this run is gone with the rest of the old list.
+shown=0
+for r in $(seq 6 22); do
+    entry=$(row "$r")
+    [ -z "$entry" ] && continue
+    [ "${entry:0:10}" = "$(printf '%-10s' "$CALL")" ] && continue
+    # Call and time heard; the text dump shows control characters as their
+    # glyphs, the backup holds them as they came.
+    grep -q "^${entry:0:16}" "$ST/BACKUP.BK" || fail "row $r \"$entry\" is not in BACKUP.BK"
+    shown=$((shown + 1))
+done
+[ "$shown" -ge 3 ] || fail "the loaded LATEST screen shows $shown entries of the backup"
+
+step "second start: SIGTERM ends the station with a backup"
+rm -f "$ST/BACKUP.BK"
+kill -TERM "$KVOR_PID"
+expect_exit
+[ -f "$ST/BACKUP.BK" ] || fail "SIGTERM did not write BACKUP.BK"
+
+OK=1
+echo "PASS"
