@@ -154,13 +154,4 @@ void StartUp() {
     // 21.
     S.ComDeviceName = "COMM";
     S.CurrentFileName = "COMM";
-    // The heard counts start in a slot of the present hour.  The
-    // housekeeping opens slots only on a whole second, which may not come
-    // for several seconds, and slot 0 is never shown or saved: the first
-    // packets would not be counted, and a start in hour 0 would count into
-    // slot 0 until one o'clock.
-    if (S.HourSlot == 0) {
-        RefreshTimeGroups();
-        OpenHourSlot(S.ClockHour);
-    }
 }
