@@ -2,7 +2,9 @@
 // and the station, and runs the main loop until the station ends.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +39,19 @@ std::string MapsDir() {
     const char* env = std::getenv("KVOR_MAPS_DIR");
     if (env && *env) return env;
     return KVOR_MAPS_DIR;
+}
+
+// The own call of the station directory's configuration, or "": the
+// simulated TNC remembers it, as a TNC that served this station before
+// keeps its MYCALL.
+std::string ConfiguredCall(const std::string& dir, Edition edition) {
+    const char* name = edition == Edition::Standard ? "CFIG212.KVO" : edition == Edition::YP ? "CFIG212.YP" : "CFIG212.TVN";
+    std::ifstream f(dir + "/" + name);
+    std::string line;
+    if (!f || !std::getline(f, line)) return "";
+    std::string call = line.substr(0, std::min<size_t>(9, line.size()));
+    while (!call.empty() && (call.back() == ' ' || call.back() == '\r')) call.pop_back();
+    return call;
 }
 
 }  // namespace
@@ -104,7 +119,7 @@ int main(int argc, char** argv) {
     for (std::string* ep : {&opt.com1, &opt.com2}) {
         if (*ep != "sim" && ep->rfind("sim:", 0) != 0) continue;
         std::string why;
-        *ep = StartSimEndpoint(*ep, why);
+        *ep = StartSimEndpoint(*ep, why, ConfiguredCall(opt.dir, edition));
         if (ep->empty()) {
             std::fprintf(stderr, "kvor: %s\n", why.c_str());
             return 2;

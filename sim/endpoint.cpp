@@ -90,7 +90,7 @@ void Serve(Running* r, SimTnc* tnc) {
 
 }  // namespace
 
-std::string StartSimEndpoint(const std::string& endpoint, std::string& error) {
+std::string StartSimEndpoint(const std::string& endpoint, std::string& error, const std::string& myCall) {
     SimScenario sc;
     if (endpoint == "sim") {
         if (!SimParseScenario(SimDefaultScenario(), sc, error)) return "";
@@ -100,6 +100,7 @@ std::string StartSimEndpoint(const std::string& endpoint, std::string& error) {
         error = "not a simulated net: " + endpoint + " (sim or sim:SCENARIO)";
         return "";
     }
+    if (sc.myCall.empty()) sc.myCall = myCall;
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         error = std::string("no socket pair for the simulated net: ") + std::strerror(errno);

@@ -352,7 +352,11 @@ std::string ReadLineText(std::string_view s, size_t pos, SimEntry& e) {
 std::string ReadEntry(std::string_view s, SimScenario& sc, int lineNo) {
     size_t pos = 0;
     std::string kind(NextWord(s, pos));
-    if (kind == "seed") {
+    if (kind == "mycall") {
+        std::string call = UCase(NextWord(s, pos));
+        if (!PlausibleCall(call)) return "mycall needs a call sign";
+        sc.myCall = call;
+    } else if (kind == "seed") {
         double v;
         if (!ParseNumber(NextWord(s, pos), v) || v < 0 || v > 4294967295.0) return "bad seed";
         sc.seed = uint32_t(v);

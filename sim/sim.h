@@ -83,6 +83,9 @@ struct SimScenario {
     std::vector<SimDigi> digis;
     double answerMin = 3, answerMax = 20;   // delay of the answers to a query
     uint32_t seed = 1;
+    // The call the TNC remembers from an earlier session, as a TNC keeps its
+    // MYCALL in memory that lasts through power-off; NOCALL when empty.
+    std::string myCall;
 };
 
 // Reads a scenario.  On a fault returns false with error "line N: ...".
@@ -193,6 +196,7 @@ struct SimTnc {
 // Starts a simulated TNC on a thread of its own for the endpoint "sim" or
 // "sim:FILE" and returns the endpoint the platform opens ("fd:N").  On a
 // fault returns "" with error set.
-std::string StartSimEndpoint(const std::string& endpoint, std::string& error);
+// myCall, when not empty, is the call the TNC remembers (see SimScenario).
+std::string StartSimEndpoint(const std::string& endpoint, std::string& error, const std::string& myCall = "");
 // Stops every simulated TNC started in this process.
 void StopSimEndpoints();

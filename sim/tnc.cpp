@@ -124,6 +124,7 @@ std::string Number3(long v) {
 SimTnc::SimTnc(SimScenario sc) : scenario(std::move(sc)), rng(scenario.seed) {
     for (const Cmd& c : kCommands)
         if (c.arg != Arg::Action && c.arg != Arg::Unproto) settings[c.name] = c.initial;
+    if (!scenario.myCall.empty()) settings["MYCALL"] = scenario.myCall;
     runs.resize(scenario.entries.size());
 }
 

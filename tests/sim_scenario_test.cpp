@@ -157,6 +157,8 @@ TEST(SimScenario, FaultsNameTheirLine) {
         {"digi W3DIG delay long", "bad delay"},
         {"answer 9 3", "answer needs the shortest and the longest delay"},
         {"seed 1 2", "unexpected 2"},
+        {"mycall", "mycall needs a call sign"},
+        {"mycall N0/CALL", "mycall needs a call sign"},
     };
     for (const Case& c : cases) {
         SimScenario sc;
@@ -170,6 +172,14 @@ TEST(SimScenario, FaultsNameTheirLine) {
     SimScenario sc;
     EXPECT_FALSE(SimLoadScenario("/nonexistent/net.txt", sc, err));
     EXPECT_EQ(err, "/nonexistent/net.txt: cannot be read");
+}
+
+TEST(SimScenario, TheTncRemembersItsCall) {
+    SimScenario sc;
+    std::string err;
+    ASSERT_TRUE(SimParseScenario("mycall w3abc-7\n", sc, err)) << err;
+    EXPECT_EQ(SimTnc(sc).Show("MYCALL"), "MYCALL W3ABC-7");
+    EXPECT_EQ(SimTnc(SimScenario{}).Show("MYCALL"), "MYCALL NOCALL");
 }
 
 TEST(SimScenario, MoversRunTheirCourseAndTurnBackAtTheirRange) {
