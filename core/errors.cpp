@@ -70,6 +70,8 @@ void Crash(int err) {
     }
     NewLine();
     PrintLn("A$" + S.ScratchKey);
-    Ask("Program crashed.  Sorry.  Hit RETURN to return to DOS");
+    // Without a keyboard there is nobody to press RETURN.
+    if (KeysPossible()) Ask("Program crashed.  Sorry.  Hit RETURN to return to DOS");
+    else Print("Program crashed.  Sorry.  Hit RETURN to return to DOS? ");
     EndProgram(1);
 }

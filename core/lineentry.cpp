@@ -15,7 +15,8 @@ std::string ReadTypedLine() {
     for (;;) {
         std::string k = InKey();
         if (k.empty()) {
-            if (!KeysPossible()) break;
+            // A prompt waits for the operator, also in a station that has
+            // no keyboard (the signals still reach it).
             Wait();
             continue;
         }
@@ -91,6 +92,5 @@ double AskNumber(std::string_view prompt) {
         if (ok && digit) return Val(t);
         if (t.empty()) return 0;
         PrintLn("Redo from start");
-        if (!KeysPossible()) return 0;
     }
 }
