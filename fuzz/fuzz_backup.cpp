@@ -9,17 +9,11 @@
 #include <fstream>
 
 #include "core/core.h"
+#include "fuzz/fuzz_dir.h"
 
 namespace {
 
-const std::string& Dir() {
-    static const std::string d = [] {
-        auto p = std::filesystem::temp_directory_path() / ("kvor-fuzz-backup-" + std::to_string(getpid()));
-        std::filesystem::create_directories(p);
-        return p.string();
-    }();
-    return d;
-}
+const std::string& Dir() { return FuzzStationDir("backup"); }
 
 std::string Tables() {
     std::string t = std::to_string(S.LatestCount) + "," + std::to_string(S.PositCount) + "," +

@@ -7,17 +7,11 @@
 #include <fstream>
 
 #include "core/core.h"
+#include "fuzz/fuzz_dir.h"
 
 namespace {
 
-const std::string& Dir() {
-    static const std::string d = [] {
-        auto p = std::filesystem::temp_directory_path() / ("kvor-fuzz-config-" + std::to_string(getpid()));
-        std::filesystem::create_directories(p);
-        return p.string();
-    }();
-    return d;
-}
+const std::string& Dir() { return FuzzStationDir("config"); }
 
 std::string Settings() {
     return S.PositList[0].Str() + "|" + S.TncComPort + "|" + S.TncMode + "|" + std::to_string(S.TncEnabled) + "|" +

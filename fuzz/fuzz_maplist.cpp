@@ -10,17 +10,11 @@
 #include <string>
 
 #include "core/core.h"
+#include "fuzz/fuzz_dir.h"
 
 namespace {
 
-const std::string& Dir() {
-    static const std::string dir = [] {
-        std::string d = (std::filesystem::temp_directory_path() / ("kvor-fuzz-maplist-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
+const std::string& Dir() { return FuzzStationDir("maplist"); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/core.h"
+#include "fuzz/fuzz_dir.h"
 #include "core/text.h"
 
 namespace {
@@ -65,12 +66,7 @@ void FreshStation(uint8_t switches) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gDir = (std::filesystem::temp_directory_path() / ("kvor-fuzz-receive-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(gDir);
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(gDir, ec);
-    });
+    gDir = FuzzStationDir("receive");
     return 0;
 }
 

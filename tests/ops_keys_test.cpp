@@ -1,21 +1,22 @@
 // The command keys that reach the packet link and the map: what each one
 // sends to the TNC or does to the view.
-#include "tests/ops_helpers.h"
+#include "tests/link_fixture.h"
 
-class Keys : public OpsTest {
+class Keys : public LinkTest {
 protected:
     void SetUp() override {
-        OpsTest::SetUp();
-        S.TncEnabled = true;
-        OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
-        S.OwnCall9 = "N0CALL   ";
-        S.OwnCall = "N0CALL";
-        S.PositList[0] = "N0CALL    221200 @221200/3900.00N/07630.00W-Home";
-        S.LatestList[0] = "N0CALL    221200 @221200/KVOR 2.12 on line.";
-        S.CurrentScreen = "MAP";
+        LinkTest::SetUp();
         S.Range = 64;
         ComputeScale();
     }
+    // One key through the dispatcher, with the answers its prompts need.
+    void Press(const std::string& key, const std::string& answers = "") {
+        TestPlatform::Key(key);
+        TestPlatform::Type(answers);
+        DispatchKey();
+    }
+    static std::string Ctrl(char letter) { return std::string(1, char(letter - 'A' + 1)); }
+    static std::string Alt(int scan) { return ExtKey(scan); }
     std::string Sent() {
         std::string s = SerialSent(1);
         SerialClearSent(1);
@@ -30,7 +31,7 @@ TEST_F(Keys, TransmitNowSendsEverythingWithoutGrowingThePeriods) {
     Press("t");
     std::string sent = Sent();
     EXPECT_NE(sent.find("@221200/KVOR 2.12 on line.\r"), std::string::npos) << sent;
-    EXPECT_NE(sent.find("/3900.00N/07630.00W-Home\r"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("/3900.00N/07700.00W-Home\r"), std::string::npos) << sent;
     EXPECT_EQ(S.BcnPeriod, 40);
     EXPECT_EQ(S.LastCommand, "");
 }
