@@ -11,6 +11,10 @@ kvor="$build/kvor"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cp -r "$(dirname "$0")/../maps/." "$dir/" 2>/dev/null || true
+# A configured station (TNC on COM1, which stands for nothing), so that it
+# runs its main loop: housekeeping, schedule and all, with nothing arriving.
+printf '%s\r\n' "N0IDLE    000000 @000000/3858.50N/07629.00W-Idle" "COM1:" "TNC" "-1 " "9600" " 0 " \
+  " 39 " " 76.5 " " 64 " "" "RELAY" "" " 0 " " 0 " "COM2:" "4800" " 0 " " 0 " " 60 " "-1 " " 0 " > "$dir/CFIG212.KVO"
 
 "$kvor" --headless --dir "$dir" --com1 none --com2 none </dev/null &
 pid=$!
