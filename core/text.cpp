@@ -2,6 +2,7 @@
 #include "core/text.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -81,11 +82,24 @@ double Val(std::string_view s) {
         while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) j++, expDigits++;
         if (expDigits) end = j;
     }
-    std::string num(s.substr(start, end - start));
-    for (char& c : num)
-        if (c == 'D' || c == 'd') c = 'E';
-    double v = std::strtod(num.c_str(), nullptr);
-    if (!std::isfinite(v)) return 0;
+    // The number in a buffer of its own, in the form from_chars reads: no
+    // plus sign, E for the exponent.
+    char small[64];
+    std::string large;
+    char* buf = small;
+    if (end - start > sizeof small) {
+        large.resize(end - start);
+        buf = large.data();
+    }
+    size_t n = 0;
+    for (size_t k = start; k < end; k++) {
+        char c = s[k];
+        if (c == '+' && k == start) continue;
+        buf[n++] = c == 'D' || c == 'd' ? 'E' : c;
+    }
+    double v = 0;
+    auto r = std::from_chars(buf, buf + n, v);
+    if (r.ec != std::errc() || !std::isfinite(v)) return 0;   // too large, or too small to tell from 0
     return v;
 }
 

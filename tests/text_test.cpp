@@ -23,9 +23,11 @@ TEST(Text, ValReadsTheNumberAtTheStart) {
     struct { const char* text; double v; } cases[] = {
         {"12abc", 12}, {"  12", 12}, {"abc", 0}, {"", 0}, {"-3.5e2x", -350}, {"  .5", 0.5},
         {"1,2", 1}, {"+7", 7}, {"1e", 1}, {"12 34", 12}, {"-", 0}, {".", 0}, {"4800.00N", 4800},
-        {"01200.00W", 1200}, {"1D3", 1000}, {"0000.00", 0}, {"9 ", 9},
+        {"01200.00W", 1200}, {"1D3", 1000}, {"0000.00", 0}, {"9 ", 9}, {"1e999", 0}, {"1e-999", 0},
     };
     for (auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.v) << c.text;
+    // However long the digits run, the number is read whole.
+    EXPECT_DOUBLE_EQ(Val(std::string(100, '0') + "5x"), 5);
 }
 
 TEST(Text, PiecesNeverReadOutOfRange) {
