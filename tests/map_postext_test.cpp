@@ -73,7 +73,7 @@ TEST(MapGridReports, SixCharacterLocator) {
     // A call whose terms cancel (q1 + q2 = 110, q3 + q9 = 110) leaves the
     // subsquare's own offsets: l is 55 minutes east of the corner, a is
     // none north, then 0.02 degrees east and 0.01 north.
-    GridToPosition("77N>APRS:[FM19la]", 9, "77N", pos, label, smallest);
+    GridToPosition("77N>KVOR:[FM19la]", 9, "77N", pos, label, smallest);
     EXPECT_EQ(label, "?Grid SQ rept (not shown below 8 mi)");
     EXPECT_EQ(smallest, 8);
     ASSERT_EQ(pos.size(), 19u);
@@ -88,7 +88,7 @@ TEST(MapGridReports, SixCharacterLocator) {
     EXPECT_EQ(pos.back(), 'W');
     // The call moves the point: another call, another place in the square.
     std::string other;
-    GridToPosition("N3XYZ>APRS:[FM19la]", 11, "N3XYZ    ", other, label, smallest);
+    GridToPosition("N3XYZ>KVOR:[FM19la]", 11, "N3XYZ    ", other, label, smallest);
     EXPECT_NE(other, pos);
 }
 
