@@ -17,6 +17,7 @@
 
 #include "core/core.h"
 #include "core/text.h"
+#include "tests/tnc_station.h"
 
 namespace {
 
@@ -103,17 +104,7 @@ void StartStation() {
         ~Cleanup() { std::filesystem::remove_all(dir); }
     } cleanup;
     std::filesystem::create_directories(dir);
-    TestPlatform::Start(dir);
-    TestPlatform::SetDate(2026, 12, 22);
-    TestPlatform::SetTime(12, 0, 0);
-    S = Station{};
-    RefreshTimeGroups();
-    S.TncEnabled = true;
-    OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
-    S.OwnCall9 = "N0CALL   ";
-    S.OwnCall = "N0CALL";
-    S.PositList[0] = "N0CALL    221200 @221200/3900.00N/07700.00W-Home";
-    S.LatestList[0] = "N0CALL    221200 @221200/KVOR 2.12 on line.";
+    StartTncStation(dir);
     S.CurrentScreen = "MAP";
 }
 

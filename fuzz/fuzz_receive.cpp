@@ -15,13 +15,14 @@
 
 #include "core/core.h"
 #include "fuzz/fuzz_dir.h"
+#include "tests/tnc_station.h"
 #include "core/text.h"
 
 namespace {
 
 std::string gDir;
-const Rec80 kOwnPosit("N0CALL    221200 @221200/3900.00N/07700.00W-Home");
-const Rec128 kOwnLatest("N0CALL    221200 @221200/KVOR 2.12 on line.");
+const Rec80 kOwnPosit(kTestOwnPosit);
+const Rec128 kOwnLatest(kTestOwnLatest);
 
 void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_receive: %s\n", what);
@@ -43,17 +44,7 @@ void Check() {
 }
 
 void FreshStation(uint8_t switches) {
-    TestPlatform::Start(gDir);
-    TestPlatform::SetDate(2026, 12, 22);
-    TestPlatform::SetTime(12, 0, 0);
-    S = Station{};
-    RefreshTimeGroups();
-    S.TncEnabled = true;
-    OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
-    S.OwnCall9 = "N0CALL   ";
-    S.OwnCall = "N0CALL";
-    S.PositList[0] = kOwnPosit;
-    S.LatestList[0] = kOwnLatest;
+    StartTncStation(gDir);
     S.CurrentScreen = switches & 1 ? "LATEST" : "MAP";
     S.BeaconsOnly = !(switches & 2);
     S.PacketView = switches & 4;

@@ -421,7 +421,7 @@ std::string ReadEntry(std::string_view s, SimScenario& sc, int lineNo) {
         if (!fault.empty()) return fault;
         sc.entries.push_back(e);
     } else {
-        return "unknown entry " + kind + " (at, every, mobile, digi, answer or seed)";
+        return "unknown entry " + kind + " (at, every, mobile, digi, answer, mycall or seed)";
     }
     if (kind != "at" && kind != "every" && kind != "mobile" && !RestOf(s, pos).empty())
         return "unexpected " + std::string(RestOf(s, pos));

@@ -128,7 +128,7 @@ TEST(SimScenario, FaultsNameTheirLine) {
         const char* line;
         const char* error;
     } cases[] = {
-        {"sometime 5 N3ABC>BEACON:x", "unknown entry sometime (at, every, mobile, digi, answer or seed)"},
+        {"sometime 5 N3ABC>BEACON:x", "unknown entry sometime (at, every, mobile, digi, answer, mycall or seed)"},
         {"at soon N3ABC>BEACON:x", "at needs a time"},
         {"at -1 N3ABC>BEACON:x", "at needs a time"},
         {"at 5", "missing monitor line"},
