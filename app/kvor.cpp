@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <string>
 
-#include "core/core.h"
+#include "core/station.h"
 #include "core/trace.h"
+#include "files/backup.h"
+#include "files/newstation.h"
+#include "platform/platform.h"
 #include "sim/sim.h"
+#include "top/top.h"
 
 namespace {
 
@@ -132,6 +137,8 @@ int main(int argc, char** argv) {
     }
     bool running = false;
     try {
+        // The random delays differ from one station of a net to the next.
+        S.Rng.seed(std::random_device{}());
         SelectEdition(edition);
         StartUp();
         running = true;

@@ -3,10 +3,12 @@
 // questions, and every file the station writes lands beside them.
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
-#include "core/core.h"
 #include "core/text.h"
+#include "files/newstation.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,7 @@
 // A new user's station directory: the shipped maps and nothing else.
 #include <cstdlib>
 
+#include "files/newstation.h"
 #include "tests/ops_helpers.h"
 
 namespace fs = std::filesystem;
