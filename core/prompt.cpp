@@ -22,4 +22,17 @@ void Delay(float seconds) {
     }
 }
 
+std::string WaitForKey(float seconds) {
+    float t0 = Timer();
+    for (;;) {
+        std::string k = InKey();
+        if (!k.empty()) return k;
+        if (!KeysPossible()) return "";
+        float waited = Timer() - t0;
+        if (waited < 0) waited += 86400;   // across midnight
+        if (waited >= seconds) return "";
+        Wait();
+    }
+}
+
 void PrintNum(double x) { Print(NumItem(x)); }
