@@ -1,4 +1,5 @@
-// The prompt line, the delay and the printed number (see prompt.h).
+// The prompt line, the delay, the wait for a key and the printed number
+// (see prompt.h).
 #include "core/prompt.h"
 #include "core/tables.h"
 #include "core/text.h"

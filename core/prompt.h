@@ -1,5 +1,5 @@
 // The small screen and time helpers every part uses: the prompt line, the
-// delay, and a number printed as a list item.
+// delay, the wait for one key, and a number printed as a list item.
 #pragma once
 
 #include <string>
