@@ -106,7 +106,8 @@ bool RunMapgen(const std::vector<std::string>& args) {
     int err = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
-        std::fprintf(stderr, "kvor: cannot run %s: %s\n", program.c_str(), std::strerror(err));
+        std::fprintf(stderr, "kvor: cannot run %s: %s (it is built beside kvor: ninja -C build kvor-mapgen)\n",
+                     program.c_str(), std::strerror(err));
         return false;
     }
     int status = 0;

@@ -124,6 +124,10 @@ TEST(ExportRecords, PositionRecordsBecomePointsAndOthersAreLeftOut) {
         {"no hemisphere", "N3ABC     221159 !******/3858.50 /07629.00W>", false, 0, 0, -1, ""},
         {"letters in the degrees", "N3ABC     221159 !******/3X58.50N/07629.00W>", false, 0, 0, -1, ""},
         {"beyond the pole", "N3ABC     221159 !******/9558.50N/07629.00W>", false, 0, 0, -1, ""},
+        {"beyond the pole by its minutes", "N3ABC     221159 !******/9030.00N/07629.00W>", false, 0, 0, -1, ""},
+        {"beyond the date line", "N3ABC     221159 !******/3858.50N/18010.00W>", false, 0, 0, -1, ""},
+        {"sixty minutes", "N3ABC     221159 !******/3860.00N/07629.00W>", false, 0, 0, -1, ""},
+        {"the pole itself", "N3ABC     221159 !******/9000.00S/18000.00E>", true, -90, 180, T(2026, 12, 22, 16, 59), ""},
         {"a beacon text, no position", "N3ABC-9   221159 >BEACON text", false, 0, 0, -1, ""},
     };
     for (const Case& c : cases) {

@@ -141,7 +141,7 @@ bool RecordPoint(const std::string& text, const TimeContext& ctx, Point& p) {
         !digits(35, 8))
         return false;
     if (r.Field(26, 7) == "0000.00" && r.Field(35, 8) == "00000.00") return false;
-    if (Val(r.Field(26, 2)) > 90 || Val(r.Field(35, 3)) > 180) return false;
+    if (Val(r.Field(28, 5)) >= 60 || Val(r.Field(38, 5)) >= 60) return false;
     // The station's own reading of the record.
     DecodePositRecord(r.Str(), false);
     const DecodedPositValues& d = S.DecodedPosit;
@@ -150,6 +150,7 @@ bool RecordPoint(const std::string& text, const TimeContext& ctx, Point& p) {
     p.Lat = double(d.Lat);
     // The station counts longitude positive west; GPX and KML east.
     p.Lon = d.Lon == 0 ? 0 : -double(d.Lon);
+    if (std::fabs(p.Lat) > 90 || std::fabs(p.Lon) > 180) return false;
     p.Kind = d.Kind;
     p.Symbol = d.Symbol;
     p.Comment = Trim(d.Comment);
