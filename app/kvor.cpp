@@ -58,9 +58,7 @@ std::string MapsDir() {
     return KVOR_MAPS_DIR;
 }
 
-// The own call of the station directory's configuration, or "": the
-// simulated TNC remembers it, as a TNC that served this station before
-// keeps its MYCALL.
+// The configuration file of the edition.
 const char* ConfigFileName(Edition edition) {
     return edition == Edition::Standard ? "CFIG212.KVO" : edition == Edition::YP ? "CFIG212.YP" : "CFIG212.TVN";
 }
@@ -68,6 +66,9 @@ const char* ConfigFileName(Edition edition) {
 // The range a new station's map list starts at: its own surroundings.
 constexpr double kNewStationRange = 32;
 
+// The own call of the station directory's configuration, or "": the
+// simulated TNC remembers it, as a TNC that served this station before
+// keeps its MYCALL.
 std::string ConfiguredCall(const std::string& dir, Edition edition) {
     std::ifstream f(dir + "/" + ConfigFileName(edition));
     std::string line;
