@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/core.h"
 #include "tools/export/export.h"
 
 using namespace kvorexport;
@@ -23,7 +22,6 @@ void CheckDocument(const std::string& doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    S = Station{};
     std::string text(reinterpret_cast<const char*>(data), size);
     TimeContext ctx;
     ctx.OffsetHours = -5;

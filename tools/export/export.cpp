@@ -9,7 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/core.h"
 #include "core/record.h"
 #include "core/text.h"
 #include "tools/cp437.h"
@@ -142,18 +141,23 @@ bool RecordPoint(const std::string& text, const TimeContext& ctx, Point& p) {
         return false;
     if (r.Field(26, 7) == "0000.00" && r.Field(35, 8) == "00000.00") return false;
     if (Val(r.Field(28, 5)) >= 60 || Val(r.Field(38, 5)) >= 60) return false;
-    // The station's own reading of the record.
-    DecodePositRecord(r.Str(), false);
-    const DecodedPositValues& d = S.DecodedPosit;
+    // The station's own reading of the position text.
     p = Point{};
-    p.Name = RTrim(d.Call);
-    p.Lat = double(d.Lat);
+    p.Name = RTrim(r.Field(1, 9));
+    float lat = LatitudeDegrees(r.Field(26, 7)), lon = LongitudeDegrees(r.Field(35, 8));
+    p.Lat = r.At(33) == 'S' ? -double(lat) : double(lat);
     // The station counts longitude positive west; GPX and KML east.
-    p.Lon = d.Lon == 0 ? 0 : -double(d.Lon);
+    p.Lon = r.At(43) == 'E' ? double(lon) : -double(lon);
+    if (p.Lon == 0) p.Lon = 0;
     if (std::fabs(p.Lat) > 90 || std::fabs(p.Lon) > 180) return false;
-    p.Kind = d.Kind;
-    p.Symbol = d.Symbol;
-    p.Comment = Trim(d.Comment);
+    p.Kind = r.At(18);
+    p.Symbol = r.At(44);
+    // The comment follows course and speed ("ccc/sss/") when the record has
+    // them, else it starts in column 45, as the map reads it.
+    std::string course = r.Field(45, 3), speed = r.Field(49, 3);
+    auto value = [](const std::string& t) { return t.find('%') != std::string::npos ? 0.0 : Val(t); };
+    bool withCourse = value(course) != 0 || value(speed) != 0 || (course == "000" && speed == "000");
+    p.Comment = Trim(r.From(withCourse ? 53 : 45));
     p.Record = r.Trimmed();
     if (p.Kind == 'z' || p.Kind == '@') p.Time = GroupTime(r.Field(19, 6), p.Kind == 'z', ctx);
     if (p.Time < 0) p.Time = GroupTime(r.Field(11, 6), ctx.ZuluClock, ctx);
