@@ -9,16 +9,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include "core/station.h"
 #include "core/trace.h"
+#include "files/backup.h"
+#include "files/newstation.h"
+#include "platform/platform.h"
 #include "sim/sim.h"
+#include "top/top.h"
 
 extern char** environ;
 
@@ -233,6 +238,8 @@ int main(int argc, char** argv) {
     }
     bool running = false;
     try {
+        // The random delays differ from one station of a net to the next.
+        S.Rng.seed(std::random_device{}());
         SelectEdition(edition);
         StartUp();
         running = true;

@@ -17,8 +17,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/core.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
+#include "map/mapfiles.h"
+#include "map/postext.h"
+#include "map/redraw.h"
+#include "map/symbols.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 
 namespace {
 

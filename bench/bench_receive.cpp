@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "core/core.h"
+#include "core/station.h"
 #include "core/text.h"
+#include "link/receive.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/tnc_station.h"
 
 namespace {
@@ -105,7 +108,7 @@ void StartStation() {
     } cleanup;
     std::filesystem::create_directories(dir);
     StartTncStation(dir);
-    S.CurrentScreen = "MAP";
+    S.CurrentScreen = Screens::Map;
 }
 
 void ReceiveAll(const Corpus& c) {

@@ -1,7 +1,10 @@
 // The controls line on row 24, which shows the station's switches, and the
 // message shown when a table is full.
-#include "core/core.h"
+#include "core/controls.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
+#include "platform/platform.h"
 
 void ControlsLine() {
     S.ControlsDirty = false;

@@ -6,8 +6,11 @@
 // marked with its name and the program goes on; an input past the end of a
 // file goes on silently.  Anything else ends the program with a dump of the
 // main working variables.  Parts learn what happened from LastError.
-#include "core/core.h"
-#include "core/text.h"
+#include "core/errors.h"
+#include "core/lineentry.h"
+#include "core/prompt.h"
+#include "core/station.h"
+#include "platform/platform.h"
 
 bool ErrorHandler(int err) {
     S.LastError = err;
@@ -23,18 +26,18 @@ bool ErrorHandler(int err) {
             return true;
         case ErrFileNotFound:
             PrintLn(S.CurrentFileName + "-NotFound");
-            FileClose(3);
-            FileClose(5);
+            FsClose(3);
+            FsClose(5);
             return false;
         case ErrBadFileNumber:
             PrintLn(S.CurrentFileName + "-Bad#");
-            FileClose(3);
-            FileClose(5);
+            FsClose(3);
+            FsClose(5);
             return false;
         case ErrBadFileName:
             PrintLn(S.CurrentFileName + "-BadName");
-            FileClose(3);
-            FileClose(5);
+            FsClose(3);
+            FsClose(5);
             return false;
         case ErrInputPastEnd:
             return false;
@@ -47,7 +50,7 @@ bool ErrorHandler(int err) {
 }
 
 void Crash(int err) {
-    FileCloseAll();
+    FsCloseAll();
     NewLine();
     PrintLn("KVOR error number = " + std::to_string(err) + ".  Here are Variables:");
     Print("LM,PM:");
@@ -55,16 +58,19 @@ void Crash(int err) {
     PrintComma();
     PrintNum(S.CurPosit);
     NewLine();
+    // The working numbers: the station's table counts stand for the
+    // temporaries, and the end points of the last line drawn for the
+    // drawing coordinates.
     Print("a,I,J,K:");
-    PrintNum(S.WorkA);
-    for (float v : {S.WorkI, S.WorkJ, S.WorkK}) {
+    PrintNum(S.LatestCount);
+    for (int v : {S.PositCount, S.AllCount, S.TrackCount}) {
         PrintComma();
         PrintNum(v);
     }
     NewLine();
     Print("X,Y,X1,Y1");
-    PrintNum(S.DrawX);
-    for (float v : {S.DrawY, S.DrawX1, S.DrawY1}) {
+    PrintNum(Scr.LineX1);
+    for (double v : {Scr.LineY1, Scr.LineX2, Scr.LineY2}) {
         PrintComma();
         PrintNum(v);
     }

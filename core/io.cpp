@@ -2,8 +2,10 @@
 // every failure handed to the error handler, which retries the operation or
 // goes on after it.  A device that fails on every attempt is retried
 // RetryLimit times and then passed over, as an input past the end is.
-#include "core/core.h"
+#include "core/errors.h"
+#include "core/io.h"
 #include "core/text.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -48,33 +50,35 @@ void ComPrint(int channel, std::string_view text) {
 }
 
 bool OpenFile(int channel, std::string_view name, FileMode mode) {
-    return Guarded([&] { return FileOpen(channel, name, mode); }) == 0;
+    return Guarded([&] { return FsOpen(channel, name, mode); }) == 0;
 }
 
 std::string LineInputFile(int channel) {
     std::string line;
-    Guarded([&] { return FileLineInput(channel, line); });
+    Guarded([&] { return FsLineInput(channel, line); });
     return line;
 }
 
 std::string InputItemFile(int channel) {
     std::string item;
-    Guarded([&] { return FileInputItem(channel, item); });
+    Guarded([&] { return FsInputItem(channel, item); });
     return item;
 }
 
 double InputNumberFile(int channel, bool* bad) {
+    std::string text;
     double v = 0;
-    bool b = false;
-    if (Guarded([&] { return FileInputNumber(channel, v, b); }) != 0) b = true;
+    bool b = Guarded([&] { return FsInputNumber(channel, text); }) != 0 ||
+             !IsNumber(text, NumberForm::ExponentED, &v);
+    if (b) v = 0;
     if (bad) *bad = b;
     return v;
 }
 
-bool EofFile(int channel) { return FileEof(channel); }
+bool EofFile(int channel) { return FsEof(channel); }
 
 void PrintFile(int channel, std::string_view text) {
-    Guarded([&] { return FileWrite(channel, text); });
+    Guarded([&] { return FsWrite(channel, text); });
 }
 
 void PrintFileLn(int channel, std::string_view text) {
@@ -84,21 +88,21 @@ void PrintFileLn(int channel, std::string_view text) {
 }
 
 bool CloseFile(int channel) {
-    int err = FileClose(channel);
+    int err = FsClose(channel);
     if (err == 0) return true;
     ErrorHandler(err);
     return false;
 }
 
-void CloseAllFiles() { FileCloseAll(); }
+void CloseAllFiles() { FsCloseAll(); }
 
 void KillFile(std::string_view name) {
-    Guarded([&] { return FileKill(name); });
+    Guarded([&] { return FsKill(name); });
 }
 
 std::vector<std::string> FilesMatching(std::string_view pattern) {
     std::vector<std::string> names;
-    Guarded([&] { return FileList(pattern, names); });
+    Guarded([&] { return FsList(pattern, names); });
     return names;
 }
 

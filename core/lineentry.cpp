@@ -2,8 +2,10 @@
 // is echoed at the cursor, Backspace takes back the last character, Escape
 // clears the line and Enter ends it.  It behaves the same in the window,
 // headless and on the test platform, since it only reads keys and prints.
-#include "core/core.h"
+#include "core/lineentry.h"
+#include "core/station.h"
 #include "core/text.h"
+#include "platform/platform.h"
 
 namespace {
 constexpr size_t kMaxLine = 255;
@@ -80,16 +82,7 @@ double AskNumber(std::string_view prompt) {
         std::string f = Ask(prompt);
         std::string t = Trim(f);
         // A number, and nothing but a number.
-        bool ok = !t.empty();
-        size_t i = 0;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) i++;
-        bool digit = false, point = false;
-        for (; i < t.size() && ok; i++) {
-            if (t[i] >= '0' && t[i] <= '9') digit = true;
-            else if (t[i] == '.' && !point) point = true;
-            else ok = false;
-        }
-        if (ok && digit) return Val(t);
+        if (IsNumber(t, NumberForm::Plain)) return Val(t);
         if (t.empty()) return 0;
         PrintLn("Redo from start");
     }

@@ -5,15 +5,16 @@
 // whole.  A failed save is marked on row 1 like the error handler's marks,
 // its number kept in LastError, and the station goes on: a disk that is
 // full is no reason to end the program and lose what it holds.
-#include "core/core.h"
-#include "core/text.h"
+#include "core/io.h"
+#include "core/station.h"
+#include "platform/platform.h"
 
 bool SaveWholeFile(int channel, std::string_view name, std::string_view text) {
     S.CurrentFileName = std::string(name);
-    int err = FileOpen(channel, name, FileMode::Output);
+    int err = FsOpen(channel, name, FileMode::Output);
     if (err == 0) {
-        err = FileWrite(channel, text);
-        int closed = FileClose(channel);
+        err = FsWrite(channel, text);
+        int closed = FsClose(channel);
         if (err == 0) err = closed;
     }
     if (err == 0) return true;

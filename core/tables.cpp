@@ -4,10 +4,10 @@
 // station.
 #include <cstring>
 
-#include "core/core.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
-
-Station S;
+#include "platform/platform.h"
 
 float RowTop(int r) { return (float(r) - 1) * S.RowHeight; }
 float RowBottom(int r) { return float(r) * S.RowHeight - 1; }

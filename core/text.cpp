@@ -105,6 +105,39 @@ double Val(std::string_view s) {
     return v;
 }
 
+bool IsNumber(std::string_view s, NumberForm form, double* value) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') b++;
+    while (e > b && s[e - 1] == ' ') e--;
+    s = s.substr(b, e - b);
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) i++;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < s.size(); i++) {
+        char c = s[i];
+        if (c >= '0' && c <= '9') digits++;
+        else if (c == '.' && !point) point = true;
+        else break;
+    }
+    if (digits == 0) return false;
+    std::string num(s.substr(0, i));
+    if (i < s.size()) {
+        char c = s[i];
+        bool e = c == 'E' || c == 'e', d = c == 'D' || c == 'd';
+        if (!(form == NumberForm::ExponentE && e) && !(form == NumberForm::ExponentED && (e || d))) return false;
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) j++;
+        if (j == s.size()) return false;
+        for (size_t k = j; k < s.size(); k++)
+            if (s[k] < '0' || s[k] > '9') return false;
+        num += 'E';
+        num += s.substr(i + 1);
+    }
+    if (value) *value = std::strtod(num.c_str(), nullptr);
+    return true;
+}
+
 std::string NumStr(double x) {
     // The station keeps its reals in single precision; their text form is
     // that of a single-precision number.

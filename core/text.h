@@ -29,6 +29,16 @@ std::string Pad(std::string_view s, int n);
 // exponent; 0 when there is none.
 double Val(std::string_view s);
 
+// What IsNumber takes for a number: a sign, digits with at most one point,
+// and an exponent after E (the configuration) or after E or D (map files,
+// backup files and file items), or none at all (what the operator types
+// at a number prompt).
+enum class NumberForm { Plain, ExponentE, ExponentED };
+// Whether s, blanks around it aside, is a number from its first character
+// to its last.  value, when given, gets its value (infinite when it lies
+// beyond the range of a double).
+bool IsNumber(std::string_view s, NumberForm form, double* value = nullptr);
+
 // The short decimal form: a blank before zero and positive values, a minus
 // sign before negative ones, at most 7 significant digits, no trailing zeros,
 // no point for whole values, no zero before the point, exponent form beyond

@@ -19,8 +19,19 @@
 #include <cmath>
 #include <vector>
 
-#include "core/core.h"
+#include "core/errors.h"
+#include "core/io.h"
+#include "core/lineentry.h"
+#include "core/prompt.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
+#include "files/backup.h"
+#include "files/beaconlog.h"
+#include "files/track.h"
+#include "link/tnc.h"
+#include "lists/lists.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -47,8 +58,8 @@ struct Backup {
 // Reads the open channel 3; false when the file is not a whole backup.
 bool ReadBackup(Backup& b) {
     auto number = [](double& v) {
-        bool bad = false;
-        return FileInputNumber(3, v, bad) == 0 && !bad && std::isfinite(float(v));
+        std::string text;
+        return FsInputNumber(3, text) == 0 && IsNumber(text, NumberForm::ExponentED, &v) && std::isfinite(float(v));
     };
     auto whole = [&](int& out, int lo, int hi) {
         double v;
@@ -59,7 +70,7 @@ bool ReadBackup(Backup& b) {
     auto lines = [](std::vector<std::string>& into, int n) {
         for (int i = 0; i < n; i++) {
             std::string line;
-            if (FileLineInput(3, line) != 0) return false;
+            if (FsLineInput(3, line) != 0) return false;
             into.push_back(line);
         }
         return true;
@@ -101,27 +112,23 @@ void SaveSituation() {
 }
 
 void SaveSituationAs(std::string name) {
-    // 1.
     Locate(25, 1);
     Print(Spaces(80));
     Locate(24, 2);
     Print("Consider using the format FREQxxxx or HFxxxxx for saving stations on this freq");
     Box(0, RowTop(24), 639, RowBottom(24), 11);
-    // 2.
     ClearPromptLine();
     std::string entry = Trim(LineEntry("Enter file if other than (" + name + ")"));
     if (!entry.empty()) name = entry;
-    // 3.
     if (Instr(name, ".", 3) == 0) name += ".BK";
-    // 4.
     Locate(24, 1);
     Print(Spaces(80));
     Locate(24, 1);
     Print("SAVING BACKUP=" + name);
-    // 5. A save that failed is marked on row 1 and the old file stays.
+    // A save that failed is marked on row 1 and the old file stays.
     if (SaveWholeFile(4, name, BackupText())) Beep();
     Box(0, RowTop(23), 639, RowBottom(24), 14);
-    // 6. A save under any name but BACKUP.BK also writes the track history
+    // A save under any name but BACKUP.BK also writes the track history
     // and the beacon log.
     if (name != "BACKUP.BK") {
         S.LogForce = true;
@@ -132,24 +139,21 @@ void SaveSituationAs(std::string name) {
 }
 
 void LoadSituation() {
-    // 1.
     Cls();
-    S.CurrentScreen = "OTHR";
+    S.CurrentScreen = Screens::Other;
     PrintLn();
     PrintLn("The following backup files are available.  Typically you save files for special");
     PrintLn("events and for  each frequency on which you operate.   To facilitate reloading");
     PrintLn("frequency files, you only need to type the numeric digits.");
     PrintLn();
-    // 2.
     std::vector<std::string> names;
-    FileList("*.BK", names);
+    FsList("*.BK", names);
     for (const std::string& n : names) {
         Print(n);
         PrintComma();
     }
     if (Scr.Col != 1) NewLine();
     PrintLn();
-    // 3.
     std::string name = Trim(LineEntry("Enter file for reload (or CR for none):"));
     if (name.empty()) {
         ShowResumeScreen();
@@ -157,27 +161,24 @@ void LoadSituation() {
         Print("load aborted... ");
         return;
     }
-    // 4. Digits alone name a frequency file.
+    // Digits alone name a frequency file.
     name = UCase(name);
     if (name.find_first_not_of("0123456789") == std::string::npos) {
         if (!S.HfMode && name.size() <= 4) name = "FREQ" + name;
         else if (S.HfMode && name.size() <= 6) name = "HF" + name;
     }
-    // 5.
     LoadSituationFile(name);
 }
 
 void LoadSituationFile(std::string name) {
-    // 1.
     if (Instr(name, ".", 2) == 0) name += ".BK";
-    // 2.
     S.LastError = 0;
     S.CurrentFileName = name;
     if (!OpenFile(3, name, FileMode::Input)) return;
     // 3, 4, 5, 6. All of it is read and checked first.
     Backup b;
     bool whole = ReadBackup(b);
-    FileClose(3);
+    FsClose(3);
     if (!whole) {
         ErrorHandler(ErrBadFileNumber);
         return;
@@ -203,7 +204,6 @@ void LoadSituationFile(std::string name) {
     size_t k = 0;
     for (int s = 1; s <= b.hourSlot; s++)
         for (int e = 0; e <= b.latestCount; e++) S.HeardCount[s][e] = b.heard[k++];
-    // 7.
     S.LastCommand = "L";
     S.ListStart = S.LatestCount - 16;
     if (S.StandardEdition || S.YPEdition) ShowLatest();
@@ -212,7 +212,6 @@ void LoadSituationFile(std::string name) {
 }
 
 void QuitProgram() {
-    // 1.
     Cls();
     PrintLn("The current situation will be saved in BACKUP.BK for restart. To save all data");
     PrintLn("permanently including a Track History  and Beacon log,  use the CTRL-S command");
@@ -221,14 +220,13 @@ void QuitProgram() {
     PrintLn("          BKddhhmm.BK,   BLddhhmm.LOG   and   TKddhhmm.HST");
     PrintLn();
     PrintLn("Hit RETURN to go back to program.  Hit Q to quit..");
-    // 2.
     std::string k;
     while ((k = InKey()).empty() && KeysPossible()) Wait();
     if (UCase(k) != "Q") {
         ShowResumeScreen();
         return;
     }
-    // 3. The TNC goes back to the operator.
+    // The TNC goes back to the operator.
     if (S.StandardEdition && S.XmtOn) {
         Locate(7, 1);
         ComPrint(1, "\x03");
@@ -246,16 +244,14 @@ void QuitProgram() {
         PrintLn();
         Box(0, 180 * S.RowScale, 639, RowBottom(19), 12);
     }
-    // 4.
     SaveSituationAs("BACKUP.BK");
-    // 5.
     EndProgram(0);
 }
 
 void QuitQuietly() {
     // Whatever was being written when the request came is dropped, never
     // left half-written under its name.
-    FileCloseAll();
+    FsCloseAll();
     if (S.StandardEdition && S.XmtOn) {
         ComPrint(1, "\x03");
         HandBackTnc("100");

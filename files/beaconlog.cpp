@@ -2,8 +2,10 @@
 // order of receipt.  When it fills, it is written to a beacon log file
 // BLddhhmm.LOG and only the newest ten entries stay; a named save writes it
 // at once.
-#include "core/core.h"
-#include "core/text.h"
+#include "core/io.h"
+#include "core/station.h"
+#include "files/beaconlog.h"
+#include "platform/platform.h"
 
 void AllAppend() {
     S.AllCount++;

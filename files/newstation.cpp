@@ -18,10 +18,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <system_error>
+#include <vector>
 
-#include "core/core.h"
 #include "core/text.h"
+#include "files/newstation.h"
+#include "map/postext.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,12 @@
 // it is nearly full and on a named save, and then seeded again with the
 // stations' present positions, so each file begins where the previous one
 // ended.
-#include "core/core.h"
+#include "core/io.h"
+#include "core/prompt.h"
+#include "core/station.h"
 #include "core/text.h"
+#include "files/track.h"
+#include "platform/platform.h"
 
 void TrackAppend(const Rec80& record) {
     if (S.TrackCount >= 198) TrackSave();

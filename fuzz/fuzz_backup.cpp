@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/core.h"
+#include "core/station.h"
+#include "files/backup.h"
 #include "fuzz/fuzz_dir.h"
+#include "lists/lists.h"
+#include "platform/testplatform.h"
 
 namespace {
 

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/core.h"
+#include "core/station.h"
 #include "fuzz/fuzz_dir.h"
+#include "platform/testplatform.h"
+#include "top/top.h"
 
 namespace {
 

@@ -8,8 +8,12 @@
 #include <fstream>
 #include <string>
 
-#include "core/core.h"
+#include "core/station.h"
 #include "fuzz/fuzz_dir.h"
+#include "map/mapfiles.h"
+#include "map/redraw.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 
 namespace {
 
@@ -28,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ShowMap();
     S.Range = 0.125f;
     ShowMapNoChoice();
-    FileCloseAll();
+    FsCloseAll();
     return 0;
 }

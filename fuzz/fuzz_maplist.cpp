@@ -9,8 +9,13 @@
 #include <fstream>
 #include <string>
 
-#include "core/core.h"
+#include "core/station.h"
 #include "fuzz/fuzz_dir.h"
+#include "map/mapfiles.h"
+#include "map/postext.h"
+#include "map/redraw.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 
 namespace {
 
@@ -26,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ShowMap();
     ShowMapBorders();
     ShowGridSquares();
-    FileCloseAll();
+    FsCloseAll();
     return 0;
 }

@@ -13,10 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/core.h"
+#include "core/station.h"
 #include "fuzz/fuzz_dir.h"
+#include "link/receive.h"
+#include "link/tnc.h"
+#include "platform/testplatform.h"
 #include "tests/tnc_station.h"
-#include "core/text.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ void Check() {
 
 void FreshStation(uint8_t switches) {
     StartTncStation(gDir);
-    S.CurrentScreen = switches & 1 ? "LATEST" : "MAP";
+    S.CurrentScreen = switches & 1 ? Screens::Latest : Screens::Map;
     S.BeaconsOnly = !(switches & 2);
     S.PacketView = switches & 4;
     S.Hooked = switches & 8;

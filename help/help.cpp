@@ -7,8 +7,11 @@
 // drawn over it, and the next command key replaces it.
 #include <unistd.h>
 
-#include "core/core.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
+#include "help/help.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -139,19 +142,18 @@ double FreeMemory() {
 }  // namespace
 
 void ShowHelp() {
-    // 1.
-    S.CurrentScreen = "HELP";
+    S.CurrentScreen = Screens::Help;
     S.HelpPage = !S.HelpPage;
     Cls();
     FillBox(0, 0, 639, 17 * S.RowScale, 14);
     if (S.HelpPage) {
-        // 2. The command keys.
+        // The command keys.
         Locate(1, 3);
         Print(" HELP vr " + S.Version + " ");
         Locate(3, 1);
         PrintLines(kHelpPage1);
     } else {
-        // 3. The guide.
+        // The guide.
         Locate(1, 3);
         PrintLn(" HELP... Pg 2 ");
         Locate(3, 1);
@@ -170,7 +172,6 @@ void ShowHelp() {
         Locate(25, 1);
         Print(" ***** all times are in DATE-TIME-GROUP format (DAY-HOUR-MIN (DDHHMM) ******");
     }
-    // 4.
     Locate(1, 51);
     Print(" Free Memory:" + NumItem(FreeMemory()));
     Box(0, 0, 638, RowBottom(25), 15);
@@ -178,7 +179,7 @@ void ShowHelp() {
 
 void ShowInfo() {
     Cls();
-    S.CurrentScreen = "INFO";
+    S.CurrentScreen = Screens::Info;
     FillBox(0, 0, 639, 18 * S.RowScale, 5);
     Locate(1, 3);
     PrintLn(" INFORMATION ");
@@ -189,7 +190,7 @@ void ShowInfo() {
 
 void ShowFleetInfo() {
     Cls();
-    S.CurrentScreen = "INFO";
+    S.CurrentScreen = Screens::Info;
     FillBox(0, 0, 639, 38 * S.RowScale, 5);
     Locate(2, 34);
     Print(" INFO SCREEN ");

@@ -1,9 +1,5 @@
-// The help screens' state.
+// The help and information screens.
 #pragma once
-
-struct HelpState {
-    bool HelpPage = false;
-};
 
 void ShowHelp();
 void ShowInfo();

@@ -10,8 +10,12 @@
 // character k is line character ColonPos + k.
 #include <algorithm>
 
-#include "core/core.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
+#include "link/decode.h"
+#include "link/schedule.h"
+#include "map/postext.h"
 
 void DecodeStamped() {
     const std::string& line = S.RxLine;

@@ -3,8 +3,15 @@
 // The path lives in the TNC (its UNPROTO setting); the station reads it back
 // after every change and keeps a copy in UnprotoPath, which the
 // initialisation sends again and the ping and the controls line show.
-#include "core/core.h"
+#include "core/controls.h"
+#include "core/io.h"
+#include "core/lineentry.h"
+#include "core/prompt.h"
+#include "core/station.h"
 #include "core/text.h"
+#include "link/path.h"
+#include "link/tnc.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -39,7 +46,7 @@ void ReadPathFromTnc() {
 
 void ShowViaHelp() {
     Cls();
-    S.CurrentScreen = "VIA";
+    S.CurrentScreen = Screens::Via;
     PrintLn(" VIA DIGIPEATER CONSIDERATIONS:");
     PrintLn();
     if (S.StandardEdition) {
@@ -89,7 +96,7 @@ void ChangePath() {
 
 void SetWideAlias() {
     Cls();
-    S.CurrentScreen = "OTHR";
+    S.CurrentScreen = Screens::Other;
     PrintLn();
     PrintLn(" The alias of your TNC is now WIDE, for this run of KVOR.  It stays WIDE after");
     PrintLn(" KVOR ends, as long as ctrl-I (TAB) is not pressed.");

@@ -13,9 +13,18 @@
 // the buffer grow.
 #include <cstring>
 
-#include "core/core.h"
+#include "core/io.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
 #include "core/trace.h"
+#include "files/beaconlog.h"
+#include "link/decode.h"
+#include "link/receive.h"
+#include "link/schedule.h"
+#include "link/talk.h"
+#include "link/tnc.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -77,7 +86,9 @@ struct Handled {
     int entry = -1;
 };
 
-// Steps 5 to 15 of one line; a return means the line is done with.
+// One line after its prompt prefix is gone: its kind, its sender, and the
+// routine that takes its information field.  A return means the line is
+// done with.
 void Classify(int L, Handled& h) {
     std::string& line = S.RxLine;
     if (L > 128) {
@@ -221,7 +232,7 @@ void RewriteObjectLine() {
 void ShowNewBeacon() {
     if (S.CurLatest < 0 || S.CurLatest > MaxLatest) return;
     const Rec128& rec = S.LatestList[size_t(S.CurLatest)];
-    if (S.CurrentScreen != "LATEST") {
+    if (S.CurrentScreen != Screens::Latest) {
         if (!S.SameText && S.ShowAll) {
             Locate(24, 1);
             Print("NewBcn:" + rec.Field(1, 72));

@@ -14,8 +14,18 @@
 #include <cmath>
 #include <random>
 
-#include "core/core.h"
+#include "core/lineentry.h"
+#include "core/prompt.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
+#include "files/beaconlog.h"
+#include "files/track.h"
+#include "link/receive.h"
+#include "link/schedule.h"
+#include "link/tnc.h"
+#include "map/symbols.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -23,10 +33,7 @@ bool Sending() { return S.XmtOn || S.LastCommand == "T"; }
 
 }  // namespace
 
-float Rnd() {
-    static std::mt19937 gen{std::random_device{}()};
-    return std::uniform_real_distribution<float>(0.0f, std::nextafter(1.0f, 0.0f))(gen);
-}
+float Rnd() { return std::uniform_real_distribution<float>(0.0f, std::nextafter(1.0f, 0.0f))(S.Rng); }
 
 void RunSchedule() {
     if (Timer() < S.LastScheduleRun) {
@@ -159,7 +166,7 @@ void UpdateStation() {
     if (S.CurPosit == S.AlarmIndex && moved) S.AlarmOn = true;
     if (moved) TrackAppend(S.NewPosit);
     S.PositList[size_t(S.CurPosit)] = S.NewPosit;
-    if (S.CurrentScreen == "MAP") PlotStation(S.CurPosit);
+    if (S.CurrentScreen == Screens::Map) PlotStation(S.CurPosit);
 }
 
 void ShowBeaconText() {

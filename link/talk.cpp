@@ -8,8 +8,14 @@
 // glyphs of its characters.
 #include <algorithm>
 
-#include "core/core.h"
+#include "core/io.h"
+#include "core/lineentry.h"
+#include "core/prompt.h"
+#include "core/station.h"
 #include "core/text.h"
+#include "link/talk.h"
+#include "link/tnc.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -59,7 +65,7 @@ void TalkMode(const std::string& firstLine) {
     ComPrint(1, "\x03\r\n");
     ReadTncLine1();
     Cls();
-    S.CurrentScreen = "OTHR";
+    S.CurrentScreen = Screens::Other;
     PrintLn(firstLine);
     PrintLn();
     S.MsgWindowsDrawn = false;
@@ -126,7 +132,7 @@ void TalkMode(const std::string& firstLine) {
 void TalkToNavPort() {
     if (!S.GpsEnabled && !S.WxStation) return;
     Cls();
-    S.CurrentScreen = "OTHR";
+    S.CurrentScreen = Screens::Other;
     Locate(25, 41);
     Print("[ ***  Hit ESC to return to KVOR *** ]");
     int col = 0;

@@ -9,8 +9,13 @@
 // station leaves it only for the visit before a beacon, for talk mode and for
 // the path and alias changes, and always ends those with "conv", "CONV" or
 // "K".
-#include "core/core.h"
+#include "core/io.h"
+#include "core/prompt.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
+#include "link/tnc.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -140,7 +145,7 @@ void PrepareTncForBeacon() {
 
 void ShowNonStandardTncs() {
     Cls();
-    S.CurrentScreen = "OTHR";
+    S.CurrentScreen = Screens::Other;
     PrintLn();
     PrintLn(" NON-STANDARD TNCs");
     PrintLn();

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/core.h"
+#include "core/station.h"
 #include "core/text.h"
+#include "lists/lists.h"
+#include "platform/platform.h"
 
 void OrderLatest() {
     Cls();

@@ -1,13 +1,6 @@
-// The list screens' state: the entries shown and the list marker.
+// The list screens and the list housekeeping.
 #pragma once
 
-struct ListsState {
-    int ListEnd = 0;
-    float MarkerX = 75, MarkerY = 62;
-    float MarkerLastX = 0, MarkerLastY = 0;
-};
-
-// ---- Routines ----------------------------------------------------------
 void ShowLatest();
 void ShowPosits();
 void ShowWhen();

@@ -10,8 +10,13 @@
 // screens are drawn once when asked for; new packets do not refresh them.
 #include <algorithm>
 
-#include "core/core.h"
+#include "core/controls.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
+#include "files/track.h"
+#include "lists/lists.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -25,7 +30,7 @@ void At(int row, int col, std::string_view text) {
 // The fleet display edition lists only fresh data from its satellite
 // facility; the station editions always list.
 bool Listing() {
-    if (S.TncMode == "TNC" || S.TncMode == "ModemOff") return true;
+    if (S.TncMode == TncModes::Tnc || S.TncMode == TncModes::ModemOff) return true;
     return std::fabs(Timer() - S.LastDownload) < 600;
 }
 
@@ -76,7 +81,7 @@ void PageLatest() {
 
 void ShowLatest() {
     Cls();
-    S.CurrentScreen = "LATEST";
+    S.CurrentScreen = Screens::Latest;
     TitleBand(32, 2);
     At(2, 5, " LATEST BCNS time of latest receipt ");
     At(2, 54, " Hook with cursr & Enter ");
@@ -97,7 +102,7 @@ void ShowLatest() {
 void ShowPosits() {
     Cls();
     S.MsgWindowsDrawn = false;
-    S.CurrentScreen = "POSITS";
+    S.CurrentScreen = Screens::Posits;
     TitleBand(32, 3);
     At(2, 5, S.DupeFilterOff ? " Dupe Filter OFF!  ALL POSITS will be SAVED! "
                              : " POSITIONS!  (80 yard Dupe filter is on) ");
@@ -130,7 +135,7 @@ void ShowPosits() {
 void ShowWhen() {
     Cls();
     S.MsgWindowsDrawn = false;
-    S.CurrentScreen = "WHEN";
+    S.CurrentScreen = Screens::When;
     TitleBand(32, 4);
     At(2, 5, " BEACONS - WHEN HEARD.   NUMBER RECEIVED PER HOUR FOR LAST 24 HOURS ");
     if (!S.StandardEdition && !S.YPEdition)
@@ -138,8 +143,8 @@ void ShowWhen() {
     At(5, 1, "--------- ----------------------------------------------------------------------");
     PageLatest();
     // The fleet display edition shows the WHEN lines of its last download
-    // instead (the satellite-navigation part's).
-    if (S.TncMode != "TNC") return;
+    // here instead.
+    if (S.TncMode != TncModes::Tnc) return;
     // The newest hour on the left, one column of three characters an hour.
     int oldest = std::max(S.HourSlot - 22, 1);
     auto cell = [](int n) { return Right(NumStr(n), 2) + " "; };
@@ -168,7 +173,7 @@ void ShowWhen() {
 void ShowAllList() {
     Cls();
     S.MsgWindowsDrawn = false;
-    S.CurrentScreen = "ALL";
+    S.CurrentScreen = Screens::All;
     TitleBand(17, 12);
     At(1, 4, " ALL BEACONS, SHOWN AT TIME OF FIRST RECEIPT ");
     At(3, 1, "UNIT      RECVED BEACON TEXT                      ");

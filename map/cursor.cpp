@@ -6,8 +6,15 @@
 // the map on one that lies off the screen.
 #include <cmath>
 
-#include "core/core.h"
+#include "core/station.h"
 #include "core/text.h"
+#include "lists/lists.h"
+#include "map/cursor.h"
+#include "map/geometry.h"
+#include "map/postext.h"
+#include "map/redraw.h"
+#include "map/symbols.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -51,7 +58,7 @@ void MoveCursor(float dLat, float dLon) {
 
 void DrawCursor() {
     // On the list screens the cursor keys move the list marker instead.
-    if (S.CurrentScreen == "LATEST" || S.CurrentScreen == "POSITS") DrawListMarker();
+    if (S.CurrentScreen == Screens::Latest || S.CurrentScreen == Screens::Posits) DrawListMarker();
     else ShowCursor();
 }
 

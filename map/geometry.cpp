@@ -8,8 +8,11 @@
 // Nothing converts a pixel back into a position.
 #include <cmath>
 
-#include "core/core.h"
-#include "core/text.h"
+#include "core/prompt.h"
+#include "core/station.h"
+#include "map/geometry.h"
+#include "map/redraw.h"
+#include "platform/platform.h"
 
 void ProjectToScreen(float lat, float lon, float& x, float& y) {
     x = 320 + (S.CentreLon - lon) * S.PixPerDeg * S.LonFactor;

@@ -20,8 +20,15 @@
 #include <filesystem>
 #include <utility>
 
-#include "core/core.h"
+#include "core/errors.h"
+#include "core/io.h"
+#include "core/prompt.h"
+#include "core/station.h"
 #include "core/text.h"
+#include "map/geometry.h"
+#include "map/mapfiles.h"
+#include "map/redraw.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -121,31 +128,10 @@ struct ItemReader {
         pos = 0;
     }
 
-    // A number from its first character to its last: sign, digits, point,
-    // exponent (E or D).  Values beyond single precision are no numbers here.
+    // A number from its first character to its last; values beyond single
+    // precision are no numbers here.
     static bool ParseNumber(const std::string& tok, double& v) {
-        size_t i = 0, digits = 0;
-        if (i < tok.size() && (tok[i] == '+' || tok[i] == '-')) i++;
-        bool point = false;
-        for (; i < tok.size(); i++) {
-            char c = tok[i];
-            if (c >= '0' && c <= '9') digits++;
-            else if (c == '.' && !point) point = true;
-            else break;
-        }
-        if (digits == 0) return false;
-        std::string num = tok.substr(0, i);
-        if (i < tok.size()) {
-            if (tok[i] != 'E' && tok[i] != 'e' && tok[i] != 'D' && tok[i] != 'd') return false;
-            size_t j = i + 1;
-            if (j < tok.size() && (tok[j] == '+' || tok[j] == '-')) j++;
-            if (j == tok.size()) return false;
-            for (size_t k = j; k < tok.size(); k++)
-                if (tok[k] < '0' || tok[k] > '9') return false;
-            num += "E" + tok.substr(i + 1);
-        }
-        v = std::strtod(num.c_str(), nullptr);
-        return std::fabs(v) <= double(FLT_MAX);
+        return IsNumber(tok, NumberForm::ExponentED, &v) && std::fabs(v) <= double(FLT_MAX);
     }
 };
 
@@ -251,7 +237,7 @@ void ReadMapList() {
 void ChooseMap() {
     S.CosCentreLat = std::cos(S.CentreLat / 57.296f);
     S.ChosenMap = 1;
-    S.CurrentScreen = "MAP";
+    S.CurrentScreen = Screens::Map;
     for (int i = 1; i <= S.MapCount; i++) {
         const MapListEntry& e = S.MapList[size_t(i)];
         if (std::fabs(S.CentreLon - e.MapLon) * 60 * S.CosCentreLat + S.Range < e.MapSpan &&
@@ -273,7 +259,7 @@ void FindOrLoadMap() {
 }
 
 void LoadMap() {
-    // 1. The slot: the next free one, else the least used (the lowest
+    // The slot: the next free one, else the least used (the lowest
     // numbered of equal counts), and the counts start afresh.
     int slot = S.NextSlot;
     if (S.NextSlot > 3) {
@@ -282,12 +268,11 @@ void LoadMap() {
             if (S.MapSlot[size_t(s)].UseCount < S.MapSlot[size_t(slot)].UseCount) slot = s;
         for (auto& m : S.MapSlot) m.UseCount = 1;
     }
-    // 2.
     const std::string name = S.MapList[size_t(S.ChosenMap)].MapName;
     Locate(25, 1);
     Print("   ******   LOADING  NEW  MAP  (" + name + ")  INTO  ON-LINE  MEMORY   ******   ");
     Box(0, 24 * S.RowHeight, 639, 25 * S.RowHeight - 1, 11);
-    // 3. A map that cannot be opened leaves the slots as they are, so the
+    // A map that cannot be opened leaves the slots as they are, so the
     // next redraw tries again; slot 0 is drawn meanwhile.
     S.CurrentFileName = name;
     if (!OpenFile(3, name, FileMode::Input)) {
@@ -296,7 +281,7 @@ void LoadMap() {
         S.CurrentSlot = 0;
         return;
     }
-    // 4. The header.  The map is read aside and put into its slot only when
+    // The header.  The map is read aside and put into its slot only when
     // it is whole, so a bad file never spoils the map the slot holds.
     ItemReader r;
     r.ch = 3;
@@ -323,7 +308,7 @@ void LoadMap() {
     }
     r.SkipLine();
 
-    // 5. Points and pen-up records.
+    // Points and pen-up records.
     int n = 0;
     int colour = 0;
     bool lastIsPoint = false;   // the last record kept is a point
@@ -362,7 +347,7 @@ void LoadMap() {
         keep(int16_t(Nearest(x)), int16_t(Nearest(y)));
         lastIsPoint = true;
     }
-    // 6. Labels.
+    // Labels.
     int labels = 0;
     while (!r.AtEnd()) {
         MapLabel l;
@@ -373,7 +358,6 @@ void LoadMap() {
         m.Labels.push_back(std::move(l));
         labels++;
     }
-    // 7.
     m.PointCount = n;
     m.LabelCount = labels;
     CloseFile(3);

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/core.h"
+#include "core/station.h"
 #include "core/text.h"
+#include "map/postext.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -56,12 +58,12 @@ void FormatPosition(float lat, float lon, std::string& latText, std::string& lon
 void GridToPosition(const std::string& line, int c, const std::string& sender9, std::string& position,
                     std::string& label, float& smallestRange) {
     auto ch = [&](int k) { return Mid(line, c + k, 1); };
-    // 1. The south-west corner of the square (longitude positive west).
+    // The south-west corner of the square (longitude positive west).
     float lon = 1480 - 20 * Code(ch(2));
     float lat = 10 * Code(ch(3)) - 740;
     lon = lon - (2 * Code(ch(4)) - 96);
     lat = lat + (Code(ch(5)) - 48);
-    // 2. The call moves the point inside the square, so that stations
+    // The call moves the point inside the square, so that stations
     // reporting the same square do not lie on one another.
     std::string call = Pad(sender9, 9);
     float q1 = Code(call.substr(0, 1)), q2 = Code(call.substr(1, 1)), q3 = Code(call.substr(2, 1));
@@ -96,9 +98,9 @@ void GridToPosition(const std::string& line, int c, const std::string& sender9, 
 }
 
 void ShowGridSquares() {
-    // 1. Fields of 20 by 10 degrees on wide views, else squares of 2 by 1.
+    // Fields of 20 by 10 degrees on wide views, else squares of 2 by 1.
     const float a = S.Range >= 600 ? 10.0f : 1.0f;
-    // 2. Vertical lines on the multiples of 2a degrees of longitude, in
+    // Vertical lines on the multiples of 2a degrees of longitude, in
     // pairs outwards from the centre, until both of a pair lie off the
     // screen (at the poles, where they crowd together, a fixed number).
     const float k = S.PixPerDeg * S.LonFactor;
@@ -112,7 +114,7 @@ void ShowGridSquares() {
         Line(x2, 0, x2, 350 * S.YScale, 1);
         e = e + 2 * a;
     }
-    // 3. Horizontal lines on the multiples of a degrees of latitude.
+    // Horizontal lines on the multiples of a degrees of latitude.
     float r = S.CentreLat - a * float(Whole(S.CentreLat / a));
     float b = 0;
     for (int n = 0; n < 20000; n++) {
@@ -123,7 +125,7 @@ void ShowGridSquares() {
         Line(0, y2, 640, y2, 1);
         b = b + a;
     }
-    // 4. The locator of the cursor.
+    // The locator of the cursor.
     const float lat = S.CursorLat, lon = S.CursorLon, w = 180 - lon;
     long k1 = Whole(w / 20);
     long k2 = Whole((lat + 90) / 10);
@@ -133,7 +135,6 @@ void ShowGridSquares() {
     long k6 = Whole((lat - float(Whole(lat))) * 60 / 2.5f);
     std::string loc;
     for (long code : {65 + k1, 65 + k2, 48 + k3, 48 + k4, 97 + k5, 97 + k6}) loc += char(code);
-    // 5.
     Locate(4, 1);
     PrintLn(" Grid-SQ " + loc);
     Box(0, 0, 126, 4 * S.RowHeight, 10);

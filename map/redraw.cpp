@@ -6,8 +6,16 @@
 // always drawn.
 #include <cmath>
 
-#include "core/core.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
+#include "files/track.h"
+#include "map/cursor.h"
+#include "map/geometry.h"
+#include "map/mapfiles.h"
+#include "map/redraw.h"
+#include "map/symbols.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -56,12 +64,12 @@ void ShowMap() {
 void ShowMapNoChoice() {
     // The map is on screen from here on, also when it is shown without a
     // new choice (the 7 command from a list screen).
-    S.CurrentScreen = "MAP";
+    S.CurrentScreen = Screens::Map;
     FindOrLoadMap();
     ClampRange();
     RedrawMap();
     Locate(1, 24);
-    if (S.TncMode != "TNC") PrintLn("POSITS retrieved at " + S.DownloadLabel);
+    if (S.TncMode != TncModes::Tnc) PrintLn("POSITS retrieved at " + S.DownloadLabel);
     S.CursorLon = S.CentreLon;
     S.CursorLat = S.CentreLat;
     ShowCursor();
@@ -82,20 +90,18 @@ void RedrawMap() {
     S.Sx = S.Sy * S.LonFactor;
     S.Ox = 320 - S.LonFactor * (S.PixPerDeg * (m.RefLon - S.CentreLon));
     S.Oy = S.YCentre - S.YScale * (S.PixPerDeg * (m.RefLat - S.CentreLat));
-    // 3.
     if (S.ShowAll) {
         Locate(1, 1);
         PrintLn(" ReDrawing ");
         Print(" " + S.MapList[size_t(S.ChosenMap)].MapName);
     }
-    // 4. The clear screen took the message windows with it.
+    // The clear screen took the message windows with it.
     S.MsgWindowsDrawn = false;
     // 5-6.
     DrawPlaceLabels();
     RefreshTimeGroups();
-    // 7. A coarse map vanishes when the view is finer than its detail.
+    // A coarse map vanishes when the view is finer than its detail.
     if (m.Scale != 0 && 160 / m.Scale < S.Range && S.Ox > -32000 && S.Oy > -32000) DrawMapLines(m);
-    // 8.
     S.MapSlot[size_t(S.Slot)].UseCount++;
     // 9-11.
     DrawScaleBar();

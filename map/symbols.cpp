@@ -14,8 +14,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/core.h"
+#include "core/lineentry.h"
+#include "core/prompt.h"
+#include "core/station.h"
 #include "core/text.h"
+#include "map/geometry.h"
+#include "map/symbols.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -171,7 +176,6 @@ void DrawSymbol(char symbol, float x, float y, int colour) {
 }
 
 void PlotStation(int index) {
-    // 1.
     DecodePosit(index);
     const DecodedPositValues& d = S.DecodedPosit;
     if (d.Lat == 0 && d.Lon == 0) return;
@@ -186,7 +190,7 @@ void PlotStation(int index) {
     // 9-10.
     float drAge = ReportAge(d.ReportStamp);
     if (!(S.ShowAll || d.Marked || S.SymbolFilter == std::string(1, d.Symbol))) return;
-    // 11. Dead reckoning: the reported position is marked in grey and the
+    // Dead reckoning: the reported position is marked in grey and the
     // symbol drawn where the station should be by now.
     float lat = d.Lat, lon = d.Lon;
     if (d.Speed != 0 && d.Course != 0 && !S.NoDeadReckoning && d.Symbol != '_') {
@@ -199,13 +203,13 @@ void PlotStation(int index) {
     float x, y;
     ProjectToScreen(lat, lon, x, y);
     DrawSymbol(d.Symbol, x, y, colour);
-    // 14. The heading stroke grows with the log of the speed.
+    // The heading stroke grows with the log of the speed.
     if (S.ShowHeadings && d.Speed > 0) {
         float len = 9 * std::log(d.Speed);
         float a = (90 - d.Course) / 57.3f;
         Line(x, y, x + std::cos(a) * len, y - std::sin(a) * len * S.YScale, 15);
     }
-    // 15. The call, cut at the right edge; grid-square reports lose theirs
+    // The call, cut at the right edge; grid-square reports lose theirs
     // at the ranges where their position is too coarse.
     if (S.ShowCalls && 14 * S.YScale < y && y < 350 * S.YScale && 8 < x && x < 616) {
         Locate(int(Nearest(y / (S.YScale * 14))), int(Nearest(x / 8 + 3)));

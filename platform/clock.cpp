@@ -4,7 +4,8 @@
 // The reading of clock step k is floor(k * 8640000 / 1573040) hundredths,
 // so successive readings differ by 5 or 6 and only some steps land exactly
 // on a whole second.  The test platform keeps its own step count, which a
-// test sets and moves by hand.
+// test sets and moves by hand (testplatform.cpp).
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -12,20 +13,9 @@
 
 namespace {
 
-long HundredthsOfTick(long tick) { return long((long long)tick * 8640000LL / 1573040LL); }
-
-void TestDate(int& y, int& m, int& d) { y = G.testYear; m = G.testMonth; d = G.testDay; }
-
-int DaysIn(int y, int m) {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
-
 void Now(int& hundredths, int& y, int& m, int& d) {
     if (G.kind == PresenterKind::Test) {
-        hundredths = int(HundredthsOfTick(G.testTick) + G.testOffset);
-        TestDate(y, m, d);
+        TestNow(hundredths, y, m, d);
         return;
     }
     double secs;
@@ -60,6 +50,16 @@ void RealNow(double& secondsSinceMidnight, int& year, int& month, int& day) {
     day = lt.tm_mday;
 }
 
+int MsToNextTick() {
+    double secs;
+    int y, m, d;
+    RealNow(secs, y, m, d);
+    double ticks = secs * (TicksPerDay / 86400.0);
+    double next = (std::floor(ticks) + 1) / (TicksPerDay / 86400.0);
+    int ms = int((next - secs) * 1000.0) + 1;
+    return ms < 1 ? 1 : ms > 60 ? 60 : ms;
+}
+
 int TimerHundredths() {
     int h, y, m, d;
     Now(h, y, m, d);
@@ -89,42 +89,3 @@ std::string ClockTimeGroup() {
     std::string date = DateText(), time = TimeText();
     return date.substr(3, 2) + time.substr(0, 2) + time.substr(3, 2);
 }
-
-namespace TestPlatform {
-
-void SetTime(int hour, int minute, double second) {
-    SetHundredths(int((hour * 3600 + minute * 60 + second) * 100 + 0.5));
-}
-
-void SetHundredths(int hundredths) {
-    long tick = long((long long)hundredths * 1573040LL / 8640000LL);
-    while (HundredthsOfTick(tick + 1) <= hundredths) tick++;
-    while (tick > 0 && HundredthsOfTick(tick) > hundredths) tick--;
-    G.testTick = tick;
-    G.testOffset = int(hundredths - HundredthsOfTick(tick));
-    TestDeliverDue();
-}
-
-void SetDate(int year, int month, int day) {
-    G.testYear = year;
-    G.testMonth = month;
-    G.testDay = day;
-}
-
-void Step(int ticks) {
-    for (int i = 0; i < ticks; i++) {
-        G.testTick++;
-        if (HundredthsOfTick(G.testTick) + G.testOffset >= 8640000) {
-            // Midnight: the clock starts again and the date moves on.
-            G.testTick = 0;
-            G.testOffset = 0;
-            if (++G.testDay > DaysIn(G.testYear, G.testMonth)) {
-                G.testDay = 1;
-                if (++G.testMonth > 12) { G.testMonth = 1; G.testYear++; }
-            }
-        }
-        TestDeliverDue();
-    }
-}
-
-}  // namespace TestPlatform

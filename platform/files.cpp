@@ -160,13 +160,13 @@ std::string StationPath(std::string_view name) {
     return rel.empty() ? "" : Resolve(rel);
 }
 
-bool FileExists(std::string_view name) {
+bool FsExists(std::string_view name) {
     std::string p = StationPath(name);
     struct stat st;
     return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int FileOpen(int channel, std::string_view name, FileMode mode) {
+int FsOpen(int channel, std::string_view name, FileMode mode) {
     if (channel < 1 || channel > 255 || gFiles.count(channel)) return ErrBadFileNumber;
     std::string path = StationPath(name);
     if (path.empty()) return ErrBadFileName;
@@ -202,7 +202,7 @@ int FileOpen(int channel, std::string_view name, FileMode mode) {
     return 0;
 }
 
-int FileClose(int channel) {
+int FsClose(int channel) {
     auto it = gFiles.find(channel);
     if (it == gFiles.end()) return 0;
     FileChan f = std::move(it->second);
@@ -219,7 +219,7 @@ int FileClose(int channel) {
     return err;
 }
 
-void FileCloseAll() {
+void FsCloseAll() {
     // Ending with files open: what was being written is dropped, never left
     // half-written under its name.
     for (auto& [ch, f] : gFiles) {
@@ -229,7 +229,7 @@ void FileCloseAll() {
     gFiles.clear();
 }
 
-int FileLineInput(int channel, std::string& line) {
+int FsLineInput(int channel, std::string& line) {
     auto it = gFiles.find(channel);
     if (it == gFiles.end() || it->second.mode != FileMode::Input) return ErrBadFileNumber;
     FileChan& f = it->second;
@@ -242,7 +242,7 @@ int FileLineInput(int channel, std::string& line) {
     return 0;
 }
 
-int FileInputItem(int channel, std::string& item) {
+int FsInputItem(int channel, std::string& item) {
     auto it = gFiles.find(channel);
     if (it == gFiles.end() || it->second.mode != FileMode::Input) return ErrBadFileNumber;
     FileChan& f = it->second;
@@ -271,7 +271,7 @@ int FileInputItem(int channel, std::string& item) {
     return 0;
 }
 
-int FileInputNumber(int channel, double& value, bool& bad) {
+int FsInputNumber(int channel, std::string& text) {
     auto it = gFiles.find(channel);
     if (it == gFiles.end() || it->second.mode != FileMode::Input) return ErrBadFileNumber;
     FileChan& f = it->second;
@@ -284,47 +284,22 @@ int FileInputNumber(int channel, double& value, bool& bad) {
         break;
     }
     if (DataEnd(f)) return ErrInputPastEnd;
-    std::string tok;
+    text.clear();
     while (!AtLineEnd(f) && f.data[f.pos] != ',' && f.data[f.pos] != ' ' && f.data[f.pos] != '\t')
-        tok += f.data[f.pos++];
+        text += f.data[f.pos++];
     SkipBlanks(f);
     if (f.pos < f.data.size() && f.data[f.pos] == ',') f.pos++;
     else if (AtLineEnd(f)) SkipLineEnd(f);
-    // A number must be a number from its first character to its last.
-    size_t i = 0;
-    if (i < tok.size() && (tok[i] == '+' || tok[i] == '-')) i++;
-    size_t digits = 0;
-    bool point = false, ok = true;
-    for (; i < tok.size(); i++) {
-        char c = tok[i];
-        if (c >= '0' && c <= '9') digits++;
-        else if (c == '.' && !point) point = true;
-        else if ((c == 'E' || c == 'e' || c == 'D' || c == 'd') && digits) {
-            size_t j = i + 1;
-            if (j < tok.size() && (tok[j] == '+' || tok[j] == '-')) j++;
-            if (j == tok.size()) ok = false;
-            for (; j < tok.size(); j++)
-                if (tok[j] < '0' || tok[j] > '9') ok = false;
-            break;
-        } else {
-            ok = false;
-        }
-    }
-    bad = !ok || digits == 0;
-    std::string num = tok;
-    for (char& c : num)
-        if (c == 'D' || c == 'd') c = 'E';
-    value = bad ? 0 : std::strtod(num.c_str(), nullptr);
     return 0;
 }
 
-bool FileEof(int channel) {
+bool FsEof(int channel) {
     auto it = gFiles.find(channel);
     if (it == gFiles.end() || it->second.mode != FileMode::Input) return true;
     return DataEnd(it->second);
 }
 
-int FileWrite(int channel, std::string_view text) {
+int FsWrite(int channel, std::string_view text) {
     auto it = gFiles.find(channel);
     if (it == gFiles.end() || it->second.fd < 0) return ErrBadFileNumber;
     FileChan& f = it->second;
@@ -334,14 +309,14 @@ int FileWrite(int channel, std::string_view text) {
     return 0;
 }
 
-int FileKill(std::string_view name) {
+int FsKill(std::string_view name) {
     std::string path = StationPath(name);
     if (path.empty()) return ErrBadFileName;
     if (::unlink(path.c_str()) != 0) return errno == ENOENT ? ErrFileNotFound : ErrDeviceIO;
     return 0;
 }
 
-int FileList(std::string_view pattern, std::vector<std::string>& names) {
+int FsList(std::string_view pattern, std::vector<std::string>& names) {
     names.clear();
     std::string rel(pattern);
     for (char& c : rel)

@@ -1,14 +1,17 @@
 // What the platform's own files share: the presenter in use, the test
-// platform's clock and feeds, and the hooks between the wait, the serial
-// ports and the sound.
+// platform's clock and counts, and the hooks between the wait, the
+// presenters, the serial ports, the keyboard and the sound.  Nothing
+// outside platform/ includes this header.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/testplatform.h"
 
 struct PlatformGlobals {
     PresenterKind kind = PresenterKind::Headless;
@@ -27,26 +30,60 @@ struct PlatformGlobals {
 };
 extern PlatformGlobals G;
 
-// Serial arrivals counted across all ports, so the wait can tell new bytes.
-extern std::atomic<uint64_t> gSerialArrivals;
+// The clock reading, in hundredths, of clock step `tick` of the day.
+inline long HundredthsOfTick(long tick) { return long((long long)tick * 8640000LL / 1573040LL); }
 
+// ---- The wait (wait.cpp) ----------------------------------------------------
+// The owner asked the station to end (the window closed): the next wait
+// throws QuitRequest.
+void QuitAsked();
+// The quit and dump requests forgotten and the arrivals taken as seen, for
+// a fresh test platform.
+void WaitReset();
+// The read end of the pipe that wakes a headless wait.
+int WakeFd();
+
+// ---- Presenters (window.cpp, headless.cpp, testplatform.cpp) ----------------
+std::string WindowStart();
+void WindowStop();
+void WindowPresent(bool force);
+void WindowWait();
+void WindowWake();
+void HeadlessStart();
+void HeadlessWait();
+// The test presenter's wait: the idle hook, the count of waits, one clock
+// step.
+void TestWait();
+// The test clock's reading and date.
+void TestNow(int& hundredths, int& year, int& month, int& day);
 // Test feeds due by the clock.
 void TestDeliverDue();
-// Serial ports: stop all reader threads and close every port.
+
+// ---- Serial ports (serial.cpp) ------------------------------------------------
+// Serial arrivals counted across all ports, so the wait can tell new bytes.
+extern std::atomic<uint64_t> gSerialArrivals;
+// Stops all reader threads and closes every port.
 void SerialStopAll();
 void SerialResetAll();
-// Sound device.
+// The test ports: bytes arriving on a port of a com number now or at a
+// clock reading, and a failure for the next operation on it.
+void SerialTestFeed(int com, std::string_view bytes);
+void SerialTestFeedAt(int com, float timer, std::string_view bytes);
+void SerialTestFail(int com, int err);
+
+// ---- Keyboard (keyboard.cpp) --------------------------------------------------
+extern bool gKeysEnded;          // a headless station's input has ended
+extern uint64_t gKeyArrivals;    // keys pushed so far
+void KeysReset();
+
+// ---- Sound (sound.cpp) ----------------------------------------------------------
 void SoundStart();
 void SoundStop();
-void KeysReset();
+
+// ---- Clock (clock.cpp) ----------------------------------------------------------
 // Monotonic seconds.
 double MonoSeconds();
 // Local time of day in seconds (with fraction) and the date, real clock.
 void RealNow(double& secondsSinceMidnight, int& year, int& month, int& day);
-
-// The window presenter's keyboard: a key event and a text event as SDL
-// delivers them (the text of a key press follows its key event), turned
-// into the station's keys.
-struct SDL_KeyboardEvent;
-void WindowKey(const SDL_KeyboardEvent& e);
-void WindowText(const char* utf8);
+// Milliseconds until the real clock's next step (1 to 60).
+int MsToNextTick();

@@ -9,7 +9,7 @@ namespace {
 std::deque<std::string> gKeys;
 }
 
-bool gKeysEnded = false;   // a headless station's input has ended
+bool gKeysEnded = false;
 uint64_t gKeyArrivals = 0;
 
 void KeysReset() {
@@ -38,13 +38,3 @@ bool KeysPossible() {
 }
 
 std::string ExtKey(int scan) { return std::string(1, '\0') + char(scan); }
-
-namespace TestPlatform {
-
-void Type(std::string_view text) {
-    for (char c : text) PushKey(std::string(1, c == '\n' ? '\r' : c));
-}
-
-void Key(std::string key) { PushKey(std::move(key)); }
-
-}  // namespace TestPlatform

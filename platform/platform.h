@@ -8,14 +8,15 @@
 // the station's one thread.  Operations that can fail return the station's
 // error numbers (0 for success) and leave the handling to the caller.
 //
-// Three presenters show the picture: a real window (SDL), a headless one
-// that shows nothing, and the test platform, whose clock, keys and serial
-// traffic a test drives by hand.
+// Three presenters show the picture: a real window (SDL, window.cpp), a
+// headless one that shows nothing (headless.cpp), and the test platform,
+// whose clock, keys and serial traffic a test drives by hand (declared in
+// testplatform.h, for tests, benchmarks and fuzz targets only).  The
+// sockets and pseudo-terminals of the simulated net and the helper programs
+// are in net.h and pty.h.
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,9 @@ struct ScreenState {
     int Fg = 15;                       // text colour
     int Bg = 0;                        // colour shown for index 0 (the background)
     uint64_t Version = 0;              // grows with every change of the picture
+    // The end points of the last line drawn, as they were given; the crash
+    // report shows them.
+    double LineX1 = 0, LineY1 = 0, LineX2 = 0, LineY2 = 0;
 };
 extern ScreenState Scr;
 // Draws the text printed since the last flush into the picture.
@@ -79,8 +83,6 @@ void Print(std::string_view text);
 void PrintLn(std::string_view text = "");
 // Moves to the start of the next print zone of 14 columns.
 void PrintComma();
-// Prints a number as a list item: the short decimal form and a blank.
-void PrintNum(double x);
 void NewLine();
 
 // Drawing; coordinates become pixels by rounding half to even, and nothing
@@ -163,7 +165,6 @@ std::string ClockTimeGroup();
 
 // ---------------------------------------------------------------------------
 // Sound: tones play in the background.
-struct ToneEvent { int hz; float ticks; };
 void Tone(int hz, float ticks);
 void Beep();
 
@@ -172,20 +173,22 @@ void Beep();
 // relative names; "\NAME" means NAME at the root of the station directory.
 // Names are matched without regard to letter case, as on the PC.
 enum class FileMode { Input, Output, Append };
-int FileOpen(int channel, std::string_view name, FileMode mode);
+int FsOpen(int channel, std::string_view name, FileMode mode);
 // Closes the channel; a file written is put in place only now, under its
 // name, so a failed write never destroys the previous copy.  Returns an
 // error number for a write that failed.
-int FileClose(int channel);
-void FileCloseAll();
-int FileLineInput(int channel, std::string& line);        // a whole line
-int FileInputItem(int channel, std::string& item);        // up to a comma or the line end
-int FileInputNumber(int channel, double& value, bool& bad); // blanks, commas or line ends separate
-bool FileEof(int channel);
-int FileWrite(int channel, std::string_view text);        // no line end added
-int FileKill(std::string_view name);
-int FileList(std::string_view pattern, std::vector<std::string>& names);
-bool FileExists(std::string_view name);
+int FsClose(int channel);
+void FsCloseAll();
+int FsLineInput(int channel, std::string& line);        // a whole line
+int FsInputItem(int channel, std::string& item);        // up to a comma or the line end
+// The text of a number item, which ends at a blank, a comma or the line end;
+// whether it is a number is the caller's to judge.
+int FsInputNumber(int channel, std::string& text);
+bool FsEof(int channel);
+int FsWrite(int channel, std::string_view text);        // no line end added
+int FsKill(std::string_view name);
+int FsList(std::string_view pattern, std::vector<std::string>& names);
+bool FsExists(std::string_view name);
 // The full path of a station file, or "" for a bad name.
 std::string StationPath(std::string_view name);
 const std::string& StationDir();
@@ -200,8 +203,6 @@ void WakeMain();
 // Thrown by Wait when the owner closed the window or a SIGTERM or SIGINT
 // arrived: the station then takes its quiet way out.
 struct QuitRequest {};
-// Thrown by EndProgram on the test platform instead of ending the process.
-struct ProgramEnded { int code; };
 
 enum class PresenterKind { Window, Headless, Test };
 struct PlatformOptions {
@@ -215,28 +216,3 @@ std::string PlatformStart(const PlatformOptions& opt);
 void PlatformStop();
 PresenterKind Presenter();
 [[noreturn]] void EndProgram(int code);
-
-// ---------------------------------------------------------------------------
-// The test platform.
-namespace TestPlatform {
-// Fresh screen, keys, ports, clock and sound; files go to dir.
-void Start(const std::string& dir);
-// The clock: set to a time of day, or moved by whole clock steps.
-void SetTime(int hour, int minute, double second);
-void SetHundredths(int hundredths);
-void SetDate(int year, int month, int day);
-void Step(int ticks = 1);
-// Bytes that arrive on a port now, or when the clock reaches a time.
-void Feed(int com, std::string_view bytes);
-void FeedAt(int com, float timer, std::string_view bytes);
-// Makes the next operations on a port fail with an error number.
-void FailPort(int com, int err);
-// Keys typed.
-void Type(std::string_view text);     // each character one key; '\n' is Enter
-void Key(std::string key);
-const std::vector<ToneEvent>& Tones();
-// Runs once, at the next wait that finds no key queued: a test looks at
-// the screen while the station waits for the operator, then types.
-void WhenIdle(std::function<void()> hook);
-int Waits();                           // how many times Wait ran
-}

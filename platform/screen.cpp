@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/text.h"
 #include "platform/platform.h"
 
 ScreenState Scr;
@@ -22,6 +21,10 @@ const uint32_t kPalette[16] = {
 };
 
 namespace {
+
+// Pixels from real coordinates: the nearest whole number, a half going to
+// the even neighbour.
+inline long Nearest(double x) { return std::lrint(x); }
 
 inline void Touch() { Scr.Version++; }
 
@@ -210,10 +213,8 @@ void PrintComma() {
         NewLine();
         return;
     }
-    Print(Spaces(next - Scr.Col));
+    Print(std::string(size_t(next - Scr.Col), ' '));
 }
-
-void PrintNum(double x) { Print(NumItem(x)); }
 
 std::string ScreenRow(int r) {
     if (r < 1 || r > TextRows) return std::string(TextCols, ' ');
@@ -255,6 +256,10 @@ static void OnScreenLine(int x1, int y1, int x2, int y2, uint8_t c) {
 
 void Line(double x1, double y1, double x2, double y2, int c) {
     FlushRegion(x1, y1, x2, y2);
+    Scr.LineX1 = x1;
+    Scr.LineY1 = y1;
+    Scr.LineX2 = x2;
+    Scr.LineY2 = y2;
     if (x1 >= 0 && x1 < ScreenW - 0.5 && y1 >= 0 && y1 < ScreenH - 0.5 &&
         x2 >= 0 && x2 < ScreenW - 0.5 && y2 >= 0 && y2 < ScreenH - 0.5) {
         OnScreenLine(int(Nearest(x1)), int(Nearest(y1)), int(Nearest(x2)), int(Nearest(y2)), uint8_t(c & 15));

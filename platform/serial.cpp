@@ -8,24 +8,22 @@
 // device fails (unplugged, the far end closed) the next look reports error
 // 57 once, the port reads as empty meanwhile, and the reader thread opens it
 // again when it comes back, once a second.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "core/text.h"
 #include "platform/internal.h"
+#include "platform/net.h"
 
 std::atomic<uint64_t> gSerialArrivals{0};
 
@@ -61,6 +59,32 @@ std::map<int, std::string> gTestEarly;
 struct TimedFeed { int com; float at; std::string bytes; };
 std::vector<TimedFeed> gTestTimed;
 std::map<int, int> gTestFail;
+
+// The baud rate at the start of the settings after "COMn:": the number
+// there (blanks, a sign, digits, a point, an exponent), its whole part.
+long BaudOf(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) i++;
+    std::string num;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) num += s[i++];
+    size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') num += s[i++], digits++;
+    if (i < s.size() && s[i] == '.') {
+        num += s[i++];
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') num += s[i++], digits++;
+    }
+    if (digits == 0) return 0;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'D')) {
+        std::string exp = "E";
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp += s[j++];
+        size_t expDigits = 0;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') exp += s[j++], expDigits++;
+        if (expDigits) num += exp;
+    }
+    double v = std::strtod(num.c_str(), nullptr);
+    return v >= -1e9 && v <= 1e9 ? long(v) : 0;
+}
 
 speed_t SpeedOf(long baud) {
     switch (baud) {
@@ -106,31 +130,7 @@ int OpenDevice(Port& p) {
     return fd;
 }
 
-int OpenTcp(const std::string& hostPort) {
-    size_t colon = hostPort.rfind(':');
-    if (colon == std::string::npos) return -1;
-    std::string host = hostPort.substr(0, colon), port = hostPort.substr(colon + 1);
-    addrinfo hints{}, *res = nullptr;
-    hints.ai_socktype = SOCK_STREAM;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &res) != 0) return -1;
-    int fd = -1;
-    for (addrinfo* a = res; a; a = a->ai_next) {
-        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0) continue;
-        int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
-        if (r != 0 && errno == EINPROGRESS) {
-            pollfd pf{fd, POLLOUT, 0};
-            int err = 0;
-            socklen_t len = sizeof err;
-            if (::poll(&pf, 1, 2000) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) r = 0;
-        }
-        if (r == 0) break;
-        ::close(fd);
-        fd = -1;
-    }
-    freeaddrinfo(res);
-    return fd;
-}
+int OpenTcp(const std::string& hostPort) { return NetConnect(hostPort, 2000); }
 
 int Reopen(Port& p) {
     if (p.kind == Kind::Device) return OpenDevice(p);
@@ -219,12 +219,14 @@ std::string ComEndpoint(int com) {
 
 int SerialOpen(int channel, std::string_view settings, int bufsize) {
     // "COMn:baud,parity,data,stop,..."
-    std::string up = UCase(settings);
+    std::string up(settings);
+    for (char& c : up)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
     if (up.size() < 5 || up.compare(0, 3, "COM") != 0 || up[4] != ':') return ErrBadFileName;
     int com = up[3] - '0';
     if (com < 1 || com > 4) return ErrBadFileName;
     std::string rest = up.substr(5);
-    long baud = long(Val(rest));
+    long baud = BaudOf(rest);
     if (baud <= 0) baud = 300;
     speed_t speed = SpeedOf(baud);
     if (speed == B0) return ErrBadFileName;
@@ -253,7 +255,7 @@ int SerialOpen(int channel, std::string_view settings, int bufsize) {
         if (p.fd < 0) err = ErrDeviceIO;
     } else if (ep.rfind("fd:", 0) == 0) {
         p.kind = Kind::Fd;
-        p.fd = int(Val(ep.substr(3)));
+        p.fd = int(std::strtol(ep.c_str() + 3, nullptr, 10));
         if (fcntl(p.fd, F_GETFD) < 0) { p.fd = -1; err = ErrDeviceIO; }
     } else {
         p.kind = Kind::Device;
@@ -377,16 +379,14 @@ void TestDeliverDue() {
         if (gTestTimed[i].at <= now) {
             TimedFeed f = std::move(gTestTimed[i]);
             gTestTimed.erase(gTestTimed.begin() + long(i));
-            TestPlatform::Feed(f.com, f.bytes);
+            SerialTestFeed(f.com, f.bytes);
         } else {
             i++;
         }
     }
 }
 
-namespace TestPlatform {
-
-void Feed(int com, std::string_view bytes) {
+void SerialTestFeed(int com, std::string_view bytes) {
     for (auto& [ch, p] : gChannels) {
         if (p->com == com && p->kind == Kind::Test) {
             Deliver(*p, bytes.data(), bytes.size());
@@ -396,11 +396,9 @@ void Feed(int com, std::string_view bytes) {
     gTestEarly[com].append(bytes);
 }
 
-void FeedAt(int com, float timer, std::string_view bytes) {
+void SerialTestFeedAt(int com, float timer, std::string_view bytes) {
     gTestTimed.push_back({com, timer, std::string(bytes)});
     TestDeliverDue();
 }
 
-void FailPort(int com, int err) { gTestFail[com] = err; }
-
-}  // namespace TestPlatform
+void SerialTestFail(int com, int err) { gTestFail[com] = err; }

@@ -90,8 +90,3 @@ void Tone(int hz, float ticks) {
 }
 
 void Beep() { Tone(800, 4); }
-
-namespace TestPlatform {
-const std::vector<ToneEvent>& Tones() { return G.tones; }
-int Waits() { return G.testWaits; }
-}

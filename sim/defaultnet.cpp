@@ -2,6 +2,7 @@
 // on the Chesapeake Bay around Annapolis, near the demo map's centre
 // (39 N, 76.5 W).  Every kind of line a station meets on such a net is in
 // it; most stations are heard within the first twenty seconds.
+#include "platform/platform.h"
 #include "sim/sim.h"
 
 std::string_view SimDefaultScenario() {

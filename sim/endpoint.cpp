@@ -3,19 +3,16 @@
 // "fd:N", while a thread of its own runs the simulated TNC on the other end
 // on the real clock.  To the station it is a TNC on a serial line like any
 // other.
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "platform/net.h"
 #include "sim/sim.h"
 
 namespace {
@@ -32,7 +29,7 @@ struct Running {
     ~Running() {
         stop = true;
         if (thread.joinable()) thread.join();
-        if (fd >= 0) ::close(fd);
+        NetClose(fd);
     }
 };
 
@@ -49,7 +46,7 @@ Endpoints& All() {
 // Writes everything, waiting while the station's end is full.
 bool WriteAll(int fd, std::string_view s, const std::atomic<bool>& stop) {
     while (!s.empty() && !stop) {
-        ssize_t n = ::send(fd, s.data(), s.size(), MSG_NOSIGNAL);
+        long n = NetSend(fd, s.data(), s.size());
         if (n > 0) {
             s.remove_prefix(size_t(n));
             continue;
@@ -76,7 +73,7 @@ void Serve(Running* r, SimTnc* tnc) {
         if (n < 0 && errno != EINTR) break;
         now = RealClock();
         if (n > 0) {
-            ssize_t got = ::recv(r->fd, buf, sizeof buf, 0);
+            long got = NetRecv(r->fd, buf, sizeof buf);
             if (got == 0) break;   // the station closed its end
             if (got > 0) tnc->Input(std::string_view(buf, size_t(got)), now);
             else if (errno != EAGAIN && errno != EINTR) break;
@@ -101,18 +98,18 @@ std::string StartSimEndpoint(const std::string& endpoint, std::string& error, co
         return "";
     }
     if (sc.myCall.empty()) sc.myCall = myCall;
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-        error = std::string("no socket pair for the simulated net: ") + std::strerror(errno);
+    int ours, theirs;
+    std::string why;
+    if (!NetSocketPair(ours, theirs, why)) {
+        error = "no socket pair for the simulated net: " + why;
         return "";
     }
-    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     auto r = std::make_unique<Running>();
-    r->fd = fds[0];
+    r->fd = ours;
     r->thread = std::thread(Serve, r.get(), new SimTnc(std::move(sc)));
     std::lock_guard<std::mutex> lock(All().m);
     All().list.push_back(std::move(r));
-    return "fd:" + std::to_string(fds[1]);
+    return "fd:" + std::to_string(theirs);
 }
 
 void StopSimEndpoints() {

@@ -1,5 +1,11 @@
 // The error handler's outcomes, the station's file and port operations, and
 // the crash report.
+#include "core/errors.h"
+#include "core/io.h"
+#include "core/station.h"
+#include "core/text.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/harness.h"
 
 class Errors : public StationTest {};
@@ -73,8 +79,11 @@ TEST_F(Errors, TheReceiveBufferHoldsWhatWasAskedFor) {
 TEST_F(Errors, AnyOtherNumberCrashesWithTheDump) {
     S.CurLatest = 3;
     S.CurPosit = -1;
-    S.WorkA = 1.5f;
-    S.DrawX = 320;
+    S.LatestCount = 12;
+    S.PositCount = 5;
+    S.AllCount = 7;
+    S.TrackCount = 40;
+    Line(320, 10.5, 100, 200, 14);
     S.ScratchKey = "L";
     TestPlatform::Type("\n");
     try {
@@ -87,8 +96,9 @@ TEST_F(Errors, AnyOtherNumberCrashesWithTheDump) {
     for (int r = 1; r <= 25; r++) all += Row(r) + "\n";
     EXPECT_NE(all.find("KVOR error number = 61.  Here are Variables:"), std::string::npos);
     EXPECT_NE(all.find("\nLM,PM: 3      -1\n"), std::string::npos) << all;
-    EXPECT_NE(all.find("\na,I,J,K: 1.5   0             0             0\n"), std::string::npos);
-    EXPECT_NE(all.find("X,Y,X1,Y1 320"), std::string::npos);
+    // The table counts, and the end points of the last line drawn.
+    EXPECT_NE(all.find("\na,I,J,K: 12    5             7             40\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\nX,Y,X1,Y1 320                10.5          100           200\n"), std::string::npos) << all;
     EXPECT_NE(all.find("A$L"), std::string::npos);
     EXPECT_NE(all.find("Program crashed.  Sorry.  Hit RETURN to return to DOS?"), std::string::npos);
 }
@@ -104,7 +114,7 @@ TEST_F(Errors, AWrittenFileReplacesTheOldOneOnlyWhenWhole) {
     ASSERT_TRUE(OpenFile(4, "BACKUP.BK", FileMode::Output));
     PrintFileLn(4, "new");
     EXPECT_EQ(ReadFile("BACKUP.BK"), "old\r\n");   // not yet in place
-    FileCloseAll();                                // ended half way
+    FsCloseAll();                                // ended half way
     EXPECT_EQ(ReadFile("BACKUP.BK"), "old\r\n");
     ASSERT_TRUE(OpenFile(4, "backup.bk", FileMode::Output));
     PrintFileLn(4, "new");

@@ -13,7 +13,6 @@
 #include <map>
 #include <sstream>
 
-#include "core/core.h"
 #include "core/text.h"
 #include "tools/export/export.h"
 

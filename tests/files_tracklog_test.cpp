@@ -1,4 +1,8 @@
 // The track memory and its history files, the beacon list and its log.
+#include "core/station.h"
+#include "files/beaconlog.h"
+#include "files/track.h"
+#include "platform/platform.h"
 #include "tests/link_fixture.h"
 
 class TrackLog : public LinkTest {

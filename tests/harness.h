@@ -10,8 +10,12 @@
 #include <sstream>
 #include <string>
 
-#include "core/core.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
+#include "top/top.h"
 
 class StationTest : public ::testing::Test {
 protected:
@@ -33,7 +37,7 @@ protected:
     }
 
     void TearDown() override {
-        FileCloseAll();
+        FsCloseAll();
         for (int ch = 1; ch <= 2; ch++) SerialClose(ch);
         std::filesystem::remove_all(dir);
     }

@@ -1,4 +1,7 @@
 // The position decoders, record column for column.
+#include "core/station.h"
+#include "core/text.h"
+#include "map/geometry.h"
 #include "tests/link_fixture.h"
 
 class Decode : public LinkTest {
@@ -128,10 +131,10 @@ TEST_F(Decode, AStationIsDrawnOnTheMapAsItsReportArrives) {
             for (int dx = -6; dx <= 6; dx++) n += Pixel(int(x) + dx, int(y) + dy) > 0;
         return n;
     };
-    S.CurrentScreen = "LATEST";
+    S.CurrentScreen = Screens::Latest;
     Hear("N3ABC>KVOR:!4800.00N/01200.00W-home");
     EXPECT_EQ(lit(), 0);
-    S.CurrentScreen = "MAP";
+    S.CurrentScreen = Screens::Map;
     Hear("N3ABC>KVOR:!4800.00N/01200.00W-home");
     EXPECT_GT(lit(), 0);
 }

@@ -4,7 +4,15 @@
 
 #include <algorithm>
 
+#include "core/io.h"
+#include "core/station.h"
+#include "core/tables.h"
+#include "core/text.h"
+#include "link/receive.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/harness.h"
+#include "top/top.h"
 
 class LinkTest : public StationTest {
 protected:
@@ -16,7 +24,7 @@ protected:
         S.OwnCall = "N0CALL";
         S.PositList[0] = "N0CALL    221200 @221200/3900.00N/07700.00W-Home";
         S.LatestList[0] = "N0CALL    221200 @221200/KVOR 2.12 on line.";
-        S.CurrentScreen = "MAP";
+        S.CurrentScreen = Screens::Map;
     }
 
     // The whole start-up, from a configuration with the TNC on COM1.

@@ -1,6 +1,14 @@
 // The receive loop on the test platform: monitor lines in, labels on row 25,
 // tables and screen out.
+#include "core/io.h"
+#include "core/station.h"
+#include "core/tables.h"
+#include "core/text.h"
+#include "link/receive.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/link_fixture.h"
+#include "top/top.h"
 
 class Receive : public LinkTest {};
 
@@ -263,7 +271,7 @@ TEST_F(Receive, TheMainLoopReadsOnlyWhenALineCanBeComplete) {
     EXPECT_EQ(Loc(1), 0);
     EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 hello");
     // A link that is not a TNC is never read here.
-    S.TncMode = "tavn";
+    S.TncMode = TncModes::Tavn;
     TestPlatform::Feed(1, "W1AW>BEACON:not read\r");
     MainLoopPass();
     EXPECT_GT(Loc(1), 9);
@@ -281,7 +289,7 @@ TEST_F(Receive, AConnectionOpensTalkModeToTheConnectedStation) {
 }
 
 TEST_F(Receive, ShowNewBeaconOnTheLatestListWritesTheStationsRow) {
-    S.CurrentScreen = "LATEST";
+    S.CurrentScreen = Screens::Latest;
     S.ListStart = 0;
     Hear("N3ABC>BEACON:Hello");
     Hear("W1AW>BEACON:Hi there");

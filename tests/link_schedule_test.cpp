@@ -6,6 +6,14 @@
 // run the housekeeping there, as a loop with a step on every second would.
 #include <cmath>
 
+#include "core/prompt.h"
+#include "core/station.h"
+#include "core/text.h"
+#include "link/housekeeping.h"
+#include "link/schedule.h"
+#include "link/tnc.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/link_fixture.h"
 
 namespace {
@@ -325,6 +333,31 @@ TEST_F(Schedule, QueryAnswersAreSpreadOverTheNextTwoMinutes) {
         EXPECT_LE(hi, c.hi);
         EXPECT_GE(hi, c.hi - (c.hi - c.lo) / 10);   // the whole range is used
     }
+}
+
+TEST_F(Schedule, RandomDelaysFollowTheStationsSeed) {
+    // The same seed gives the same delays, so a run can be repeated; a
+    // fresh station always starts from the same seed, and another seed
+    // gives other delays.
+    auto delays = [](uint32_t seed) {
+        S.Rng.seed(seed);
+        std::vector<float> d;
+        for (int i = 0; i < 20; i++) {
+            AnswerQuery(1);
+            d.push_back(S.BcnDue - Timer());
+        }
+        return d;
+    };
+    const std::vector<float> first = delays(7);
+    EXPECT_EQ(delays(7), first);
+    EXPECT_NE(delays(8), first);
+    S = Station{};
+    std::vector<float> fresh;
+    for (int i = 0; i < 20; i++) {
+        AnswerQuery(1);
+        fresh.push_back(S.BcnDue - Timer());
+    }
+    EXPECT_EQ(fresh, delays(LinkState::RandomSeed));
 }
 
 struct MoveCase {

@@ -1,7 +1,16 @@
 // The TNC port: the initialisation byte for byte, the visit before a beacon,
 // talk mode and its terminal, the path read back from the TNC, the alias,
 // the ping and the queries.
-#include "platform/internal.h"
+#include "core/io.h"
+#include "core/station.h"
+#include "core/text.h"
+#include "link/housekeeping.h"
+#include "link/path.h"
+#include "link/schedule.h"
+#include "link/talk.h"
+#include "link/tnc.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/link_fixture.h"
 
 class Tnc : public LinkTest {};
@@ -152,12 +161,12 @@ TEST_F(Tnc, TalkModeHidesTheBackslashEchoedForADeletion) {
         TestPlatform::Type(c.keys);
         // After the answer to the first ctrl-C has been waited for.
         TestPlatform::FeedAt(1, Timer() + 1.6f, c.echo);
-        G.testMaxWaits = G.testWaits + 50;
+        TestPlatform::EndAfterWaits(50);
         EXPECT_THROW(TalkMode("Entering CMD: mode..."), ProgramEnded);
         EXPECT_EQ(Row(1), c.row1);
         EXPECT_EQ(Row(25), "**** POSITION monitoring is disabled.   To return to program, hit ESCAPE  ****");
         EXPECT_EQ(Scr.Bg, 1);   // white on blue
-        G.testMaxWaits = 20000000;
+        TestPlatform::EndAfterWaits(0);
         TearDown();
     }
 }
@@ -170,9 +179,9 @@ TEST_F(Tnc, TheNavigationPortTerminal) {
     // The station is stopped in the middle to read the screen: the line
     // typed on row 25, and what the receiver sent, read once the line was
     // done, from row 24.
-    G.testMaxWaits = G.testWaits + 10;
+    TestPlatform::EndAfterWaits(10);
     EXPECT_THROW(TalkToNavPort(), ProgramEnded);
-    G.testMaxWaits = 20000000;
+    TestPlatform::EndAfterWaits(0);
     EXPECT_EQ(SerialSent(2), "ab\r\n");
     EXPECT_EQ(Row(24), "$GPRMC,1");
     EXPECT_EQ(Row(25), "ab\r");

@@ -2,6 +2,7 @@
 // line's kind, its sender and the sender's LATEST entry.
 #include <sstream>
 
+#include "core/station.h"
 #include "core/trace.h"
 #include "tests/link_fixture.h"
 

@@ -1,6 +1,11 @@
 // The visit to the TNC's command mode before a beacon while the net is
 // busy: the TNC goes on printing the packets it hears while it sits at its
 // prompt, and the visit's reads meet them.  None of them may be lost.
+#include "core/station.h"
+#include "core/text.h"
+#include "link/tnc.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/link_fixture.h"
 
 namespace {

@@ -1,6 +1,18 @@
 // Start-up, the main loop's whole-second housekeeping, Delay and the TNC
 // line reader, on the test platform.
+#include "core/controls.h"
+#include "core/io.h"
+#include "core/prompt.h"
+#include "core/station.h"
+#include "core/tables.h"
+#include "core/text.h"
+#include "link/housekeeping.h"
+#include "link/tnc.h"
+#include "lists/lists.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/harness.h"
+#include "top/top.h"
 
 class MainLoopTest : public StationTest {
 protected:

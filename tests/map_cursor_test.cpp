@@ -1,6 +1,12 @@
 // The map cursor: its moves, the read-out and its pending rule, hooking at
 // the cursor and its tolerance, unhooking, stepping through the stations
 // with the off-screen question, and the hint for placing the own station.
+#include "core/station.h"
+#include "core/text.h"
+#include "map/cursor.h"
+#include "map/mapfiles.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/map_helpers.h"
 
 class MapCursor : public MapTest {
@@ -34,7 +40,7 @@ TEST_F(MapCursor, MovingRedrawsTheCircleOrTheListMarker) {
         EXPECT_EQ(Count(14, 100, 0, 639, 349), 0) << screen;
     }
     Cls();
-    S.CurrentScreen = "WHEN";
+    S.CurrentScreen = Screens::When;
     MoveCursor(5 / S.PixPerDegLat, 0);
     EXPECT_EQ(Count(14, 0, 0, 100, 349), 0);
     EXPECT_GT(Count(14), 0);

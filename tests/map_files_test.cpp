@@ -1,7 +1,16 @@
 // The map list and the map files: reading both formats, the choice of a
 // map, the four slots and their replacement, and the files that are missing
 // or bad.
+#include "core/io.h"
+#include "core/station.h"
+#include "core/text.h"
+#include "map/geometry.h"
+#include "map/mapfiles.h"
+#include "map/redraw.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/map_helpers.h"
+#include "top/top.h"
 
 class MapFiles : public MapTest {};
 
@@ -117,7 +126,7 @@ TEST_F(MapChoice, SevenFromAListScreenShowsTheMap) {
     WriteMapList(39, 76, "64", 0, {"a.map, 39, 76, 600", "b.map, 39, 76, 120"});
     ReadMapList();
     ChooseMap();
-    S.CurrentScreen = "LATEST";
+    S.CurrentScreen = Screens::Latest;
     SwapMaps();
     EXPECT_EQ(S.CurrentScreen, "MAP");
 }

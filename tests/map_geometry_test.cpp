@@ -1,5 +1,9 @@
 // The view: projection, range rules, the on-screen test, the scale bar and
 // the commands that move the view.
+#include "core/station.h"
+#include "map/geometry.h"
+#include "map/mapfiles.h"
+#include "platform/platform.h"
 #include "tests/map_helpers.h"
 
 class MapGeometry : public MapTest {};

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/station.h"
+#include "core/text.h"
+#include "map/geometry.h"
+#include "platform/platform.h"
 #include "tests/harness.h"
 
 class MapTest : public StationTest {

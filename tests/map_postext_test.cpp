@@ -1,5 +1,10 @@
 // Position text and grid squares: degrees into the position text, grid
 // square reports into positions, the grid lines and the cursor's locator.
+#include "core/station.h"
+#include "core/text.h"
+#include "map/geometry.h"
+#include "map/postext.h"
+#include "platform/platform.h"
 #include "tests/map_helpers.h"
 
 namespace {

@@ -4,6 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/station.h"
+#include "core/text.h"
+#include "files/track.h"
+#include "map/geometry.h"
+#include "map/mapfiles.h"
+#include "map/redraw.h"
+#include "platform/platform.h"
 #include "tests/map_helpers.h"
 
 class MapRedraw : public MapTest {

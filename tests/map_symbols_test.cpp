@@ -10,6 +10,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/station.h"
+#include "core/text.h"
+#include "map/geometry.h"
+#include "map/symbols.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/map_helpers.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "core/core.h"
+#include "files/newstation.h"
 #include "tools/mapgen/mapread.h"
 #include "tools/mapgen/mapset.h"
 

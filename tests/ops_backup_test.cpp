@@ -3,7 +3,15 @@
 // quitting with the TNC handed back.
 #include <unistd.h>
 
+#include "core/io.h"
+#include "core/station.h"
+#include "core/tables.h"
+#include "core/text.h"
+#include "files/backup.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/ops_helpers.h"
+#include "top/top.h"
 
 class Backup : public OpsTest {
 protected:
@@ -276,8 +284,8 @@ TEST_F(Backup, TheQuietQuitAsksNothing) {
     EXPECT_EQ(SerialSent(1), "\x03" "B E 100\rEcho on\rFlow on\rBK on\rAUTO ON\r");
     EXPECT_EQ(ReadFile("BACKUP.BK"), FilledFile());
     // A save begun and not finished is dropped, not put in place.
-    ASSERT_EQ(FileOpen(4, "HALF.BK", FileMode::Output), 0);
-    FileWrite(4, "half of it");
+    ASSERT_EQ(FsOpen(4, "HALF.BK", FileMode::Output), 0);
+    FsWrite(4, "half of it");
     QuitQuietly();
     EXPECT_FALSE(Exists("HALF.BK"));
     EXPECT_EQ(ReadFile("BACKUP.BK"), FilledFile());

@@ -1,7 +1,12 @@
 // The configuration file and the start-up questions: the answer rules, the
 // periods, the 21 lines written and read back, and start-up choosing
 // between the file and the questions.
+#include "core/station.h"
+#include "core/tables.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/ops_helpers.h"
+#include "top/top.h"
 
 class Config : public OpsTest {
 protected:
@@ -125,7 +130,7 @@ TEST_F(Config, PeriodsAndTheirLimits) {
 TEST_F(Config, SavedAndReadBackWithCommas) {
     S.PositList[0] = "N0CALL    221200 @221200/4012.34N/07512.34W-Home, sweet, home";
     S.TncComPort = "COM2:";
-    S.TncMode = "TNC";
+    S.TncMode = TncModes::Tnc;
     S.TncEnabled = true;
     S.TncBaud = "4800";
     S.CentreLat = 40.5f;

@@ -1,7 +1,13 @@
 // The command dispatcher: the closing steps after every key, the
 // upper-casing of keys and extended codes, the toggles and the short
 // commands of the dispatcher itself.
+#include "core/controls.h"
+#include "core/station.h"
+#include "core/text.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/ops_helpers.h"
+#include "top/top.h"
 
 class Dispatch : public OpsTest {};
 
@@ -11,7 +17,7 @@ TEST_F(Dispatch, NoKeyChangesNothing) {
     S.PacketView = true;
     S.Hooked = true;
     S.ShowAll = false;
-    S.CurrentScreen = "LATEST";
+    S.CurrentScreen = Screens::Latest;
     DispatchKey();
     EXPECT_EQ(S.LastKeyTime, 5);
     EXPECT_EQ(S.LastCommand, "W");
@@ -67,7 +73,7 @@ TEST_F(Dispatch, ExtendedCodesAreUpperCasedToo) {
     Posit(1, "K1AAA     221200 !******/4000.00N/07500.00W-");
     Posit(2, "K2BBB     221200 !******/4100.00N/07500.00W-");
     Posit(3, "K3CCC     221200 !******/4200.00N/07500.00W-");
-    S.CurrentScreen = "MAP";
+    S.CurrentScreen = Screens::Map;
     S.Hooked = true;
     S.CurPosit = 2;
     Press(ExtKey(Scan::CtrlLeft));
@@ -251,7 +257,7 @@ TEST_F(Dispatch, WeatherStationsOneAfterTheOther) {
     Posit(2, "K2WX      221200 !******/4100.00N/07500.00W_180/010");
     Posit(3, "K3CCC     221200 !******/4200.00N/07500.00W-");
     Posit(4, "K4WX      221200 !******/4300.00N/07500.00W_090/005");
-    S.CurrentScreen = "MAP";
+    S.CurrentScreen = Screens::Map;
     Press(Alt(Scan::AltW));
     EXPECT_EQ(S.WxIndex, 2);
     EXPECT_EQ(S.CurPosit, 2);

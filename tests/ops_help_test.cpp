@@ -1,5 +1,7 @@
 // The help pages in turn and the information screens of the editions.
+#include "core/station.h"
 #include "tests/ops_helpers.h"
+#include "top/top.h"
 
 class Help : public OpsTest {};
 
@@ -40,7 +42,7 @@ TEST_F(Help, InformationScreens) {
     // The fleet display edition has a screen, and a second help page, of
     // its own.
     SelectEdition(Edition::Teskar);
-    S.TncMode = "tavn";
+    S.TncMode = TncModes::Tavn;
     Press("I");
     EXPECT_EQ(RowAt(2, 34, 13), " INFO SCREEN ");
     EXPECT_EQ(Row(24), " Status of on/off map features (alt-C,L,N,T,R,W) is shown with (C)ontrols key.");

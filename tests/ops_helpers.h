@@ -5,7 +5,12 @@
 
 #include <cstdlib>
 
+#include "core/station.h"
+#include "core/text.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/harness.h"
+#include "top/top.h"
 
 class OpsTest : public StationTest {
 protected:

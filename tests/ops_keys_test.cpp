@@ -1,6 +1,13 @@
 // The command keys that reach the packet link and the map: what each one
 // sends to the TNC or does to the view.
+#include "core/station.h"
+#include "map/geometry.h"
+#include "map/mapfiles.h"
+#include "map/redraw.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/link_fixture.h"
+#include "top/top.h"
 
 class Keys : public LinkTest {
 protected:

@@ -1,6 +1,12 @@
 // The list screens (rows, pages, page numbers, the marker, the ALL pager)
 // and the LATEST housekeeping (ordering and killing, with the heard counts
 // following their stations).
+#include "core/station.h"
+#include "core/tables.h"
+#include "core/text.h"
+#include "lists/lists.h"
+#include "platform/platform.h"
+#include "platform/testplatform.h"
 #include "tests/ops_helpers.h"
 
 class Lists : public OpsTest {
@@ -158,7 +164,7 @@ TEST_F(Lists, WhenLaterPagesAndTwentyThreeHours) {
     S.HeardCount[23][17] = 5;
     S.HeardCount[1][17] = 8;
     S.LastCommand = "W";
-    S.CurrentScreen = "WHEN";
+    S.CurrentScreen = Screens::When;
     Press(ExtKey(Scan::PgDn));
     EXPECT_EQ(S.ListStart, 16);
     EXPECT_EQ(RowAt(5, 69, 9), "Pg 2 of 2");
@@ -207,7 +213,7 @@ TEST_F(Lists, AllListOfAHookedStation) {
     Posit(1, "K9HOOK    221100 !******/4000.00N/07500.00W-");
     S.CurPosit = 1;
     S.Hooked = true;
-    S.CurrentScreen = "MAP";
+    S.CurrentScreen = Screens::Map;
     // The pause comes after 18 entries looked at, though only two were
     // shown; a key goes on at once.
     float start = Timer();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "files/newstation.h"
 #include "tests/ops_helpers.h"
 #include "tools/mapgen/mapbuild.h"
 

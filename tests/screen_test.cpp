@@ -1,5 +1,8 @@
 // The screen: text cells in colour, print zones, wrapping and scrolling,
 // and the drawing operations, checked pixel by pixel.
+#include "core/prompt.h"
+#include "core/text.h"
+#include "platform/platform.h"
 #include "tests/harness.h"
 
 class Screen : public StationTest {};

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/platform.h"
 #include "tests/harness.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/platform.h"
 #include "sim/sim.h"
 #include "tests/harness.h"
 

@@ -1,6 +1,13 @@
 // The heard counts from the very first packet: the counts go to the slot
 // of the current hour even before the housekeeping has opened one.
+#include "core/station.h"
+#include "core/tables.h"
+#include "core/text.h"
+#include "files/backup.h"
+#include "link/housekeeping.h"
+#include "platform/testplatform.h"
 #include "tests/link_fixture.h"
+#include "top/top.h"
 
 namespace {
 

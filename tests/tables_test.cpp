@@ -1,5 +1,9 @@
 // The station tables' rules: look-ups, new entries, push-out when full,
 // deletions with their heard counts, the hour slots and the time groups.
+#include "core/station.h"
+#include "core/tables.h"
+#include "core/text.h"
+#include "platform/testplatform.h"
 #include "tests/harness.h"
 
 namespace {

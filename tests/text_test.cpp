@@ -1,6 +1,8 @@
 // The text and number helpers the whole station relies on.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/record.h"
 #include "core/text.h"
 
@@ -28,6 +30,39 @@ TEST(Text, ValReadsTheNumberAtTheStart) {
     for (auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.v) << c.text;
     // However long the digits run, the number is read whole.
     EXPECT_DOUBLE_EQ(Val(std::string(100, '0') + "5x"), 5);
+}
+
+TEST(Text, IsNumberTakesANumberAndNothingElse) {
+    // Each form: operator's entry (Plain), configuration (ExponentE), files
+    // (ExponentED).
+    struct { const char* text; bool plain, e, ed; double v; } cases[] = {
+        {"12", true, true, true, 12},          {"  -3.5 ", true, true, true, -3.5},
+        {"+7", true, true, true, 7},           {".5", true, true, true, 0.5},
+        {"5.", true, true, true, 5},           {"1e3", false, true, true, 1000},
+        {"1E+3", false, true, true, 1000},     {"2.5E-1", false, true, true, 0.25},
+        {"1D3", false, false, true, 1000},     {"1d-2", false, false, true, 0.01},
+        {"", false, false, false, 0},          {"   ", false, false, false, 0},
+        {"-", false, false, false, 0},         {".", false, false, false, 0},
+        {"+.", false, false, false, 0},        {"E5", false, false, false, 0},
+        {".E5", false, false, false, 0},       {"1E", false, false, false, 0},
+        {"1E+", false, false, false, 0},       {"1E5.5", false, false, false, 0},
+        {"1.2.3", false, false, false, 0},     {"12a", false, false, false, 0},
+        {"1 2", false, false, false, 0},       {"--1", false, false, false, 0},
+        {"1,5", false, false, false, 0},       {"\t5", false, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsNumber(c.text, NumberForm::Plain), c.plain);
+        EXPECT_EQ(IsNumber(c.text, NumberForm::ExponentE), c.e);
+        double v = -1;
+        EXPECT_EQ(IsNumber(c.text, NumberForm::ExponentED, &v), c.ed);
+        if (c.ed) EXPECT_DOUBLE_EQ(v, c.v);
+        else EXPECT_DOUBLE_EQ(v, -1);   // left alone when it is no number
+    }
+    // A number beyond the range of a double is a number, of infinite value.
+    double v = 0;
+    EXPECT_TRUE(IsNumber("1E999", NumberForm::ExponentED, &v));
+    EXPECT_TRUE(std::isinf(v));
 }
 
 TEST(Text, PiecesNeverReadOutOfRange) {

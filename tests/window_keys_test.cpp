@@ -3,7 +3,8 @@
 // events are made here as SDL would make them.
 #include <SDL.h>
 
-#include "platform/internal.h"
+#include "platform/platform.h"
+#include "platform/window.h"
 #include "tests/harness.h"
 
 namespace {

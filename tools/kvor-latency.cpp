@@ -21,7 +21,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pty.h"
 #include "sim/sim.h"
 
 extern char** environ;
@@ -252,17 +252,11 @@ int main(int argc, char** argv) {
     }
 
     Line line;
-    line.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (line.master < 0 || ::grantpt(line.master) != 0 || ::unlockpt(line.master) != 0)
-        Fail(std::string("no pseudo-terminal: ") + std::strerror(errno));
-    const std::string slavePath = ::ptsname(line.master);
-    // Held open and raw, so nothing is echoed before the station opens it.
-    int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios t;
-    if (slave < 0 || ::tcgetattr(slave, &t) != 0) Fail("cannot open " + slavePath);
-    ::cfmakeraw(&t);
-    ::tcsetattr(slave, TCSANOW, &t);
-    ::fcntl(line.master, F_SETFL, ::fcntl(line.master, F_GETFL) | O_NONBLOCK);
+    Pty pty;
+    std::string why;
+    if (!PtyOpen(pty, why)) Fail(why);
+    line.master = pty.master;
+    const std::string slavePath = pty.slavePath;
 
     pid_t pid = Spawn({kvor, "--headless", "--dir", station, "--com1", slavePath, "--com2", "none", "--trace", trace},
                       output);
@@ -336,7 +330,7 @@ int main(int argc, char** argv) {
         if (all || MonoMicros() > giveUp) break;
     }
     stop();
-    ::close(slave);
+    PtyClose(pty);
 
     std::vector<double> all, quiet, visited;
     size_t missing = 0, outside = 0;

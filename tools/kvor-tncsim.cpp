@@ -6,13 +6,8 @@
 //
 // The first line on standard output names what to give the station: the
 // slave device ("/dev/pts/7") or the TCP endpoint ("tcp:127.0.0.1:8001").
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/net.h"
+#include "platform/pty.h"
 #include "sim/sim.h"
 
 namespace {
@@ -84,7 +81,7 @@ struct Log {
 // loses it, as a serial line with nobody at the far end does.
 void Send(int fd, std::string_view s, bool socket) {
     while (!s.empty()) {
-        ssize_t n = socket ? ::send(fd, s.data(), s.size(), MSG_NOSIGNAL) : ::write(fd, s.data(), s.size());
+        long n = socket ? NetSend(fd, s.data(), s.size()) : long(::write(fd, s.data(), s.size()));
         if (n > 0) {
             s.remove_prefix(size_t(n));
             continue;
@@ -108,7 +105,7 @@ bool Serve(int fd, SimTnc& tnc, Log& log, bool socket) {
     bool open = true;
     if (n > 0) {
         char buf[1024];
-        ssize_t got = socket ? ::recv(fd, buf, sizeof buf, 0) : ::read(fd, buf, sizeof buf);
+        long got = socket ? NetRecv(fd, buf, sizeof buf) : long(::read(fd, buf, sizeof buf));
         if (got > 0) {
             std::string_view b(buf, size_t(got));
             log.Bytes("<", b);
@@ -235,52 +232,30 @@ int main(int argc, char** argv) {
     };
 
     if (tcpPort < 0) {
-        int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-            std::fprintf(stderr, "kvor-tncsim: no pseudo-terminal: %s\n", std::strerror(errno));
+        Pty pty;
+        if (!PtyOpen(pty, err)) {
+            std::fprintf(stderr, "kvor-tncsim: %s\n", err.c_str());
             return 1;
         }
-        std::string slavePath = ::ptsname(master);
-        // Hold the slave open, raw, so nothing the TNC says is echoed back
-        // to it before the station opens the line, and the line stays up
-        // while the station is away.
-        int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios t;
-        if (slave < 0 || ::tcgetattr(slave, &t) != 0) {
-            std::fprintf(stderr, "kvor-tncsim: cannot open %s: %s\n", slavePath.c_str(), std::strerror(errno));
-            return 1;
-        }
-        ::cfmakeraw(&t);
-        ::tcsetattr(slave, TCSANOW, &t);
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        const std::string& slavePath = pty.slavePath;
         std::printf("%s\n", slavePath.c_str());
         std::fflush(stdout);
         log.Line("start", "pty " + slavePath + (scenarioFile.empty() ? " built-in scenario" : " " + scenarioFile));
         auto tnc = fresh();
-        while (!gStop) Serve(master, *tnc, log, false);
-        ::close(slave);
-        ::close(master);
+        while (!gStop) Serve(pty.master, *tnc, log, false);
+        PtyClose(pty);
     } else {
-        int ls = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int yes = 1;
-        ::setsockopt(ls, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(uint16_t(tcpPort));
-        socklen_t len = sizeof a;
-        if (ls < 0 || ::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(ls, 4) != 0 ||
-            ::getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-            std::fprintf(stderr, "kvor-tncsim: cannot listen on 127.0.0.1:%d: %s\n", tcpPort, std::strerror(errno));
+        int port = tcpPort;
+        int ls = NetListenLoopback(port, err);
+        if (ls < 0) {
+            std::fprintf(stderr, "kvor-tncsim: cannot listen on 127.0.0.1:%d: %s\n", tcpPort, err.c_str());
             return 1;
         }
-        std::printf("tcp:127.0.0.1:%d\n", ntohs(a.sin_port));
+        std::printf("tcp:127.0.0.1:%d\n", port);
         std::fflush(stdout);
-        log.Line("start", "tcp 127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+        log.Line("start", "tcp 127.0.0.1:" + std::to_string(port));
         while (!gStop) {
-            pollfd pf{ls, POLLIN, 0};
-            if (::poll(&pf, 1, 250) <= 0) continue;
-            int c = ::accept4(ls, nullptr, nullptr, SOCK_CLOEXEC);
+            int c = NetAccept(ls, 250);
             if (c < 0) continue;
             // A serial line has one far end: the TNC is fresh for each
             // connection, and others wait until it ends.
@@ -288,9 +263,9 @@ int main(int argc, char** argv) {
             auto tnc = fresh();
             while (!gStop && Serve(c, *tnc, log, true)) {}
             log.Line("disconnect", "");
-            ::close(c);
+            NetClose(c);
         }
-        ::close(ls);
+        NetClose(ls);
     }
     log.Line("end", "");
     if (log.f) std::fclose(log.f);

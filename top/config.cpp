@@ -16,47 +16,30 @@
 #include <cctype>
 #include <type_traits>
 
-#include "core/core.h"
+#include "core/errors.h"
+#include "core/io.h"
+#include "core/lineentry.h"
+#include "core/prompt.h"
+#include "core/station.h"
 #include "core/text.h"
+#include "map/cursor.h"
+#include "map/redraw.h"
+#include "map/symbols.h"
+#include "platform/platform.h"
+#include "top/top.h"
 
 namespace {
 
 // One line of the open configuration file; false when there is none.
 bool ConfigLine(std::string& out) {
     std::string line;
-    int err = FileLineInput(3, line);
+    int err = FsLineInput(3, line);
     if (err != 0) {
         ErrorHandler(err);
         return false;
     }
     out = line;
     return true;
-}
-
-// A number that is a number from its first character to its last.
-bool ParseNumber(const std::string& field, double& value) {
-    std::string t = Trim(field);
-    size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) i++;
-    bool digits = false, point = false;
-    for (; i < t.size(); i++) {
-        char c = t[i];
-        if (c >= '0' && c <= '9') digits = true;
-        else if (c == '.' && !point) point = true;
-        else if ((c == 'E' || c == 'e') && digits) {
-            size_t j = i + 1;
-            if (j < t.size() && (t[j] == '+' || t[j] == '-')) j++;
-            if (j == t.size()) return false;
-            for (; j < t.size(); j++)
-                if (t[j] < '0' || t[j] > '9') return false;
-            break;
-        } else {
-            return false;
-        }
-    }
-    if (!digits) return false;
-    value = Val(t);
-    return std::isfinite(value);
 }
 
 std::string Flag(bool b) { return NumItem(b ? -1 : 0); }
@@ -73,18 +56,18 @@ void ReadConfig() {
     };
     auto number = [&](auto& into) {
         if (!ConfigLine(line)) return;
-        double v;
-        if (ParseNumber(FirstField(line), v)) into = static_cast<std::remove_reference_t<decltype(into)>>(v);
+        const std::string f = FirstField(line);
+        if (IsNumber(f, NumberForm::ExponentE)) into = static_cast<std::remove_reference_t<decltype(into)>>(Val(f));
         else bad = true;
     };
     auto flag = [&](bool& into) {
         if (!ConfigLine(line)) return;
-        double v;
-        if (ParseNumber(FirstField(line), v)) into = v != 0;
+        const std::string f = FirstField(line);
+        if (IsNumber(f, NumberForm::ExponentE)) into = Val(f) != 0;
         else bad = true;
     };
     std::string ignored;
-    // 1. The own record, stamped with the present time.
+    // Line 1, the own record, stamped with the present time.
     if (ConfigLine(line)) {
         S.PositList[0] = line;
         S.PositList[0].SetField(11, S.TimeGroup);
@@ -136,38 +119,34 @@ bool HoldsOwnPosition(const Rec80& r) {
 
 void StartupQueries() {
     const Rec80 configured = S.PositList[0];
-    // 1.
     ClearPromptLine();
     std::string call = Trim(LineEntry("Enter your  CALLSIGN or USERID ?  "));
     if (call.size() < 3) call = "NOCALL";
     S.OwnCall9 = Pad(UCase(call), 9);
-    // 2.
     S.TncBaud = "9600";
-    S.TncMode = "TNC";
+    S.TncMode = TncModes::Tnc;
     S.TncComPort = "COM1:";
     S.NavComPort = "COM2:";
-    // 3. The fleet display edition reaches its fleet over a network or a
+    // The fleet display edition reaches its fleet over a network or a
     // telephone line; its own record is the fleet's base.
     if (!S.StandardEdition && !S.YPEdition) {
         S.PositList[0] = S.OwnCall9 + " " + S.TimeGroupSp + "*******/3658.74N/07619.54W/TAVN";
         ClearPromptLine();
         std::string a = UCase(Ask("NETWORK? (TAVN, Lobonet, or Phone (N,F or P)"));
-        S.TncMode = a == "F" ? "lobonet" : "tavn";
+        S.TncMode = a == "F" ? TncModes::Lobonet : TncModes::Tavn;
         if (a == "P") {
-            S.TncMode = "Modem";
+            S.TncMode = TncModes::Modem;
             S.TncBaud = "1200";
         }
         ClearPromptLine();
         if (Ask("COM(1) or COM(2) serial port (1)") == "2") S.TncComPort = "COM2:";
     }
-    // 4.
     if (S.YPEdition) {
         S.HfMode = true;
         S.GpsEnabled = false;
         S.TncEnabled = true;
     }
-    // 5.
-    if (S.TncMode == "TNC" && !S.YPEdition) {
+    if (S.TncMode == TncModes::Tnc && !S.YPEdition) {
         ClearPromptLine();
         std::string a = Ask("COM(1), COM(2), or (N)one for TNC (1)");
         if (UCase(a) != "N") {
@@ -210,10 +189,10 @@ void StartupQueries() {
         ClearPromptLine();
         if (UCase(Ask("PC clock running on (Z)ulu or (L)ocal (L)")) == "Z") S.ZuluClock = true;
     }
-    // 6. The own position starts as the default one, and the map asks the
+    // The own position starts as the default one, and the map asks the
     // operator to put the cursor on it; a position the configuration gave
     // (with its symbol and comment) is kept instead, under the new call.
-    S.CurrentScreen = "MAP";
+    S.CurrentScreen = Screens::Map;
     DrawCursor();
     if (HoldsOwnPosition(configured)) {
         S.PositList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + configured.From(25);
@@ -266,16 +245,14 @@ void SaveOrAlterConfig() {
 }
 
 void SaveConfig() {
-    // 1. The map cursor goes to the own position.
+    // The map cursor goes to the own position.
     S.CurPosit = 0;
     DecodePosit(0);
     S.CursorLat = S.DecodedPosit.Lat;
     S.CursorLon = S.DecodedPosit.Lon;
-    S.CurrentScreen = "MAP";
-    // 2.
+    S.CurrentScreen = Screens::Map;
     Locate(23, 1);
     Print("Saving Configuration to " + S.ConfigFile + "...");
-    // 3.
     std::string text;
     auto line = [&](const std::string& s) { text += s + "\r\n"; };
     line(S.PositList[0].Trimmed());   // 1
@@ -299,6 +276,6 @@ void SaveConfig() {
     line(NumItem(S.NavRefresh));      // 19
     line(Flag(true));                 // 20
     line(Flag(S.ZuluClock));          // 21
-    // 4. Only a file that is in place is done.
+    // Only a file that is in place is done.
     if (SaveWholeFile(4, S.ConfigFile, text)) Print("  DONE!");
 }

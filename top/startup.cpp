@@ -1,8 +1,15 @@
 // Start-up: the station comes up in a fixed order (tables, display,
 // defaults, map list, configuration or start-up questions, serial ports,
 // TNC initialisation) and then enters the main loop.
-#include "core/core.h"
+#include "core/io.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
+#include "link/tnc.h"
+#include "map/mapfiles.h"
+#include "map/redraw.h"
+#include "platform/platform.h"
+#include "top/top.h"
 
 namespace {
 
@@ -35,14 +42,8 @@ void DrawTitle() {
     Print("Packet position reporting, version " + S.Version);
 }
 
-}  // namespace
-
-void SelectEdition(Edition e) {
-    S.TheEdition = e;
-    S.StandardEdition = e == Edition::Standard;
-    S.YPEdition = e == Edition::YP;
-}
-
+// The defaults that the configuration and the questions start from, the
+// title, and the notice that prompts hold up the station's work.
 void InitDefaults() {
     S.RowHeight = 14 * S.RowScale;
     S.DupeFilterOff = false;
@@ -62,47 +63,45 @@ void InitDefaults() {
     Print("***| Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***");
 }
 
+}  // namespace
+
+void SelectEdition(Edition e) {
+    S.StandardEdition = e == Edition::Standard;
+    S.YPEdition = e == Edition::YP;
+}
+
 void StartUp() {
-    // 1. Edition and tables: the edition was fixed by SelectEdition; the
-    // tables are created empty with the station.
+    // The edition was fixed by SelectEdition; the tables are created empty
+    // with the station.
     S.Version = "2.12";
-    // 2.
     Cls();
-    S.CurrentScreen = "OTHR";
-    // 3.
+    S.CurrentScreen = Screens::Other;
     S.MapListFile = S.StandardEdition ? "MAPLIST.map" : "MAPLIST.YP";
-    // 4. The 640 x 350 screen is always there.
+    // The 640 x 350 screen is always there.
     S.DisplayType = "EGA";
     S.YCentre = 200;
     S.YScale = 1;
     S.RowScale = 1;
-    // 5.
     InitDefaults();
-    // 6.
     S.AlarmIndex = -1;
     S.DownloadLabel = "Default Positions";
-    S.PosCorCount = 0;
     S.ListPageRows = 16;
     S.BcnPeriod = S.PosPeriod = S.ObjPeriod = S.MsgPeriod = 5;
     S.UnprotoPath = "RELAY";
-    S.MorseTiming = 15;
-    S.MsgLineNo = 0;
-    // 7. The map list; without it the station ends here.
+    // The map list; without it the station ends here.
     ReadMapList();
-    // 8.
     S.ConfigFile = "\\CFIG212.TVN";
     Box(0, RowTop(25), 630, RowBottom(25), 11);
     if (S.StandardEdition) {
-        S.TncMode = "TNC";
+        S.TncMode = TncModes::Tnc;
         S.ConfigFile = "\\CFIG212.KVO";
     }
     if (S.YPEdition) S.ConfigFile = "\\CFIG212.YP";
-    // 9.
     S.LastError = 0;
     Locate(22, 3);
     S.NavRefresh = 60;
     S.PositPeriod = 120;
-    // 10. The configuration file, or the questions when there is none (or
+    // The configuration file, or the questions when there is none (or
     // it ends early); with a file the map is shown.
     ReadConfig();
     if (S.LastError != 0) {
@@ -111,31 +110,22 @@ void StartUp() {
     } else {
         ShowMap();
     }
-    // 11.
-    if (S.TncMode == "TNC") S.OwnCall = RTrim(S.PositList[0].Field(1, 9));
-    // 12.
+    if (S.TncMode == TncModes::Tnc) S.OwnCall = RTrim(S.PositList[0].Field(1, 9));
     std::string dest = S.StandardEdition ? "/KVOR " : "/TESKAR ";
     S.LatestList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + dest + S.Version + " on line.";
-    // 13.
     S.StartupView = MapView{S.CentreLat, S.CentreLon, S.Range};
-    // 14. Serial ports.
+    // Serial ports.
     const std::string options = ",N,8,1,CS0,DS0,CD0";
     if (S.TncEnabled) OpenCom(1, S.TncComPort + S.TncBaud + options, 2048);
     if (S.GpsEnabled || S.WxStation) OpenCom(2, S.NavComPort + S.NavBaud + options, 1024);
-    // 15.
     if (S.StandardEdition || S.YPEdition) {
         InitialiseTnc(S.UnprotoPath);
         S.QueryCount = 2;
     }
-    // 16.
     if (S.SatnavEnabled) OpenCom(2, "COM2:600,n,8,1,cs0,ds0,cd0", 2048);
-    // 17.
-    if (S.TncMode == "lobonet") ComPrint(1, "\r");
-    // 18.
+    if (S.TncMode == TncModes::Lobonet) ComPrint(1, "\r");
     FlushTncInput();
-    // 19.
     if (S.DisplayType == "EGA") Color(15, 0);
-    // 20.
     if (S.StandardEdition || S.YPEdition) {
         if (S.YPEdition) S.PositList[0].SetField(26, "0000.00N/00000.00W/Default");
         if (S.OwnPosDefault) {
@@ -151,7 +141,5 @@ void StartUp() {
         Print("*****|    Hit  H  or ?  for Help    |***|    Hit Space Bar to draw MAP   |*****");
         Box(0, RowTop(25), 630, RowBottom(25), 14);
     }
-    // 21.
-    S.ComDeviceName = "COMM";
     S.CurrentFileName = "COMM";
 }

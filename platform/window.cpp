@@ -1,41 +1,15 @@
-// The presenters and the one wait.
-//
-// The window presenter shows the picture in a real window, scaled to a 4:3
-// picture as on the monitor the station was made for, and turns key events
-// into the station's keys.  The headless presenter shows nothing and takes
-// keys from standard input when that is a pipe or a file.  The test
-// presenter's wait moves the test clock by one step.
-//
-// Every place where the station waits comes here: Wait sleeps until a key,
-// a serial byte or the next clock step arrives, presents the picture when it
-// has changed, writes a screen dump when F12 or SIGUSR1 asked for one, and
-// throws QuitRequest once when the window was closed or SIGTERM, SIGINT or
-// SIGHUP arrived.  Nothing spins.
+// The window presenter: the picture in a real window, scaled to a 4:3
+// picture as on the monitor the station was made for, and SDL's key and
+// text events turned into the station's keys.
 #include <SDL.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "platform/internal.h"
-
-PlatformGlobals G;
-extern bool gKeysEnded;
-extern uint64_t gKeyArrivals;
+#include "platform/window.h"
 
 namespace {
-
-volatile sig_atomic_t gDumpWanted = 0;
-volatile sig_atomic_t gQuitSignals = 0;
-int gQuitDelivered = 0;
-int gWakePipe[2] = {-1, -1};
-bool gStdinOpen = false;
-uint64_t gLastArrivals = 0;
-uint64_t gLastKeyArrivals = 0;
 
 SDL_Window* gWindow = nullptr;
 SDL_Renderer* gRenderer = nullptr;
@@ -44,42 +18,6 @@ SDL_Texture* gSharp = nullptr;     // the picture made larger by whole pixels
 int gSharpX = 2, gSharpY = 3;
 uint64_t gPresented = ~0ull;
 Uint32 gWakeEvent = 0;
-std::function<void()> gIdleHook;
-
-void OnDumpSignal(int) {
-    gDumpWanted = 1;
-    if (gWakePipe[1] >= 0) { char c = 'd'; (void)!::write(gWakePipe[1], &c, 1); }
-}
-
-void OnQuitSignal(int) {
-    gQuitSignals = gQuitSignals + 1;
-    if (gQuitSignals >= 3) _exit(1);
-    if (gWakePipe[1] >= 0) { char c = 'q'; (void)!::write(gWakePipe[1], &c, 1); }
-}
-
-void InstallSignals() {
-    struct sigaction sa{};
-    sa.sa_handler = OnDumpSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGUSR1, &sa, nullptr);
-    sa.sa_handler = OnQuitSignal;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-}
-
-// Milliseconds until the clock's next step.
-int MsToNextTick() {
-    double secs;
-    int y, m, d;
-    RealNow(secs, y, m, d);
-    double ticks = secs * (TicksPerDay / 86400.0);
-    double next = (std::floor(ticks) + 1) / (TicksPerDay / 86400.0);
-    int ms = int((next - secs) * 1000.0) + 1;
-    return ms < 1 ? 1 : ms > 60 ? 60 : ms;
-}
 
 void ReportFirstFrame() {
     if (G.firstFramePresented) return;
@@ -88,7 +26,7 @@ void ReportFirstFrame() {
         std::fprintf(stderr, "kvor: first frame presented %.1f ms after start\n", (MonoSeconds() - G.startSeconds) * 1000.0);
 }
 
-// ---- Window -------------------------------------------------------------
+}  // namespace
 
 void WindowPresent(bool force) {
     if (!gRenderer) return;
@@ -161,6 +99,8 @@ void WindowStop() {
     gWindow = nullptr;
     SDL_Quit();
 }
+
+namespace {
 
 int AltCode(SDL_Keycode k) {
     static const char* rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -257,14 +197,12 @@ void WindowText(const char* utf8) {
     }
 }
 
-namespace {
-
 void WindowWait() {
     SDL_Event e;
     bool got = SDL_WaitEventTimeout(&e, MsToNextTick());
     while (got) {
         switch (e.type) {
-            case SDL_QUIT: gQuitSignals = gQuitSignals + 1; break;
+            case SDL_QUIT: QuitAsked(); break;
             case SDL_KEYDOWN: WindowKey(e.key); break;
             case SDL_TEXTINPUT: WindowText(e.text.text); break;
             case SDL_WINDOWEVENT:
@@ -278,183 +216,8 @@ void WindowWait() {
     WindowPresent(false);
 }
 
-// ---- Headless -----------------------------------------------------------
-
-std::string gStdinPending;
-
-void HeadlessKeys(const char* buf, size_t n) {
-    gStdinPending.append(buf, n);
-    size_t i = 0;
-    while (i < gStdinPending.size()) {
-        unsigned char c = static_cast<unsigned char>(gStdinPending[i]);
-        if (c == 0) {   // the station's own form: NUL and a scan code
-            if (i + 1 >= gStdinPending.size()) break;
-            PushKey(ExtKey(static_cast<unsigned char>(gStdinPending[i + 1])));
-            i += 2;
-        } else if (c == 27 && i + 2 < gStdinPending.size() && gStdinPending[i + 1] == '[') {
-            char t = gStdinPending[i + 2];
-            int scan = t == 'A' ? Scan::Up : t == 'B' ? Scan::Down : t == 'C' ? Scan::Right : t == 'D' ? Scan::Left
-                     : t == 'H' ? Scan::Home : t == 'F' ? Scan::End : 0;
-            if (scan) { PushKey(ExtKey(scan)); i += 3; }
-            else { PushKey("\x1b"); i++; }
-        } else {
-            PushKey(std::string(1, c == '\n' ? '\r' : c == 127 ? '\b' : char(c)));
-            i++;
-        }
-    }
-    gStdinPending.erase(0, i);
+void WindowWake() {
+    SDL_Event e{};
+    e.type = gWakeEvent;
+    SDL_PushEvent(&e);
 }
-
-void HeadlessWait() {
-    pollfd fds[2];
-    int n = 0;
-    fds[n++] = {gWakePipe[0], POLLIN, 0};
-    if (gStdinOpen) fds[n++] = {0, POLLIN, 0};
-    int r = ::poll(fds, nfds_t(n), MsToNextTick());
-    if (r <= 0) return;
-    if (fds[0].revents & POLLIN) {
-        char buf[64];
-        while (::read(gWakePipe[0], buf, sizeof buf) > 0) {}
-    }
-    if (n > 1 && (fds[1].revents & (POLLIN | POLLHUP))) {
-        char buf[256];
-        ssize_t got = ::read(0, buf, sizeof buf);
-        if (got > 0) HeadlessKeys(buf, size_t(got));
-        else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-            gStdinOpen = false;
-            gKeysEnded = true;
-        }
-    }
-}
-
-}  // namespace
-
-void WakeMain() {
-    if (G.kind == PresenterKind::Window) {
-        SDL_Event e{};
-        e.type = gWakeEvent;
-        SDL_PushEvent(&e);
-    } else if (gWakePipe[1] >= 0) {
-        char c = 'w';
-        (void)!::write(gWakePipe[1], &c, 1);
-    }
-}
-
-void Wait() {
-    if (gQuitSignals > 0 && gQuitDelivered == 0) {
-        gQuitDelivered = 1;
-        throw QuitRequest{};
-    }
-    if (gDumpWanted) {
-        gDumpWanted = 0;
-        DumpScreen();
-    }
-    if (G.kind == PresenterKind::Test) {
-        if (!KeyWaiting() && gIdleHook) {
-            auto hook = std::move(gIdleHook);
-            gIdleHook = nullptr;
-            hook();
-        }
-        // Time passes by one clock step at every wait.
-        if (++G.testWaits > G.testMaxWaits) throw ProgramEnded{-1};
-        TestPlatform::Step(1);
-        gLastArrivals = gSerialArrivals;
-        return;
-    }
-    // Nothing to wait for when a key or serial bytes arrived since the last
-    // wait.
-    if (gKeyArrivals == gLastKeyArrivals && gSerialArrivals == gLastArrivals) {
-        if (G.kind == PresenterKind::Window) WindowWait();
-        else HeadlessWait();
-    } else if (G.kind == PresenterKind::Window) {
-        WindowPresent(false);
-    }
-    gLastArrivals = gSerialArrivals;
-    gLastKeyArrivals = gKeyArrivals;
-    if (gQuitSignals > 0 && gQuitDelivered == 0) {
-        gQuitDelivered = 1;
-        throw QuitRequest{};
-    }
-    if (gDumpWanted) {
-        gDumpWanted = 0;
-        DumpScreen();
-    }
-}
-
-PresenterKind Presenter() { return G.kind; }
-
-std::string PlatformStart(const PlatformOptions& opt) {
-    G = PlatformGlobals{};
-    G.startSeconds = MonoSeconds();
-    G.dir = opt.dir;
-    G.timing = opt.timing;
-    G.kind = opt.presenter;
-    Scr = ScreenState{};
-    Cls();
-    KeysReset();
-    SerialResetAll();
-    SetComEndpoint(1, opt.com1);
-    SetComEndpoint(2, opt.com2);
-    if (::pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return "cannot make the wake pipe";
-    InstallSignals();
-    if (G.kind == PresenterKind::Window) {
-        bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-        std::string err = haveDisplay ? WindowStart() : "no display";
-        if (!err.empty()) {
-            if (haveDisplay) std::fprintf(stderr, "kvor: no window (%s); running headless\n", err.c_str());
-            WindowStop();
-            G.kind = PresenterKind::Headless;
-        }
-    }
-    if (G.kind == PresenterKind::Headless) {
-        int fl = fcntl(0, F_GETFL);
-        gStdinOpen = fl >= 0 && !isatty(0);
-        if (gStdinOpen) fcntl(0, F_SETFL, fl | O_NONBLOCK);
-        if (!gStdinOpen) gKeysEnded = true;
-    }
-    if (G.kind == PresenterKind::Window) {
-        SoundStart();
-        WindowPresent(true);
-    }
-    return "";
-}
-
-void PlatformStop() {
-    SerialStopAll();
-    FileCloseAll();
-    SoundStop();
-    if (G.kind == PresenterKind::Window) WindowStop();
-}
-
-void EndProgram(int code) {
-    if (G.kind == PresenterKind::Test) throw ProgramEnded{code};
-    PlatformStop();
-    std::fflush(nullptr);
-    std::exit(code);
-}
-
-namespace TestPlatform {
-
-void Start(const std::string& dir) {
-    SerialStopAll();
-    FileCloseAll();
-    G = PlatformGlobals{};
-    G.kind = PresenterKind::Test;
-    G.dir = dir;
-    Scr = ScreenState{};
-    Cls();
-    KeysReset();
-    SerialResetAll();
-    SetComEndpoint(1, "test");
-    SetComEndpoint(2, "test");
-    gQuitSignals = 0;
-    gQuitDelivered = 0;
-    gDumpWanted = 0;
-    gLastArrivals = gSerialArrivals;
-    gIdleHook = nullptr;
-    SetTime(12, 0, 0);
-}
-
-void WhenIdle(std::function<void()> hook) { gIdleHook = std::move(hook); }
-
-}  // namespace TestPlatform

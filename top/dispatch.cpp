@@ -8,14 +8,31 @@
 // of an extended key too, so the extended codes 97 to 122 act as 65 to 90:
 // ctrl-PgDn (118) zooms in as 86, ctrl-left (115) deletes as Del (83).
 //
-// A table entry whose routine is still nullptr is a key whose command lives
-// in a part of the station that is not in this build yet; the comment beside
-// it names the routine it will call.  Such a key does nothing but the
-// closing steps until its part lands.
+// A key bound to nullptr runs only the closing steps; the comment beside it
+// names the routine the key stands for.
 #include <array>
 
-#include "core/core.h"
+#include "core/controls.h"
+#include "core/lineentry.h"
+#include "core/prompt.h"
+#include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
+#include "files/backup.h"
+#include "help/help.h"
+#include "link/path.h"
+#include "link/schedule.h"
+#include "link/talk.h"
+#include "link/tnc.h"
+#include "lists/lists.h"
+#include "map/cursor.h"
+#include "map/geometry.h"
+#include "map/mapfiles.h"
+#include "map/postext.h"
+#include "map/redraw.h"
+#include "map/symbols.h"
+#include "platform/platform.h"
+#include "top/top.h"
 
 namespace {
 
@@ -46,7 +63,7 @@ void NetconToggle() {
 }
 
 void UplinkToggle() {
-    if (S.TncMode != "TNC" && S.TncMode != "ModemOff") return;
+    if (S.TncMode != TncModes::Tnc && S.TncMode != TncModes::ModemOff) return;
     Locate(24, 1);
     S.UplinkOn = !S.UplinkOn;
     if (S.UplinkOn) {
@@ -117,10 +134,10 @@ void NextWeatherStation() {
     }
     S.WxIndex = found;
     if (found >= 0) {
-        // ShowWeather(WxIndex), the weather part's, shows its report here.
+        // ShowWeather(WxIndex) shows the station's report here.
         S.CurPosit = S.WxIndex;
         S.Hooked = false;
-        // MarkStation() in colour 9, the hooked-station part's, marks it.
+        // MarkStation() marks it here in colour 9.
     } else {
         Locate(1, 17);
         Print(Spaces(34));
@@ -149,16 +166,16 @@ void Toggle(bool& flag) {
 // elsewhere.
 void PageKey(int direction) {
     int step = S.ListPageRows * direction;
-    if (S.CurrentScreen == "LATEST" || S.CurrentScreen == "WHEN") {
+    if (S.CurrentScreen == Screens::Latest || S.CurrentScreen == Screens::When) {
         S.ListStart += step;
-        if (S.CurrentScreen == "LATEST") {
+        if (S.CurrentScreen == Screens::Latest) {
             S.LastCommand = "L";
             ShowLatest();
         } else {
             S.LastCommand = "W";
             ShowWhen();
         }
-    } else if (S.CurrentScreen == "POSITS") {
+    } else if (S.CurrentScreen == Screens::Posits) {
         S.PositListStart += step;
         S.LastCommand = "P";
         ShowPosits();
@@ -170,7 +187,7 @@ void PageKey(int direction) {
 // Up and Down move the map cursor, and the list marker one row on the list
 // screens, where DrawCursor draws the marker instead of the cursor.
 void MarkerKey(int rows) {
-    if (S.CurrentScreen == "LATEST" || S.CurrentScreen == "POSITS") S.MarkerY += float(rows) * S.RowHeight;
+    if (S.CurrentScreen == Screens::Latest || S.CurrentScreen == Screens::Posits) S.MarkerY += float(rows) * S.RowHeight;
     MoveCursor(-float(rows) * 5 / S.PixPerDegLat, 0);
 }
 
@@ -205,7 +222,7 @@ void DeleteHooked() {
 // ---- The key tables ------------------------------------------------------------
 
 const KeyBinding kSingleKeys[] = {
-    {'A', [] { if (S.TncMode == "TNC") ShowAllList(); }},
+    {'A', [] { if (S.TncMode == TncModes::Tnc) ShowAllList(); }},
     {'B', ShowBeaconText},
     {'C', ControlsLine},
     {'D', PlotReportedPositions},
@@ -300,41 +317,37 @@ Command Lookup(const KeyBinding (&table)[N], int code) {
 }  // namespace
 
 void DispatchKey() {
-    // 1.
     std::string& key = S.ScratchKey;
     key = InKey();
-    // 2. A cursor read-out left pending by a quick run of keys is shown
+    // A cursor read-out left pending by a quick run of keys is shown
     // once the keys pause.
     if (S.ReadoutPending && Timer() - S.LastKeyTime > 0.1f) ShowCursor();
-    // 3.
     if (key.empty()) return;
-    // 4. Any key ends the VIEW mode.
+    // Any key ends the VIEW mode.
     S.PacketView = false;
-    // 5. Enter acts on what the screen shows; the routines may leave the key
+    // Enter acts on what the screen shows; the routines may leave the key
     // text empty, as it was, or "L" or "P" to have the list drawn again.
     if (key == "\r") {
-        // On the LATEST and POSITS screens the hooked-station menus answer
-        // Enter; that part is not in this build yet.
-        if (S.CurrentScreen == "MAP") HookAtCursor();
+        // On the LATEST and POSITS screens LatestHookMenu and PositHookMenu
+        // answer Enter here.
+        if (S.CurrentScreen == Screens::Map) HookAtCursor();
     }
-    // 6. A capital L, P or F asks the fleet edition for a new download.
+    // A capital L, P or F asks the fleet edition for a new download.
     if (key == "L" || key == "P" || key == "F") S.LastDownload = 0;
-    // 7.
     key = UCase(key);
     S.LastCommand = key;
-    // 8.
     Command run = nullptr;
     if (key.size() == 1) run = Lookup(kSingleKeys, static_cast<unsigned char>(key[0]));
     else if (key.size() == 2 && key[0] == '\0') run = Lookup(kExtendedKeys, static_cast<unsigned char>(key[1]));
     if (run) run();
-    // 9. Closing steps, after every key read.
+    // Closing steps, after every key read.
     S.LastKeyTime = Timer();
     if (S.NetconOn) {
         Locate(24, 1);
         Print("***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
         Box(0, RowTop(24), 639, RowBottom(24), 12);
     }
-    if (S.CurrentScreen != "MAP") {
+    if (S.CurrentScreen != Screens::Map) {
         S.Hooked = false;
         S.ShowAll = true;
     }

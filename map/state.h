@@ -49,7 +49,7 @@ struct MapState {
     MapView StartupView, DefaultView;
 
     // Screen geometry of the 640 x 350 screen.
-    float XCentre = 320, YCentre = 200, YScale = 1;
+    float YCentre = 200, YScale = 1;
 
     // Map list and loaded maps.
     std::array<MapListEntry, 71> MapList;   // entries 1..MapCount
@@ -87,75 +87,4 @@ struct MapState {
     bool ReadoutPending = false;
     int StepIndex = 0;
     float HookCircleX = 0, HookCircleY = 0;
-    int HookColour = 14;
 };
-
-// The symbol characters of the menu letters "@" and "A" to "Z", in order;
-// "*" and the grave accent are symbols too, chosen by typing them.
-inline constexpr char SymbolTable[] = "@'[o#!:&)},+.]x/;-=~\\(>_%Yz";
-
-// ---- Routines ----------------------------------------------------------
-// Geometry and view (longitude positive west).
-void ProjectToScreen(float lat, float lon, float& x, float& y);
-void ComputeScale();
-void ClampRange();
-bool IsOnScreen(float lat, float lon);
-void DrawScaleBar();
-// The view commands: the range times factor about the cursor (PgUp, PgDn,
-// ctrl-PgUp, ctrl-PgDn), the centre to the cursor (Home), the start-up view
-// (End) and the map list's view (1); each ends in ShowMap.
-void ZoomAtCursor(float factor);
-void CentreOnCursor();
-void ShowStartupView();
-void ShowDefaultView();
-// The start-up range for a map list range v: the largest power of two not
-// above v.
-float PowerOfTwoRange(float v);
-
-// Map list and map files.
-void ReadMapList();
-void ChooseMap();
-void FindOrLoadMap();
-void LoadMap();
-void ShowMapBorders();
-// The 7 command: the last two fitting maps exchanged.
-void SwapMaps();
-
-// Drawing.
-void ShowMap();
-// ShowMap from its second step, without a new choice of map.
-void ShowMapNoChoice();
-void RedrawMap();
-void DrawPlaceLabels();
-void ShowFeaturesOff();
-// The tint on or off: the foreground and background colours (15 on 0, or 8
-// on 15 while tinted) and the screen's text colours set to them.
-void SetTint(bool on);
-
-// Symbols.
-void DecodePosit(int index);
-void DecodePositRecord(const std::string& record, bool marked);
-void PlotStation(int index);
-void PlotAllStations();
-void DrawSymbol(char symbol, float x, float y, int colour);
-void DrawCourseLine(float distance, int colour);
-float ReportAge(const std::string& stamp);
-void AskSymbol(std::string& result);
-void DrawBearingLines();
-// The D command: every station drawn once more at its reported position.
-void PlotReportedPositions();
-
-// Cursor and hooking.
-void MoveCursor(float dLat, float dLon);
-void DrawCursor();
-void ShowCursor();
-void HookAtCursor();
-void Unhook();
-void StepStation(int d);
-void ShowOwnPosHint();
-
-// Position text and grid squares.
-void FormatPosition(float lat, float lon, std::string& latText, std::string& lonText);
-void GridToPosition(const std::string& line, int c, const std::string& sender9,
-                    std::string& position, std::string& label, float& smallestRange);
-void ShowGridSquares();

@@ -1,0 +1,40 @@
+// The station's file and port operations: the platform's operations with
+// every failure handed to the error handler, which retries the operation or
+// goes on after it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+void OpenCom(int channel, std::string_view settings, int bufsize);
+int Loc(int channel);
+std::string ComInput(int channel, int n);
+void ComPrint(int channel, std::string_view text);
+
+// Returns true when the file is open; otherwise LastError tells why.
+bool OpenFile(int channel, std::string_view name, FileMode mode);
+std::string LineInputFile(int channel);
+std::string InputItemFile(int channel);
+// bad is set when the item is not a number.
+double InputNumberFile(int channel, bool* bad = nullptr);
+bool EofFile(int channel);
+void PrintFile(int channel, std::string_view text);
+void PrintFileLn(int channel, std::string_view text = "");
+// Returns false when what was written could not be put in place.
+bool CloseFile(int channel);
+void CloseAllFiles();
+void KillFile(std::string_view name);
+std::vector<std::string> FilesMatching(std::string_view pattern);
+
+// Saves text as the whole of a file that holds the station's state.  The
+// previous copy stays whole unless all of it was written; a failure is
+// marked on row 1 after the file name ("-NotSaved", or "-BadName"), kept in
+// LastError, and the station goes on.  Returns true when the file is saved.
+bool SaveWholeFile(int channel, std::string_view name, std::string_view text);
+
+// Print zones for files and screen lines: text padded to the next multiple
+// of 14 columns.
+std::string Zoned(std::string_view text);

@@ -1,0 +1,25 @@
+// The prompt line, the delay and the printed number (see prompt.h).
+#include "core/prompt.h"
+#include "core/tables.h"
+#include "core/text.h"
+#include "platform/platform.h"
+
+
+void ClearPromptLine() {
+    Locate(23, 1);
+    Print(Spaces(79));
+    Box(0, RowTop(23) - 1, 639, RowBottom(23) + 1, 11);
+    Locate(23, 2);
+}
+
+void Delay(float seconds) {
+    float t0 = Timer();
+    for (;;) {
+        float now = Timer();
+        if (now < t0) t0 = now;   // midnight passed: the wait starts again
+        if (now - seconds >= t0) return;
+        Wait();
+    }
+}
+
+void PrintNum(double x) { Print(NumItem(x)); }

@@ -1,0 +1,5 @@
+// The beacon log: AllList and its log files.
+#pragma once
+
+void AllAppend();
+void BeaconLogSave();

@@ -1,0 +1,6 @@
+// The help screens' state.
+#pragma once
+
+struct HelpState {
+    bool HelpPage = false;
+};

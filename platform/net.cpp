@@ -1,0 +1,90 @@
+// Sockets (see net.h).
+#include "platform/net.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+int NetConnect(std::string_view hostPort, int timeoutMs) {
+    size_t colon = hostPort.rfind(':');
+    if (colon == std::string_view::npos) return -1;
+    std::string host(hostPort.substr(0, colon)), port(hostPort.substr(colon + 1));
+    addrinfo hints{}, *res = nullptr;
+    hints.ai_socktype = SOCK_STREAM;
+    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &res) != 0) return -1;
+    int fd = -1;
+    for (addrinfo* a = res; a; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0) continue;
+        int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
+        if (r != 0 && errno == EINPROGRESS) {
+            pollfd pf{fd, POLLOUT, 0};
+            int err = 0;
+            socklen_t len = sizeof err;
+            if (::poll(&pf, 1, timeoutMs) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
+                r = 0;
+        }
+        if (r == 0) break;
+        ::close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(res);
+    return fd;
+}
+
+int NetListenLoopback(int& port, std::string& error) {
+    int ls = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (ls < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    int yes = 1;
+    ::setsockopt(ls, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    socklen_t len = sizeof a;
+    if (::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(ls, 4) != 0 ||
+        ::getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        error = std::strerror(errno);
+        ::close(ls);
+        return -1;
+    }
+    port = ntohs(a.sin_port);
+    return ls;
+}
+
+int NetAccept(int listener, int timeoutMs) {
+    pollfd pf{listener, POLLIN, 0};
+    if (::poll(&pf, 1, timeoutMs) <= 0) return -1;
+    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+bool NetSocketPair(int& first, int& second, std::string& error) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    first = fds[0];
+    second = fds[1];
+    return true;
+}
+
+long NetSend(int fd, const char* data, size_t n) { return long(::send(fd, data, n, MSG_NOSIGNAL)); }
+
+long NetRecv(int fd, char* buf, size_t n) { return long(::recv(fd, buf, n, 0)); }
+
+void NetClose(int fd) {
+    if (fd >= 0) ::close(fd);
+}

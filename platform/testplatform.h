@@ -1,0 +1,48 @@
+// The test platform: a presenter whose clock, keys and serial traffic a test
+// drives by hand.  Its wait moves the clock on by one step and never sleeps;
+// its ports named "test" are fed by the test and record what the station
+// sends; its tones are recorded instead of played; EndProgram throws
+// ProgramEnded instead of ending the process.
+//
+// Only tests, benchmarks and fuzz targets include this header.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+// Thrown by EndProgram on the test platform instead of ending the process,
+// and by the wait once a limit set with EndAfterWaits is reached (code -1).
+struct ProgramEnded { int code; };
+
+struct ToneEvent { int hz; float ticks; };
+
+namespace TestPlatform {
+// Fresh screen, keys, ports, clock and sound; files go to dir.
+void Start(const std::string& dir);
+// The clock: set to a time of day, or moved by whole clock steps.
+void SetTime(int hour, int minute, double second);
+void SetHundredths(int hundredths);
+void SetDate(int year, int month, int day);
+void Step(int ticks = 1);
+// Bytes that arrive on a port now, or when the clock reaches a time.
+void Feed(int com, std::string_view bytes);
+void FeedAt(int com, float timer, std::string_view bytes);
+// Makes the next operations on a port fail with an error number.
+void FailPort(int com, int err);
+// Keys typed.
+void Type(std::string_view text);     // each character one key; '\n' is Enter
+void Key(std::string key);
+const std::vector<ToneEvent>& Tones();
+// Runs once, at the next wait that finds no key queued: a test looks at
+// the screen while the station waits for the operator, then types.
+void WhenIdle(std::function<void()> hook);
+int Waits();                           // how many times Wait ran
+// The program ends (ProgramEnded, code -1) at the n-th wait from now, so a
+// test can stop a routine that waits for ever and read the screen; 0 takes
+// the limit away.
+void EndAfterWaits(int n);
+}

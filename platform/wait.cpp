@@ -1,0 +1,153 @@
+// The one wait, and the platform's start and end.
+//
+// Every place where the station waits comes here: Wait sleeps in the
+// presenter until a key, a serial byte or the next clock step arrives,
+// presents the picture when it has changed, writes a screen dump when F12
+// or SIGUSR1 asked for one, and throws QuitRequest once when the window was
+// closed or SIGTERM, SIGINT or SIGHUP arrived.  Nothing spins.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/internal.h"
+
+PlatformGlobals G;
+
+namespace {
+
+volatile sig_atomic_t gDumpWanted = 0;
+volatile sig_atomic_t gQuitSignals = 0;
+int gQuitDelivered = 0;
+int gWakePipe[2] = {-1, -1};
+uint64_t gLastArrivals = 0;
+uint64_t gLastKeyArrivals = 0;
+
+void OnDumpSignal(int) {
+    gDumpWanted = 1;
+    if (gWakePipe[1] >= 0) { char c = 'd'; (void)!::write(gWakePipe[1], &c, 1); }
+}
+
+void OnQuitSignal(int) {
+    gQuitSignals = gQuitSignals + 1;
+    if (gQuitSignals >= 3) _exit(1);
+    if (gWakePipe[1] >= 0) { char c = 'q'; (void)!::write(gWakePipe[1], &c, 1); }
+}
+
+void InstallSignals() {
+    struct sigaction sa{};
+    sa.sa_handler = OnDumpSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &sa, nullptr);
+    sa.sa_handler = OnQuitSignal;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
+void QuitAsked() { gQuitSignals = gQuitSignals + 1; }
+
+void WaitReset() {
+    gQuitSignals = 0;
+    gQuitDelivered = 0;
+    gDumpWanted = 0;
+    gLastArrivals = gSerialArrivals;
+}
+
+int WakeFd() { return gWakePipe[0]; }
+
+void WakeMain() {
+    if (G.kind == PresenterKind::Window) {
+        WindowWake();
+    } else if (gWakePipe[1] >= 0) {
+        char c = 'w';
+        (void)!::write(gWakePipe[1], &c, 1);
+    }
+}
+
+void Wait() {
+    if (gQuitSignals > 0 && gQuitDelivered == 0) {
+        gQuitDelivered = 1;
+        throw QuitRequest{};
+    }
+    if (gDumpWanted) {
+        gDumpWanted = 0;
+        DumpScreen();
+    }
+    if (G.kind == PresenterKind::Test) {
+        TestWait();
+        gLastArrivals = gSerialArrivals;
+        return;
+    }
+    // Nothing to wait for when a key or serial bytes arrived since the last
+    // wait.
+    if (gKeyArrivals == gLastKeyArrivals && gSerialArrivals == gLastArrivals) {
+        if (G.kind == PresenterKind::Window) WindowWait();
+        else HeadlessWait();
+    } else if (G.kind == PresenterKind::Window) {
+        WindowPresent(false);
+    }
+    gLastArrivals = gSerialArrivals;
+    gLastKeyArrivals = gKeyArrivals;
+    if (gQuitSignals > 0 && gQuitDelivered == 0) {
+        gQuitDelivered = 1;
+        throw QuitRequest{};
+    }
+    if (gDumpWanted) {
+        gDumpWanted = 0;
+        DumpScreen();
+    }
+}
+
+PresenterKind Presenter() { return G.kind; }
+
+std::string PlatformStart(const PlatformOptions& opt) {
+    G = PlatformGlobals{};
+    G.startSeconds = MonoSeconds();
+    G.dir = opt.dir;
+    G.timing = opt.timing;
+    G.kind = opt.presenter;
+    Scr = ScreenState{};
+    Cls();
+    KeysReset();
+    SerialResetAll();
+    SetComEndpoint(1, opt.com1);
+    SetComEndpoint(2, opt.com2);
+    if (::pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return "cannot make the wake pipe";
+    InstallSignals();
+    if (G.kind == PresenterKind::Window) {
+        bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+        std::string err = haveDisplay ? WindowStart() : "no display";
+        if (!err.empty()) {
+            if (haveDisplay) std::fprintf(stderr, "kvor: no window (%s); running headless\n", err.c_str());
+            WindowStop();
+            G.kind = PresenterKind::Headless;
+        }
+    }
+    if (G.kind == PresenterKind::Headless) HeadlessStart();
+    if (G.kind == PresenterKind::Window) {
+        SoundStart();
+        WindowPresent(true);
+    }
+    return "";
+}
+
+void PlatformStop() {
+    SerialStopAll();
+    FsCloseAll();
+    SoundStop();
+    if (G.kind == PresenterKind::Window) WindowStop();
+}
+
+void EndProgram(int code) {
+    if (G.kind == PresenterKind::Test) throw ProgramEnded{code};
+    PlatformStop();
+    std::fflush(nullptr);
+    std::exit(code);
+}

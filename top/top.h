@@ -1,0 +1,27 @@
+// The top of the station: start-up, the main loop, the keyboard command
+// dispatcher and the configuration.  The top calls the subsystems; nothing
+// but the program (app/), the tests, the benchmarks and the fuzz targets
+// calls the top.
+#pragma once
+
+#include "core/state.h"
+
+// ---- Start-up and main loop ----------------------------------------------
+void SelectEdition(Edition e);
+void StartUp();
+[[noreturn]] void MainLoop();
+// One pass of the main loop.
+void MainLoopPass();
+// The quiet way out when the window is closed or a SIGTERM arrives: the
+// files are closed and the ports handed back.
+void CloseDown();
+
+// ---- Dispatcher --------------------------------------------------------------
+void DispatchKey();
+
+// ---- Configuration -----------------------------------------------------------
+void ReadConfig();
+void StartupQueries();
+void SetPeriods();
+void SaveOrAlterConfig();
+void SaveConfig();
