@@ -1,10 +1,12 @@
 // The three packet forms that carry a position: the time-stamped report
 // (objects arrive in this form after their rewrite), the plain report and
 // the grid-square report.  Each decoder copies the position text unchanged
-// into the staging record NewPosit, in the PositList layout, separates the
-// comment that follows the position and stores the record.  Nothing is
+// into the staging record NewPosit, in the PositList layout, and separates
+// the comment that follows the position; the receive loop stores the
+// record once it has found the report sound (StorePosition).  Nothing is
 // computed here: latitude, longitude, time stamp, symbol, course and speed
-// stay text at fixed columns until they are used.
+// stay text at fixed columns until they are used.  Today's forms are read
+// into records of the same layout (link/forms.cpp).
 //
 // All of them work on RxLine, whose header ends at ColonPos; information
 // character k is line character ColonPos + k.
@@ -26,7 +28,6 @@ void DecodeStamped() {
     S.NewPosit = S.StationKey10 + S.TimeGroupSp + Mid(line, c + 1);
     S.CommentPrefix = Mid(line, c + 1, 7) + "/";
     S.CommentStart = Mid(line, c + 31, 1) == "/" ? 36 : 28;
-    StorePosition();
 }
 
 void DecodePlain() {
@@ -37,7 +38,6 @@ void DecodePlain() {
     S.ColonPos = k - 1;
     S.NewPosit = S.StationKey10 + S.TimeGroupSp + "!******/" + Mid(line, k + 1);
     S.CommentPrefix = "";
-    StorePosition();
 }
 
 void DecodeGrid() {
@@ -54,13 +54,21 @@ void DecodeGrid() {
     GridToPosition(line, c, S.SourceCall9, position, label, smallestRange);
     S.NewPosit = S.StationKey10 + S.TimeGroupSp + "!******" + position + label;
     S.CommentPrefix = "";
-    StorePosition();
 }
 
 void StorePosition() {
     const std::string& line = S.RxLine;
     S.Comment = S.CommentPrefix + Mid(line, S.ColonPos + S.CommentStart);
     S.CommentLen = std::max(0, int(line.size()) - S.ColonPos - S.CommentStart + 1);
+    StoreRecord();
+}
+
+void RefreshWeatherDisplay() {
+    // When this station's weather is on display (CurPosit == WxIndex), the
+    // weather display's refresh, ShowWeather(WxIndex), goes here.
+}
+
+void StoreRecord() {
     S.LineKind = "Pos:";
     FindPosit(S.StationKey10);
     if (S.CurPosit == 0) {
@@ -71,8 +79,7 @@ void StorePosition() {
     }
     if (S.CurPosit < 0) NewPositEntry(S.StationKey10);
     UpdateStation();
-    // When this station's weather is on display (CurPosit == WxIndex), the
-    // weather display's refresh, ShowWeather(WxIndex), goes here.
+    RefreshWeatherDisplay();
     if (S.CurLatest < 0 || S.CurLatest > MaxLatest) return;
     Rec128& rec = S.LatestList[size_t(S.CurLatest)];
     const std::string stored = rec.Trimmed();

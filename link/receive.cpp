@@ -11,6 +11,7 @@
 // glyph.  A line is at most 128 characters; the line reader cuts a line
 // that never ends, so a device that sends no carriage returns cannot make
 // the buffer grow.
+#include <cmath>
 #include <cstring>
 
 #include "core/io.h"
@@ -20,6 +21,7 @@
 #include "core/trace.h"
 #include "files/beaconlog.h"
 #include "link/decode.h"
+#include "link/forms.h"
 #include "link/receive.h"
 #include "link/schedule.h"
 #include "link/talk.h"
@@ -86,9 +88,94 @@ struct Handled {
     int entry = -1;
 };
 
+// The header of the line: its source, destination and the ":" that ends
+// it, checked as the monitor line format asks.  False (with LineKind set)
+// when the line goes no further.
+bool ReadHeader(int L, Handled& h) {
+    const std::string& line = S.RxLine;
+    // The source: 3 to 9 characters before the first ">" from character 4.
+    int p = Instr(line, ">", 4) - 1;
+    if (p < 3 || p > 9) {
+        S.LineKind = "No>:";
+        return false;
+    }
+    S.SourceCall = Left(line, p);
+    h.sourced = true;
+    // The own packet heard back.  Compared without trailing blanks: a
+    // source padded with blanks is still the own call, and nothing from the
+    // air may take the own entries.
+    if (RTrim(S.SourceCall) == S.OwnCall) {
+        S.LineKind = "My:";
+        return false;
+    }
+    S.SourceCall9 = Pad(S.SourceCall, 9);
+    S.StationKey10 = S.SourceCall9 + " ";
+    S.DestPrefix = Mid(line, p + 2, 2);
+    if (!AcceptedDestination(S.DestPrefix)) {
+        S.LineKind = "To?:";
+        return false;
+    }
+    if (Left(S.SourceCall9, 6) == "SATFAC") S.SatfacHeardTime = Timer();
+    // The header ends at the first ":" from character 7; a line without one
+    // has no header at all.
+    S.ColonPos = Instr(line, ":", 7);
+    if (S.ColonPos == 0 || S.ColonPos > 21 || S.ColonPos > L - 3) {
+        S.LineKind = "Hdr?";
+        return false;
+    }
+    return true;
+}
+
+// A third-party packet ("}" and a whole packet SRC>DST,PATH:info) becomes
+// the packet it carries, without its path, as the TNC would have shown it
+// had it heard SRC itself.
+void UnwrapThirdParty() {
+    for (std::string* l : {&S.RxLine, &S.RxRaw}) {
+        std::string inner = Mid(*l, S.ColonPos + 2);
+        const size_t gt = inner.find('>'), colon = inner.find(':');
+        const size_t comma = inner.find(',');
+        if (gt != std::string::npos && colon != std::string::npos && comma != std::string::npos && gt < comma &&
+            comma < colon)
+            inner.erase(comma, colon - comma);
+        *l = inner;
+    }
+}
+
+// The destination call as the header shows it (the SSID included).
+std::string DestinationCall() {
+    const int p = int(S.SourceCall.size());
+    return Mid(S.RxLine, p + 2, S.ColonPos - p - 2);
+}
+
+// Where an information field goes, once it is known to be sound.
+enum class Route { Message, Nmea, Decoded, Today, Kill, Weather, Text };
+
+// Whether a record the station's own decoders built holds a position and a
+// time stamp that can be: latitude within 90 degrees, longitude within 180,
+// a time stamp of digits naming a day, an hour and a minute there are.
+FormFault VetDecoded(const Rec80& r) {
+    const float lat = LatitudeDegrees(r.Field(26, 7)), lon = LongitudeDegrees(r.Field(35, 8));
+    if (!(std::fabs(lat) <= 90) || !(std::fabs(lon) <= 180)) return FormFault::Position;
+    const std::string t = r.Field(19, 6);
+    if (t.find_first_not_of("0123456789") == std::string::npos) {
+        const int day = std::stoi(t.substr(0, 2)), hour = std::stoi(t.substr(2, 2)), minute = std::stoi(t.substr(4, 2));
+        if (day < 1 || day > 31 || hour > 23 || minute > 59) return FormFault::Time;
+    }
+    return FormFault::None;
+}
+
+const char* FaultLabel(FormFault f) {
+    switch (f) {
+        case FormFault::Position: return "Pos?";
+        case FormFault::Time: return "Tim?";
+        default: return "Fmt?";
+    }
+}
+
 // One line after its prompt prefix is gone: its kind, its sender, and the
 // routine that takes its information field.  A return means the line is
-// done with.
+// done with.  Everything that can refuse a line does so before the
+// sender's entry is found or made, so a refused line changes no table.
 void Classify(int L, Handled& h) {
     std::string& line = S.RxLine;
     if (L > 128) {
@@ -107,70 +194,125 @@ void Classify(int L, Handled& h) {
         S.LineKind = "LN2:";
         return;
     }
-    // The source: 3 to 9 characters before the first ">" from character 4.
-    int p = Instr(line, ">", 4) - 1;
-    if (p < 3 || p > 9) {
-        S.LineKind = "No>:";
+    if (!ReadHeader(L, h)) return;
+    // A third-party packet is read as a packet from its inner source, its
+    // own header checked as any header; the station that passed it on is
+    // not counted.  Each round takes a header off, so packets inside
+    // packets end.
+    while (Mid(line, S.ColonPos + 1, 1) == "}") {
+        UnwrapThirdParty();
+        L = int(line.size());
+        if (!ReadHeader(L, h)) return;
+    }
+    const std::string senderKey = S.StationKey10;
+
+    auto info = [&](int k, int n = 1) { return Mid(line, S.ColonPos + k, n); };
+    S.Today = TodayForm{};
+    S.NewPosit.Clear();
+    bool unreadable = false;   // it began like one of today's forms and was not
+    Route route = Route::Text;
+    const FormClock clock = StationFormClock();
+    auto readToday = [&] {
+        S.InfoField = Mid(line, S.ColonPos + 1);
+        S.Today = ReadTodayForm(S.InfoField, Mid(S.RxRaw, S.ColonPos + 1), DestinationCall(), clock);
+    };
+    // Today's forms first: their fields may hold any character where the
+    // station's own forms look for a message's or an object's ":" or "*".
+    // The station's own forms are still read by its own decoders, as they
+    // always were, unless they are written as today's stations write them
+    // (an ambiguous position, an overlay, a UTC stamp, weather fields).
+    const std::string kind = info(1);
+    const bool ownForm = kind == "!" || kind == "@";
+    if (kind != "$") readToday();
+    const TodayForm& f = S.Today;
+    const bool position = f.kind == TodayKind::Position || f.kind == TodayKind::Object ||
+                          f.kind == TodayKind::Item || f.kind == TodayKind::Weather;
+    if (f.fault == FormFault::Position || f.fault == FormFault::Time) {
+        // Refused: no table changes.
+        S.LineKind = FaultLabel(f.fault);
         return;
     }
-    S.SourceCall = Left(line, p);
-    h.sourced = true;
-    // The own packet heard back.  Compared without trailing blanks: a
-    // source padded with blanks is still the own call, and nothing from the
-    // air may take the own entries.
-    if (RTrim(S.SourceCall) == S.OwnCall) {
-        S.LineKind = "My:";
-        return;
+    if (position && f.fault == FormFault::None && (f.needed || !ownForm)) {
+        route = f.kind == TodayKind::Weather ? Route::Weather : f.killed ? Route::Kill : Route::Today;
+    } else if (f.fault == FormFault::Form && (f.kind == TodayKind::Object || f.kind == TodayKind::Item)) {
+        // An object or item that cannot be read is no report of its
+        // sender's own.
+        unreadable = true;
+    } else if (info(10) == ":") {
+        route = Route::Message;
+    } else {
+        if (info(10) == "*") RewriteObjectLine();
+        if (info(1) == "$") {
+            route = Route::Nmea;
+        } else {
+            if (info(1) == "@" || info(1) == "*" || info(1) == "z") DecodeStamped();
+            int k = Instr(line, "!", 7);
+            if (k > 0 && Mid(line, k + 9, 1) == "/" && Mid(line, k + 5, 1) == ".") DecodePlain();
+            if (info(1) == "[") DecodeGrid();
+            if (!S.NewPosit.Blank()) {
+                route = Route::Decoded;
+                const FormFault fault = VetDecoded(S.NewPosit);
+                if (fault != FormFault::None) {
+                    S.NewPosit.Clear();
+                    S.LineKind = FaultLabel(fault);
+                    return;
+                }
+            } else {
+                unreadable = f.fault == FormFault::Form && (!ownForm || f.needed);
+            }
+        }
     }
-    S.SourceCall9 = Pad(S.SourceCall, 9);
-    S.StationKey10 = S.SourceCall9 + " ";
-    S.DestPrefix = Mid(line, p + 2, 2);
-    if (!AcceptedDestination(S.DestPrefix)) {
-        S.LineKind = "To?:";
-        return;
-    }
-    if (Left(S.SourceCall9, 6) == "SATFAC") S.SatfacHeardTime = Timer();
-    // The header ends at the first ":" from character 7; a line without one
-    // has no header at all.
-    S.ColonPos = Instr(line, ":", 7);
-    if (S.ColonPos == 0 || S.ColonPos > 21 || S.ColonPos > L - 3) {
-        S.LineKind = "Hdr?";
-        return;
-    }
-    FindLatest(S.StationKey10);
+
+    FindLatest(senderKey);
     if (S.CurLatest == 0) {
         S.LineKind = "My:";
         return;
     }
-    if (S.CurLatest < 0) NewLatestEntry(S.StationKey10);
+    if (S.CurLatest < 0) NewLatestEntry(senderKey);
     CountHeard(S.CurLatest);
     h.entry = S.CurLatest;
 
-    auto info = [&](int k, int n = 1) { return Mid(line, S.ColonPos + k, n); };
-    if (info(10) == ":") {
-        // The message handler (ReceiveMessage) takes the line here.
-        S.LineKind = "Msg:";
-        return;
+    switch (route) {
+        case Route::Message:
+            // The message handler (ReceiveMessage) takes the line here.
+            S.LineKind = "Msg:";
+            return;
+        case Route::Nmea:
+            // A sentence from a GPS or LORAN at the sender: the type is
+            // information characters 4 to 6, the parse position ColonPos +
+            // 7.  The handlers HandleGga, HandleGll, HandleRmc and HandleVtg
+            // (given the line, that position and StationKey10) go here.
+            S.LineKind = info(4, 3) + ":";
+            if (S.PacketView) FrameRow23();
+            return;
+        case Route::Kill:
+            // Under its own name; the heard count stays with the sender.
+            S.StationKey10 = S.Today.name + " ";
+            KillTodayObject();
+            return;
+        case Route::Weather:
+            S.SameText = false;
+            StoreTodayWeather();
+            return;
+        case Route::Today:
+            S.LineKind = "KVO:";
+            S.SameText = false;
+            if (S.Today.kind == TodayKind::Object || S.Today.kind == TodayKind::Item)
+                S.StationKey10 = S.Today.name + " ";
+            BuildTodayRecord();
+            StoreRecord();
+            break;
+        case Route::Decoded:
+            S.LineKind = "KVO:";
+            S.SameText = false;
+            StorePosition();
+            break;
+        case Route::Text:
+            S.LineKind = "KVO:";
+            S.InfoField = Mid(line, S.ColonPos + 1);
+            S.SameText = false;
+            break;
     }
-    if (info(10) == "*") RewriteObjectLine();
-    if (info(1) == "$") {
-        // A sentence from a GPS or LORAN at the sender: the type is
-        // information characters 4 to 6, the parse position ColonPos + 7.
-        // The handlers HandleGga, HandleGll, HandleRmc and HandleVtg (given
-        // the line, that position and StationKey10) go here.
-        S.LineKind = info(4, 3) + ":";
-        if (S.PacketView) FrameRow23();
-        return;
-    }
-    S.LineKind = "KVO:";
-    S.InfoField = Mid(line, S.ColonPos + 1);
-    S.SameText = false;
-    S.NewPosit.Clear();
-    const std::string kind = info(1);
-    if (kind == "@" || kind == "*" || kind == "z") DecodeStamped();
-    int k = Instr(line, "!", 7);
-    if (k > 0 && Mid(line, k + 9, 1) == "/" && Mid(line, k + 5, 1) == ".") DecodePlain();
-    if (info(1) == "[") DecodeGrid();
     if (!S.NewPosit.Blank()) {
         if (S.PacketView) FrameRow23();
         return;
@@ -185,6 +327,7 @@ void Classify(int L, Handled& h) {
     }
     if (info(1, 6) == "Ping! ") return;
     StoreBeacon(L);
+    if (unreadable) S.LineKind = "Fmt?";
 }
 
 void ReceiveLine() {
@@ -193,6 +336,7 @@ void ReceiveLine() {
     std::string& line = S.RxLine;
     if (S.PacketView) ShowInPacketView(line);
     if (Left(line, 4) == "cmd:" || Left(line, 4) == "pms:") line.erase(0, 4);
+    S.RxRaw = line;
     const int L = int(line.size());
     Handled h;
     Classify(L, h);

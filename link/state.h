@@ -9,6 +9,56 @@
 #include <random>
 #include <string>
 
+// Today's packet forms (link/forms.h), as read from one information field.
+// What refuses a report: its form cannot be read, its position lies beyond
+// the poles or the date line, or its time stamp cannot be.
+enum class FormFault { None, Form, Position, Time };
+
+// A position: its texts as a record holds them (DDMM.mmN, DDDMM.mmW), its
+// symbol table character ("/", "\\" or an overlay digit or capital letter)
+// and symbol code, its course and speed when it carries them, and what its
+// form adds to the comment (a range "RNGrrrr", an altitude "/A=nnnnnn").
+struct FormPosition {
+    std::string lat = "0000.00N";
+    std::string lon = "00000.00W";
+    char table = '/';
+    char symbol = ' ';
+    bool hasCourse = false;
+    int course = 0, speed = 0;
+    std::string extra;
+    int ambiguity = 0;   // minute digits left blank by the sender, 0 to 4
+};
+
+// A weather report's values as they came (three characters each, dots when
+// not known), and its other fields as they came, to be kept.
+struct FormWeather {
+    std::string direction = "...", speed = "...", temperature = "...";
+    std::string rain;        // the rain part of the record: "/R" and 3 characters, or "/None"
+    std::string others;      // gust, humidity, pressure and the rest, as received
+    bool any = false;        // at least one field was read
+};
+
+enum class TodayKind { None, Position, Object, Item, Weather, Status };
+
+// What one information field in today's forms is.  kind None: not one of
+// today's forms (the station's own forms and beacon texts stay with the
+// receive loop).  A fault refuses the field; Form means it began like one
+// of today's forms and was not one.
+struct TodayForm {
+    TodayKind kind = TodayKind::None;
+    FormFault fault = FormFault::None;
+    char reportKind = '!';          // column 18: "!", "@", "z" or "*"
+    std::string stamp = "******";   // columns 19-24
+    bool stamped = false;           // the form carried a time stamp
+    FormPosition pos;
+    std::string comment;            // after the position and its extension, cleaned
+    std::string name;               // object or item: 9 characters
+    bool killed = false;
+    bool weather = false;           // a weather report (wx holds it)
+    FormWeather wx;
+    bool needed = false;            // a form the station's own decoders would misread
+};
+
 struct LinkState {
     // TNC port.
     std::string PendingTncCommand;     // queued for the next command-mode visit
@@ -16,6 +66,9 @@ struct LinkState {
     // returned as a line, and the line returned last.
     std::string RxBuffer;
     std::string RxLine;
+    // The line as it came from the air, its prompt prefix gone: the bytes
+    // of a position encoded in the destination are read from here.
+    std::string RxRaw;
     bool RxTimedOut = false;
     bool RxOverlong = false;   // the line being read ran past its limit
     // The TNC's answer to "UN " as read last, and the position of its "VIA"
@@ -39,6 +92,8 @@ struct LinkState {
     int CommentStart = 0;
     std::string Comment;
     int CommentLen = 0;
+    // The current line's information field in today's forms.
+    TodayForm Today;
 
     // Schedule of own transmissions: periods in seconds, due times in
     // seconds since midnight.

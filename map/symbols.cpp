@@ -142,7 +142,9 @@ float ReportAge(const std::string& stamp) {
     const std::string& tg = S.TimeGroup;
     float now = 24 * Num(Mid(tg, 1, 2)) + Num(Mid(tg, 3, 2)) + Num(Mid(tg, 5, 2)) / 60;
     float then = 24 * Num(Mid(stamp, 2, 2)) + Num(Mid(stamp, 4, 2)) + Num(Mid(stamp, 6, 2)) / 60;
-    if (UCase(Left(stamp, 1)) == "Z") then = then + S.TimeOffset;
+    // A UTC stamp is moved to the clock's time, unless the clock itself
+    // runs on UTC.
+    if (UCase(Left(stamp, 1)) == "Z" && !S.ZuluClock) then = then + S.TimeOffset;
     float age = now - then;
     if (age < -0.1f) age = age + 744;
     if (-0.1f < age && age < 0) age = -age;

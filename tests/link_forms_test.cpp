@@ -1,0 +1,547 @@
+// Today's packet forms, heard as monitor lines and stored as the station's
+// own records, column for column.  The station takes all destinations (as
+// ctrl-O does), its clock reads noon on 22 December, local time, five hours
+// behind UTC (the map list's offset -5), so a report stamped 1700z is a
+// report of now.
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/station.h"
+#include "core/text.h"
+#include "files/backup.h"
+#include "link/forms.h"
+#include "map/geometry.h"
+#include "map/symbols.h"
+#include "tests/link_fixture.h"
+
+namespace {
+
+// The record a station or object gets: its key, the time of receipt
+// (221200) and the rest from column 18.
+std::string Expected(const std::string& key, const std::string& from18) {
+    return Pad(Pad(key, 10) + "221200 " + from18, 80);
+}
+
+// A tracker's information field: "`", the six bytes that follow given as
+// the values the station reads from them (each goes on the air with 28
+// added), the symbol code and table, then the rest.
+std::string Tracker(std::initializer_list<int> values, char symbol, char table, const std::string& rest = "") {
+    std::string s = "`";
+    for (int v : values) s += char(v + 28);
+    return s + symbol + table + rest;
+}
+
+// Three base-91 digits.
+std::string Base91(int v) {
+    std::string s(3, '!');
+    for (int i = 2; i >= 0; i--, v /= 91) s[size_t(i)] = char(33 + v % 91);
+    return s;
+}
+
+}  // namespace
+
+class Forms : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        S.BeaconsOnly = false;   // today's destinations are no beacon destinations
+        S.TimeOffset = -5;
+        // A station already known, so its positions are stored as positions.
+        Hear("N3ABC>BEACON:Known station");
+    }
+
+    // The record stored under key, or a blank one.
+    static std::string Stored(const std::string& key) {
+        int i = PositOf(key);
+        return i > 0 ? S.PositList[size_t(i)].Str() : std::string(80, ' ');
+    }
+
+    // What the tables hold, to tell that a line changed none of them.
+    static std::string Tables() {
+        std::string t;
+        for (int i = 0; i <= S.LatestCount; i++) t += S.LatestList[size_t(i)].Trimmed() + "\n";
+        for (int i = 0; i <= S.PositCount; i++) t += S.PositList[size_t(i)].Trimmed() + "\n";
+        for (int s = 0; s <= MaxHourSlot; s++)
+            for (int e = 0; e <= MaxLatest; e++)
+                if (S.HeardCount[s][e]) t += std::to_string(s) + "/" + std::to_string(e) + ":" + std::to_string(S.HeardCount[s][e]) + " ";
+        return t + "\n" + std::to_string(S.AllCount) + "," + std::to_string(S.TrackCount);
+    }
+};
+
+struct FormCase {
+    const char* name;
+    std::string line;
+    std::string key;
+    std::string from18;   // the record from column 18
+};
+
+TEST_F(Forms, EachPositionFormBecomesTheStationsOwnRecord) {
+    const FormCase cases[] = {
+        // Without a time stamp.
+        {"= takes messages", "N3ABC>APRS00:=4800.00N/01200.00W-Home", "N3ABC", "!******/4800.00N/01200.00W-Home"},
+        {"alternate table", "N3ABC>APRS00:!4800.00N\\01200.00W#Digi", "N3ABC", "!******/4800.00N\\01200.00W#Digi"},
+        {"digit overlay", "N3ABC>APRS00:=4800.00N501200.00W#Overlay", "N3ABC", "!******/4800.00N501200.00W#Overlay"},
+        {"letter overlay", "N3ABC>APRS00:=4800.00NS01200.00W#Overlay", "N3ABC", "!******/4800.00NS01200.00W#Overlay"},
+        {"course and speed", "N3ABC>APRS00:=4800.00N/01200.00W>088/036Mobile", "N3ABC",
+         "!******/4800.00N/01200.00W>088/036/Mobile"},
+        {"PHG kept in the comment", "N3ABC>APRS00:=4800.00N/01200.00W#PHG5132Hilltop", "N3ABC",
+         "!******/4800.00N/01200.00W#PHG5132Hilltop"},
+        {"RNG kept", "N3ABC>APRS00:=4800.00N/01200.00W#RNG0050", "N3ABC", "!******/4800.00N/01200.00W#RNG0050"},
+        {"DFS kept", "N3ABC>APRS00:=4800.00N/01200.00W\\DFS2360Fox hunt", "N3ABC",
+         "!******/4800.00N/01200.00W\\DFS2360Fox hunt"},
+        {"altitude kept, also below the sea", "N3ABC>APRS00:=4800.00N/01200.00W>/A=-00012Diver", "N3ABC",
+         "!******/4800.00N/01200.00W>/A=-00012Diver"},
+        {"southern, eastern", "N3ABC>APRS00:=3345.50S/15112.25E-Sydney", "N3ABC", "!******/3345.50S/15112.25E-Sydney"},
+        // Ambiguity: 1 to 4 digits, the middle of the area.
+        {"ambiguous 1", "N3ABC>APRS00:!4903.5 N/07201.7 W-", "N3ABC", "!******/4903.55N/07201.75W-"},
+        {"ambiguous 2", "N3ABC>APRS00:!4903.  N/07201.  W-", "N3ABC", "!******/4903.50N/07201.50W-"},
+        {"ambiguous 3", "N3ABC>APRS00:!490 .  N/0720 .  W-", "N3ABC", "!******/4905.00N/07205.00W-"},
+        {"ambiguous 4", "N3ABC>APRS00:!49  .  N/072  .  W-", "N3ABC", "!******/4930.00N/07230.00W-"},
+        // Time stamps: UTC moved to the clock's time, local kept.
+        {"@ with a UTC stamp", "N3ABC>APRS00:@221015z4800.00N/01200.00W>088/036Mobile", "N3ABC",
+         "@220515/4800.00N/01200.00W>088/036/Mobile"},
+        {"/ with a UTC stamp from yesterday", "N3ABC>APRS00:/220300z4800.00N/01200.00W-", "N3ABC",
+         "@212200/4800.00N/01200.00W-"},
+        {"UTC stamp of the next month", "N3ABC>APRS00:/010030z4800.00N/01200.00W-", "N3ABC",
+         "@311930/4800.00N/01200.00W-"},
+        {"/ with a local stamp", "N3ABC>APRS00:/221015/4800.00N/01200.00W-", "N3ABC", "@221015/4800.00N/01200.00W-"},
+        {"hours, minutes, seconds in UTC", "N3ABC>APRS00:@171530h4800.00N/01200.00W-", "N3ABC",
+         "@221215/4800.00N/01200.00W-"},
+        {"@ with an alternate table", "N3ABC>APRS00:@221015/4800.00N\\01200.00Wk", "N3ABC",
+         "@221015/4800.00N\\01200.00Wk"},
+        {"a stamp that cannot be read", "N3ABC>APRS00:/xx1015z4800.00N/01200.00W-", "N3ABC",
+         "!******/4800.00N/01200.00W-"},
+        // Compressed: the poles and the date line, overlays, each type.
+        {"compressed", "N3ABC>APRS00:!/5L!!<*e8>  !", "N3ABC", "!******/4930.00N/07245.00W>"},
+        {"compressed at the north pole, 180 W", "N3ABC>APRS00:=/!!!!!!!!-  !", "N3ABC", "!******/9000.00N/18000.00W-"},
+        {"compressed at the south pole, 180 E", "N3ABC>APRS00:=\\{{!!{{!!-  !", "N3ABC",
+         "!******/9000.00S\\18000.00E-"},
+        {"compressed overlay c is 2", "N3ABC>APRS00:=c5L!!<*e8#  !", "N3ABC", "!******/4930.00N207245.00W#"},
+        {"compressed letter overlay", "N3ABC>APRS00:=D5L!!<*e8#  !", "N3ABC", "!******/4930.00ND07245.00W#"},
+        {"compressed course and speed, type 0", "N3ABC>APRS00:=/5L!!<*e8>7P!", "N3ABC",
+         "!******/4930.00N/07245.00W>088/036/"},
+        {"compressed course and speed, type 1", "N3ABC>APRS00:=/5L!!<*e8>7P)", "N3ABC",
+         "!******/4930.00N/07245.00W>088/036/"},
+        {"compressed altitude, type 2", "N3ABC>APRS00:=/5L!!<*e8>7P1", "N3ABC", "!******/4930.00N/07245.00W>/A=000060"},
+        {"compressed course and speed, type 3", "N3ABC>APRS00:=/5L!!<*e8>7P9Fast", "N3ABC",
+         "!******/4930.00N/07245.00W>088/036/Fast"},
+        {"compressed altitude", "N3ABC>APRS00:=/5L!!<*e8>S]1", "N3ABC", "!******/4930.00N/07245.00W>/A=010005"},
+        {"compressed range", "N3ABC>APRS00:=/5L!!<*e8>{?!Club", "N3ABC", "!******/4930.00N/07245.00W>RNG0020 Club"},
+        {"compressed with a time stamp", "N3ABC>APRS00:@221015z/5L!!<*e8>7P9", "N3ABC",
+         "@220515/4930.00N/07245.00W>088/036/"},
+        // Weather in a position report.
+        {"weather station", "N3ABC>APRS00:!4800.00N/01200.00W_220/004g005t077r001p002P003h50b10132Davis", "N3ABC",
+         "!******/4800.00N/01200.00W_220/004/T077/R.01/g005p002P003h50b10132/Davis"},
+        {"weather with values not known", "N3ABC>APRS00:=4800.00N/01200.00W_.../...g...t-05", "N3ABC",
+         "!******/4800.00N/01200.00W_.../.../T-05/None/g..."},
+        {"weather rain since midnight only", "N3ABC>APRS00:=4800.00N/01200.00W_090/010t050P123", "N3ABC",
+         "!******/4800.00N/01200.00W_090/010/T050/R1.2/P123"},
+        {"the station's own weather text", "N3ABC>APRS00:=4800.00N/01200.00W_090/005/T104/None/WXstn(auto)", "N3ABC",
+         "!******/4800.00N/01200.00W_090/005/T104/None/WXstn(auto)"},
+        // Objects and items under their own names, with the reporter's mark.
+        {"object", "N3ABC>APRS00:;LEADBOAT *221715z4800.00N/01200.00W~Bay race leader", "LEADBOAT",
+         Pad("*221215/4800.00N/01200.00W~Bay race leader", 58) + "<ABC>"},
+        {"object, compressed, local time", "N3ABC>APRS00:;MARKER   *221015//5L!!<*e8o  !", "MARKER",
+         Pad("*221015/4930.00N/07245.00Wo", 58) + "<ABC>"},
+        {"object with an unreadable time", "N3ABC>APRS00:;MARK2    *......z4800.00N/01200.00W/", "MARK2",
+         Pad("*******/4800.00N/01200.00W/", 58) + "<ABC>"},
+        {"item of 3 characters", "N3ABC>APRS00:)AID!4800.00N\\01200.00W+First aid", "AID",
+         Pad("*******/4800.00N\\01200.00W+First aid", 58) + "<ABC>"},
+        {"item of 9 characters", "N3ABC>APRS00:)FIRSTAID9!4800.00N/01200.00W+", "FIRSTAID9",
+         Pad("*******/4800.00N/01200.00W+", 58) + "<ABC>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hear(c.line);
+        EXPECT_EQ(Stored(c.key), Expected(c.key, c.from18));
+        // The sender's text stays its own; objects and items are counted
+        // for their sender.
+        EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 Known station");
+        EXPECT_EQ(LatestOf(c.key), std::string(c.key) == "N3ABC" ? 1 : -1);
+    }
+}
+
+TEST_F(Forms, ATrackerPutsItsPositionInTheDestination) {
+    const FormCase cases[] = {
+        // T P-Y, 4 a digit, S P-Y: 4 4 3, bits 1 0 1.  Q north, 1 no
+        // offset, W west.
+        {"every digit class, north, west", "N3ABC>T4SQ1W:" + Tracker({76, 30, 50, 4, 52, 70}, '>', '/'), "N3ABC",
+         "!******/4431.17N/07630.50W>270/045/In service"},
+        {"custom bits, south, east, no course", "N3ABC>A4B171:" + Tracker({12, 5, 0, 0, 0, 0}, 'k', '\\'), "N3ABC",
+         "!******/0411.71S\\01205.00EkCustom"},
+        {"an SSID apart", "N3ABC>T4SQ1W-2:" + Tracker({76, 30, 50, 0, 0, 0}, '>', '/'), "N3ABC",
+         "!******/4431.17N/07630.50W>In service"},
+        {"off duty", "N3ABC>TUSQ1W:" + Tracker({76, 30, 50, 0, 0, 0}, '>', '/'), "N3ABC",
+         "!******/4531.17N/07630.50W>Off duty"},
+        {"emergency", "N3ABC>443Q1W:" + Tracker({76, 30, 50, 0, 0, 0}, '>', '/'), "N3ABC",
+         "!******/4431.17N/07630.50W>Emergency"},
+        {"110 to 179 with the offset", "N3ABC>T4SQQW:" + Tracker({12, 67, 74, 0, 0, 0}, '>', '/'), "N3ABC",
+         "!******/4431.17N/11207.74W>In service"},
+        {"180 to 189 are 100 to 109", "N3ABC>T4SQQW:" + Tracker({85, 10, 0, 0, 0, 0}, '>', '/'), "N3ABC",
+         "!******/4431.17N/10510.00W>In service"},
+        {"190 to 199 are 0 to 9", "N3ABC>T4SQQW:" + Tracker({95, 10, 0, 0, 0, 0}, '>', '/'), "N3ABC",
+         "!******/4431.17N/00510.00W>In service"},
+        {"minutes of 60 and more", "N3ABC>T4SQ1W:" + Tracker({76, 65, 20, 0, 0, 0}, '>', '/'), "N3ABC",
+         "!******/4431.17N/07605.20W>In service"},
+        {"speed of 800 and more", "N3ABC>T4SQ1W:" + Tracker({76, 30, 50, 85, 23, 15}, '>', '/'), "N3ABC",
+         "!******/4431.17N/07630.50W>315/052/In service"},
+        {"course of 400 and more", "N3ABC>T4SQ1W:" + Tracker({76, 30, 50, 1, 5, 30}, '>', '/'), "N3ABC",
+         "!******/4431.17N/07630.50W>130/010/In service"},
+        {"two digits blank", "N3ABC>T4SQZZ:" + Tracker({12, 67, 74, 0, 0, 0}, '>', '/'), "N3ABC",
+         "!******/4431.50N/11207.50W>In service"},
+        {"four digits blank: K and L", "N3ABC>T4KLZZ:" + Tracker({12, 67, 74, 0, 0, 0}, '>', '/'), "N3ABC",
+         "!******/4430.00S/11230.00W>Custom"},
+        {"one digit blank, east", "N3ABC>T4SQ1L:" + Tracker({12, 5, 0, 0, 0, 0}, '>', '/'), "N3ABC",
+         "!******/4431.15N/01205.05E>In service"},
+        {"altitude and the tracker's type character", "N3ABC>T4SQ1W:" + Tracker({76, 30, 50, 0, 0, 0}, '>', '/',
+                                                                                   Base91(10061) + "}>Mobile"),
+         "N3ABC", "!******/4431.17N/07630.50W>In service /A=000200 Mobile"},
+        {"type character before the altitude", "N3ABC>T4SQ1W:" + Tracker({76, 30, 50, 0, 0, 0}, '>', '/',
+                                                                            "]" + Base91(10000) + "}"),
+         "N3ABC", "!******/4431.17N/07630.50W>In service /A=000000"},
+        {"an old fix", "N3ABC>T4SQ1W:'" + Tracker({76, 30, 50, 0, 0, 0}, '>', '/').substr(1), "N3ABC",
+         "!******/4431.17N/07630.50W>In service"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hear(c.line);
+        EXPECT_EQ(Stored(c.key), Expected(c.key, c.from18));
+    }
+}
+
+// Bytes below 32 and 127 carry a tracker's position: they are read as they
+// came, and the record holds none of them.
+TEST_F(Forms, ATrackersBytesMayBeControlCharacters) {
+    Hear("N3ABC>T4SQ1W:" + Tracker({76, 0, 99, 0, 1, 3}, '>', '/', "Car\x07 radio"));
+    EXPECT_EQ(Stored("N3ABC"), Expected("N3ABC", "!******/4431.17N/07600.99W>103/000/In service Car  radio"));
+}
+
+TEST_F(Forms, ObjectsAndItemsAreCountedForTheirSender) {
+    const int before = S.HeardCount[S.HourSlot][1];
+    Hear("N3ABC>APRS00:;LEADBOAT *221715z4800.00N/01200.00W~Bay race leader");
+    Hear("N3ABC>APRS00:)AID!4800.00N\\01200.00W+First aid");
+    EXPECT_EQ(S.HeardCount[S.HourSlot][1], before + 2);
+    EXPECT_EQ(S.LatestCount, 1);
+    EXPECT_EQ(S.PositCount, 2);
+    // A new reporter's first report gives it its first text, as the
+    // station's own objects do.
+    Hear("K3NEW>APRS00:;FIREWORKS*221715z4800.00N/01200.00W/Barge");
+    EXPECT_EQ(S.LatestList[size_t(LatestOf("K3NEW"))].Trimmed(), "K3NEW     221200 *221215/Barge");
+    EXPECT_EQ(LatestOf("FIREWORKS"), -1);
+}
+
+TEST_F(Forms, AKilledObjectOrItemLeavesTheMapTheListsAndTheBackup) {
+    S.CentreLat = 48;
+    S.CentreLon = -12;   // 12 E
+    S.Range = 64;
+    ComputeScale();
+    float x, y;
+    ProjectToScreen(48, -12, x, y);
+    auto lit = [&] {
+        int n = 0;
+        for (int dy = -6; dy <= 6; dy++)
+            for (int dx = -6; dx <= 6; dx++) n += Pixel(int(x) + dx, int(y) + dy) > 0;
+        return n;
+    };
+    Hear("N3ABC>APRS00:;LEADBOAT *221715z4800.00N/01200.00E~Bay race leader");
+    Hear("N3ABC>APRS00:)AID!4700.00N\\01200.00W+First aid");
+    ASSERT_GT(PositOf("LEADBOAT"), 0);
+    EXPECT_GT(lit(), 0);
+    // The hook on another station stays where it was.
+    S.Hooked = true;
+    S.HookedIndex = PositOf("AID");
+    Hear("K3OTH>APRS00:;LEADBOAT _221720z4800.00N/01200.00E~Finished");
+    EXPECT_EQ(S.LineKind, "Kill");
+    EXPECT_EQ(PositOf("LEADBOAT"), -1);
+    EXPECT_EQ(lit(), 0);
+    EXPECT_TRUE(S.Hooked);
+    EXPECT_EQ(S.HookedIndex, PositOf("AID"));
+    Hear("N3ABC>APRS00:)AID_4700.00N\\01200.00W+");
+    EXPECT_EQ(PositOf("AID"), -1);
+    EXPECT_EQ(S.PositCount, 0);
+    // Saved and loaded, neither comes back.
+    TestPlatform::Type("KILLED\n");
+    SaveSituationAs("X.BK");
+    Hear("N3ABC>APRS00:=4800.00N/01200.00W-Home");
+    LoadSituationFile("KILLED.BK");
+    EXPECT_EQ(PositOf("LEADBOAT"), -1);
+    EXPECT_EQ(PositOf("AID"), -1);
+    EXPECT_EQ(S.PositCount, 0);
+}
+
+TEST_F(Forms, AKillTakesOnlyWhatTheAirReported) {
+    // A station of that name and the station's own object stay.
+    Hear("N3ABC>APRS00:=4800.00N/01200.00W-Home");
+    Hear("K3OTH>APRS00:;N3ABC    _221720z4800.00N/01200.00W-");
+    EXPECT_EQ(S.LineKind, "Kill");
+    EXPECT_GT(PositOf("N3ABC"), 0);
+    NewPositEntry("MYOBJ     ");
+    S.PositList[size_t(S.CurPosit)] = "MYOBJ     221200 +221200/4800.00N/01200.00W/Mine";
+    Hear("K3OTH>APRS00:;MYOBJ    _221720z4800.00N/01200.00W/");
+    EXPECT_GT(PositOf("MYOBJ"), 0);
+    // A kill of nothing changes nothing but the sender's count.
+    const int count = S.PositCount;
+    Hear("K3OTH>APRS00:)NOSUCH_4800.00N/01200.00W/");
+    EXPECT_EQ(S.PositCount, count);
+}
+
+TEST_F(Forms, AThirdPartyPacketIsReadAsFromItsInnerSource) {
+    Hear("W3GATE>APGATE:}K3ANN>APRS00,TCPIP,W3GATE*:=3858.68N/07629.52W-Annapolis");
+    EXPECT_EQ(LatestOf("W3GATE"), -1);
+    EXPECT_EQ(Stored("K3ANN"), Expected("K3ANN", "!******/3858.68N/07629.52W-Annapolis"));
+    EXPECT_EQ(S.LatestList[size_t(LatestOf("K3ANN"))].Trimmed(), "K3ANN     221200 Annapolis");
+    // One inside another.
+    Hear("W3GATE>APGATE:}K3IGT>APGATE,TCPIP*:}N3ABC>APRS00,TCPIP,K3IGT*:!4800.00N\\01200.00W#Via two");
+    EXPECT_EQ(LatestOf("K3IGT"), -1);
+    EXPECT_EQ(Stored("N3ABC"), Expected("N3ABC", "!******/4800.00N\\01200.00W#Via two"));
+    // The inner header is checked as any header.
+    const std::string before = Tables();
+    for (std::string inner : {"XY>APRS00:=4800.00N/01200.00W-", "N3ABC>APRS00:ab", "N0CALL>APRS00:=4800.00N/01200.00W-"}) {
+        SCOPED_TRACE(inner);
+        Hear("W3GATE>APGATE:}" + inner);
+        EXPECT_EQ(Tables(), before);
+    }
+    // The inner destination is filtered as any destination.
+    S.BeaconsOnly = true;
+    Hear("W3GATE>BEACON:}K3ANN>W3XYZ:not for us");
+    EXPECT_EQ(S.LineKind, "To?:");
+}
+
+TEST_F(Forms, WeatherReportsFeedTheRecordTheWeatherLineReads) {
+    // In a position report: direction, speed, temperature and rain where
+    // the station's own weather text has them.
+    Hear("W3WX>APRS00:@221700z3853.94N/07626.16W_220/004g005t077r025p030P040h50b10132");
+    Rec80 r(Stored("W3WX"));
+    const std::string w = r.From(44);
+    EXPECT_EQ(Mid(w, 1, 1), "_");
+    EXPECT_EQ(Mid(w, 2, 3), "220");
+    EXPECT_EQ(Mid(w, 6, 3), "004");
+    EXPECT_EQ(Mid(w, 11, 3), "077");
+    EXPECT_EQ(Mid(w, 16, 3), ".25");
+    EXPECT_EQ(r.Field(18, 7), "@221200");
+    // Without a position: kept as the sender's text, and its values shown
+    // where its position is known; the position stays.
+    Hear("W3WX>APRS00:_12221205c180s010g015t081r000p030P040h55b10120");
+    EXPECT_EQ(S.LineKind, "Wx:");
+    EXPECT_EQ(S.LatestList[size_t(LatestOf("W3WX"))].Trimmed(),
+              "W3WX      221200 _12221205c180s010g015t081r000p030P040h55b10120");
+    EXPECT_EQ(Stored("W3WX"),
+              Expected("W3WX", "@221200/3853.94N/07626.16W_180/010/T081/R.00/g015p030P040h55b10120"));
+    // A weather station heard without its position has no record yet.
+    Hear("W3NOP>APRS00:_12221205c180s010t081");
+    EXPECT_EQ(S.LineKind, "Wx:");
+    EXPECT_EQ(PositOf("W3NOP"), -1);
+    EXPECT_EQ(S.LatestList[size_t(LatestOf("W3NOP"))].Trimmed(), "W3NOP     221200 _12221205c180s010t081");
+    // A weather station is never dead-reckoned.
+    DecodePosit(PositOf("W3WX"));
+    EXPECT_EQ(S.DecodedPosit.Symbol, '_');
+}
+
+TEST_F(Forms, AStatusReportIsABeaconText) {
+    Hear("N3ABC>APRS00:>221700zNet tonight");
+    EXPECT_EQ(S.LineKind, "BCN:");
+    EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 >221700zNet tonight");
+    Hear("N3ABC>APRS00:>On the air");
+    EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 >On the air");
+}
+
+TEST_F(Forms, UtcTimesAreTheClocksTimeWhateverItsZone) {
+    struct Case {
+        const char* name;
+        bool zulu;
+        float offset;
+        int hour, minute;   // the clock
+        std::string stamp, from18;
+    };
+    const Case cases[] = {
+        {"local clock, UTC - 5", false, -5, 12, 0, "@221015z", "@220515"},
+        {"local clock, UTC + 5.5", false, 5.5f, 12, 0, "@220515z", "@221045"},
+        {"local clock, UTC + 1, into tomorrow", false, 1, 23, 50, "@222330z", "@230030"},
+        {"clock on UTC: no offset, stamped as the station stamps", true, -5, 12, 0, "@221015z", "z221015"},
+        {"clock on UTC, the day", true, -5, 0, 10, "@235959h", "z212359"},
+        {"a local time stays local", false, -5, 12, 0, "/221015/", "@221015"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        S.ZuluClock = c.zulu;
+        S.TimeOffset = c.offset;
+        TestPlatform::SetTime(c.hour, c.minute, 0);
+        RefreshTimeGroups();
+        Hear("N3ABC>APRS00:" + c.stamp + "4800.00N/01200.00W-");
+        EXPECT_EQ(Rec80(Stored("N3ABC")).Field(18, 7), c.from18);
+    }
+}
+
+TEST_F(Forms, AReportOfNowIsNoneOldAndIsNotMoved) {
+    // A mobile stamped ten minutes ago in UTC, heard by a station whose
+    // clock runs five hours behind UTC, or on UTC: moved by ten minutes of
+    // its speed, not by hours.
+    for (bool zulu : {false, true}) {
+        SCOPED_TRACE(zulu ? "clock on UTC" : "local clock");
+        S.ZuluClock = zulu;
+        RefreshTimeGroups();
+        Hear(std::string("N3ABC>APRS00:@") + (zulu ? "221150z" : "221650z") + "4800.00N/01200.00W>090/030");
+        DecodePosit(PositOf("N3ABC"));
+        EXPECT_NEAR(ReportAge(S.DecodedPosit.ReportStamp), 10.0f / 60, 0.01f);
+    }
+}
+
+TEST_F(Forms, ReportsThatCannotBeAreRefusedAndChangeNoTable) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"=9100.00N/01200.00W-", "Pos?"},
+        {"=9000.01N/01200.00W-", "Pos?"},
+        {"!4800.00S/18000.01W-", "Pos?"},
+        {"=4860.00N/01200.00W-", "Pos?"},
+        {"=4800.00N/01260.00W-", "Pos?"},
+        {"!9500.00N/01200.00W-the station's own form too", "Pos?"},
+        {"@221015/4800.00N/19000.00W>own stamped form", "Pos?"},
+        {"!/{{{{!!!!-  !", "Pos?"},
+        {"!/////{{{{-  !", "Pos?"},
+        {";OBJ      *221015z9100.00N/01200.00W/", "Pos?"},
+        {")ITEM!4800.00N/18100.00W/", "Pos?"},
+        {"@321200z4800.00N/01200.00W-", "Tim?"},
+        {"@000000z4800.00N/01200.00W-", "Tim?"},
+        {"@222400z4800.00N/01200.00W-", "Tim?"},
+        {"/221260/4800.00N/01200.00W-", "Tim?"},
+        {"@240000h4800.00N/01200.00W-", "Tim?"},
+        {"@235960h4800.00N/01200.00W-", "Tim?"},
+        {"@329999/4800.00N/01200.00W-own stamped form", "Tim?"},
+        {";OBJ      _321200z4800.00N/01200.00W/", "Tim?"},
+        {"_13221200c090s005t050", "Tim?"},
+        {"_12221260c090s005t050", "Tim?"},
+        {">222599zStatus", "Tim?"},
+    };
+    for (const auto& [info, label] : cases) {
+        SCOPED_TRACE(info);
+        for (std::string src : {"N3ABC", "K3NEW"}) {
+            const std::string before = Tables();
+            Hear(src + ">APRS00:" + info);
+            EXPECT_EQ(S.LineKind, label);
+            EXPECT_EQ(Tables(), before);
+            EXPECT_EQ(RowAt(25, 1, 4), label);
+        }
+    }
+    // A tracker beyond the pole (95 degrees), or beyond 180.
+    const std::string before = Tables();
+    Hear("K3NEW>Y5SQ1W:" + Tracker({76, 30, 50, 0, 0, 0}, '>', '/'));
+    EXPECT_EQ(S.LineKind, "Pos?");
+    Hear("K3NEW>T4SQ1W:" + Tracker({200, 30, 50, 0, 0, 0}, '>', '/'));
+    EXPECT_EQ(S.LineKind, "Pos?");
+    EXPECT_EQ(Tables(), before);
+}
+
+TEST_F(Forms, AFieldThatBeginsLikeOneOfTodaysFormsAndIsNotIsShownAsSuch) {
+    const std::string cases[] = {
+        "=4800.00N/0120",                  // too short
+        ")X!4800.00N/01200.00W+",          // an item name of one character
+        ")TOOLONGNAME!4800.00N/01200.00W+",
+        ";NONAME",
+        ";         *221015z4800.00N/01200.00W/",   // no name
+        "`not a tracker",
+        "_no weather here",
+        "/garbage after a slash",
+        "=4800.00N|01200.00W-",            // no table character
+        "@221015z4800.00N/01200.00W",      // no symbol code
+    };
+    for (const std::string& info : cases) {
+        SCOPED_TRACE(info);
+        Hear("N3ABC>APRS00:" + info);
+        EXPECT_EQ(S.LineKind, "Fmt?");
+        // Kept as the sender's text, as any text is; no position.
+        EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 " + info);
+        EXPECT_EQ(S.PositCount, 0);
+    }
+    // The station's own forms keep their ways: a "!" that is no position
+    // is a text, and so is a stamped field without its separators.
+    Hear("N3ABC>APRS00:!Hello");
+    EXPECT_EQ(S.LineKind, "BCN:");
+}
+
+TEST_F(Forms, NothingFromTheAirBreaksARecord) {
+    // Control characters in names, comments and weather fields become
+    // blanks; long comments are cut at the record's end.
+    Hear("N3ABC>APRS00:=4800.00N/01200.00W-Bell\x07 and\x1b[2J escape" + std::string(60, 'x'));
+    Hear("N3ABC>APRS00:;OB\x01JECT  *221715z4800.00N/01200.00W/Over\x0c there");
+    Hear("N3ABC>APRS00:)IT\x7f" "EM!4800.00N/01200.00W/Item\x08");
+    Hear("W3WX>APRS00:=4800.00N/01200.00W_090/005t050Davis\x1b");
+    for (int i = 0; i <= S.PositCount; i++) {
+        const std::string r = S.PositList[size_t(i)].Str();
+        EXPECT_EQ(r.size(), 80u);
+        for (char c : r) EXPECT_GE(static_cast<unsigned char>(c), 32) << r;
+        for (char c : r) EXPECT_NE(static_cast<unsigned char>(c), 127) << r;
+    }
+    EXPECT_EQ(Rec80(Stored("N3ABC")).Field(45, 25), "Bell  and [2J escapexxxxx");
+    EXPECT_GT(PositOf("OB JECT"), 0);
+    EXPECT_GT(PositOf("IT EM"), 0);
+}
+
+// The corpus: over a thousand lines of a net of today (tests/data, made by
+// todays_forms.py), each shown with the label its kind must get.
+TEST_F(Forms, ACorpusOfTodaysNetIsReadWithTheLabelsItsLinesNeed) {
+    const std::string data = std::string(KVOR_SOURCE_DIR) + "/tests/data/todays_forms";
+    std::ifstream in(data + ".txt", std::ios::binary);
+    ASSERT_TRUE(in) << data;
+    std::map<std::string, int> want, got;
+    std::ifstream labels(data + ".labels");
+    for (std::string l; std::getline(labels, l);) {
+        if (l.empty() || l[0] == '#') continue;
+        const size_t blank = l.rfind(' ');
+        want[l.substr(0, blank)] = std::stoi(l.substr(blank + 1));
+    }
+    // A fresh station that takes all destinations.
+    S.LatestCount = S.PositCount = 0;
+    S.LatestList[1].Clear();
+    int lines = 0;
+    for (std::string l; std::getline(in, l); lines++) {
+        Hear(l);
+        got[S.LineKind]++;
+        for (int i = 0; i <= S.PositCount; i++) {
+            DecodePosit(i);
+            ASSERT_LE(std::fabs(S.DecodedPosit.Lat), 90) << l;
+            ASSERT_LE(std::fabs(S.DecodedPosit.Lon), 180) << l;
+        }
+    }
+    EXPECT_GE(lines, 1000);
+    EXPECT_EQ(got, want);
+}
+
+// The readers alone: the time stamps at the ends of months and years, as
+// the clock stands to UTC.
+TEST(FormReaders, UtcStampsNameTheMomentNearestToNow) {
+    struct Case {
+        const char* name;
+        FormClock clock;
+        std::string stamp, group;
+        char kind;
+    };
+    auto clock = [](int y, int mo, int d, int h, int mi, int offset) {
+        FormClock c;
+        c.year = y, c.month = mo, c.day = d, c.hour = h, c.minute = mi, c.offsetMinutes = offset;
+        return c;
+    };
+    const Case cases[] = {
+        {"the 31st, heard on the 1st of March", clock(2027, 3, 1, 8, 0, 0), "312350z", "312350", '@'},
+        {"the 29th of February in a leap year", clock(2028, 3, 1, 8, 0, 0), "292350z", "292350", '@'},
+        {"the 1st, heard on the last of the year", clock(2026, 12, 31, 23, 50, 0), "010005z", "010005", '@'},
+        {"into the next year by the offset", clock(2026, 12, 31, 23, 50, 60), "312330z", "010030", '@'},
+        {"back a day by the offset", clock(2026, 12, 1, 0, 10, -300), "010300z", "302200", '@'},
+        {"hours just before midnight, heard after it", clock(2026, 12, 23, 0, 0, 0), "235950h", "222359", '@'},
+        {"hours just after midnight, heard before it", clock(2026, 12, 22, 23, 59, 0), "000100h", "230001", '@'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string group;
+        char kind = '?';
+        EXPECT_EQ(ReadTimeStamp(c.stamp, c.clock, group, kind), FormStamp::Read);
+        EXPECT_EQ(group, c.group);
+        EXPECT_EQ(kind, c.kind);
+    }
+    std::string group;
+    char kind;
+    EXPECT_EQ(ReadTimeStamp("221015x", FormClock{}, group, kind), FormStamp::Unknown);
+    EXPECT_EQ(group, "******");
+    EXPECT_EQ(ReadTimeStamp("2210", FormClock{}, group, kind), FormStamp::Unknown);
+    EXPECT_EQ(ReadTimeStamp("321015z", FormClock{}, group, kind), FormStamp::Impossible);
+}
