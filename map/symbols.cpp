@@ -122,9 +122,12 @@ void DecodePositRecord(const std::string& record, bool marked) {
     d.Lon = r.At(43) == 'E' ? -lon : lon;
     d.Symbol = r.At(44);
     d.CourseText = r.Field(45, 3);
-    d.Course = d.CourseText.find('%') != std::string::npos ? 0 : Num(d.CourseText);
     d.SpeedText = r.Field(49, 3);
-    d.Speed = d.SpeedText.find('%') != std::string::npos ? 0 : Num(d.SpeedText);
+    // A course and speed are "CCC/SSS": a comment from column 45 (a range
+    // and power "PHG5132", a street number) is neither.
+    const bool courseSpeed = r.At(48) == '/';
+    d.Course = !courseSpeed || d.CourseText.find('%') != std::string::npos ? 0 : Num(d.CourseText);
+    d.Speed = !courseSpeed || d.SpeedText.find('%') != std::string::npos ? 0 : Num(d.SpeedText);
     d.IsWide = UCase(r.Field(45, 4)) == "WIDE";
     bool course = d.Course != 0 || d.Speed != 0 || (d.CourseText == "000" && d.SpeedText == "000");
     d.Comment = r.From(course ? 53 : 45);
@@ -166,15 +169,24 @@ void DrawCourseLine(float distance, int colour) {
 }
 
 void DrawSymbol(char symbol, float x, float y, int colour) {
+    bool drawn = false;
     for (const Row& row : Outlines()) {
         if (!Names(row, symbol)) continue;
         for (const Op& op : row.ops) Draw(op, x, y, colour);
+        drawn = true;
         break;
     }
-    for (const Row& row : Overlays())
-        if (Names(row, symbol))
-            for (const Op& op : row.ops) Draw(op, x, y, colour);
-    if (symbol != '?' && symbol != 'G') Circle(x, y, 1, S.ForegroundColour == 15 ? 15 : 4);
+    for (const Row& row : Overlays()) {
+        if (!Names(row, symbol)) continue;
+        for (const Op& op : row.ops) Draw(op, x, y, colour);
+        drawn = true;
+    }
+    // A grid-square report shows only its call; any other code the station
+    // has no picture for (today's stations use many) is a plain square, so
+    // that every station is seen.
+    if (symbol == '?' || symbol == 'G') return;
+    if (!drawn) Box(x - 4, y - 4, x + 4, y + 4, colour);
+    Circle(x, y, 1, S.ForegroundColour == 15 ? 15 : 4);
 }
 
 namespace {

@@ -321,7 +321,7 @@ TEST_F(MapStations, BearingLinesForCoursesWithoutSpeed) {
 }
 
 TEST_F(MapStations, ReportAgeInHours) {
-    struct Case { std::string now, stamp; float offset, age; } cases[] = {
+    struct Case { std::string now, stamp; float offset, age; bool zulu = false; } cases[] = {
         {"010030", "@302330", 0, 25},    // over the end of a month: 744 hours added
         {"010030", "z302330", -5, 30},   // Z times move by the offset
         {"010030", "Z302330", -5, 30},
@@ -331,10 +331,14 @@ TEST_F(MapStations, ReportAgeInHours) {
         {"221200", "@231200", 0, 48},      // capped
         {"221200", "!******", 0, 48},      // no stamp: 540 hours, capped
         {"220100", "@212300", 0, 2},
+        // A clock that runs on UTC reads Z times as they are.
+        {"010030", "z302330", -5, 25, true},
+        {"221200", "z221130", 1, 0.5f, true},
     };
     for (const auto& c : cases) {
         S.TimeGroup = c.now;
         S.TimeOffset = c.offset;
+        S.ZuluClock = c.zulu;
         EXPECT_NEAR(ReportAge(c.stamp), c.age, 1e-4f) << c.now << " " << c.stamp;
     }
 }
@@ -369,6 +373,41 @@ TEST_F(MapStations, DecodingARecord) {
     EXPECT_EQ(d.Speed, 12);
     EXPECT_NEAR(d.Lat, -33.87f, 1e-5f);
     EXPECT_EQ(d.Lon, 70);
+}
+
+TEST_F(MapStations, ACommentFromColumn45IsNoCourseOrSpeed) {
+    // Today's power and range extension, a text with digits: no heading
+    // stroke, no bearing line, the comment from column 45.
+    for (std::string comment : {"PHG5132 hilltop", "RNG0050", "123 Main Street", "WIDE1-1 digi"}) {
+        SCOPED_TRACE(comment);
+        DecodePositRecord(Posit("N3ABC", "221200", '!', "******", "3830.00N", "07615.00W", '#', comment), false);
+        const auto& d = S.DecodedPosit;
+        EXPECT_EQ(d.Course, 0);
+        EXPECT_EQ(d.Speed, 0);
+        EXPECT_EQ(RTrim(d.Comment), comment);
+    }
+    EXPECT_TRUE(S.DecodedPosit.IsWide);
+}
+
+TEST_F(MapSymbols, ACodeWithoutAPictureIsAPlainSquare) {
+    // Today's codes the station has no picture for: a square in the colour
+    // of the rules, with the centre dot.
+    for (char code : {'k', 'A', '5', '<', '^', 'j', ' '}) {
+        SCOPED_TRACE(std::string(1, code));
+        Cls();
+        DrawSymbol(code, kX, kY, 13);
+        EXPECT_EQ(Pixel(kX - 4, kY - 4), 13);
+        EXPECT_EQ(Pixel(kX + 4, kY), 13);
+        EXPECT_EQ(Pixel(kX, kY + 4), 13);
+        EXPECT_EQ(Pixel(kX + 1, kY), 15);
+        EXPECT_EQ(Pixel(kX - 3, kY - 3), 0);
+    }
+    // A grid-square report's "?" and "G" still show only their call.
+    for (char code : {'?', 'G'}) {
+        Cls();
+        DrawSymbol(code, kX, kY, 13);
+        EXPECT_EQ(ScreenArt(), "origin none\n");
+    }
 }
 
 TEST_F(MapStations, TheSymbolMenu) {
