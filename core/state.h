@@ -100,6 +100,10 @@ struct CoreState {
     bool RainGauge = false;                   // [18]
     float NavRefresh = 60;                    // [19]
     bool ZuluClock = false;                   // [21]
+    // [22] The station starts taking all destinations, as ctrl-O does: a
+    // line written only when it is TRUE, so a file of 21 lines is the
+    // default either way.
+    bool AllDestinations = false;
     float PositPeriod = 120;
 
     // Switches.

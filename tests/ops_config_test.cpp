@@ -190,6 +190,60 @@ TEST_F(Config, SavedAndReadBackWithCommas) {
     EXPECT_TRUE(S.ZuluClock);
 }
 
+TEST_F(Config, AllDestinationsAreALineAfterThe21WrittenOnlyWhenOn) {
+    const std::string file21 = "K1ABC     221200 @221200/4000.00N/07500.00W-\r\nCOM1:\r\nTNC\r\n 0 \r\n9600\r\n 0 \r\n"
+                               " 40 \r\n 75 \r\n 64 \r\n\r\nRELAY\r\n\r\n 0 \r\n 0 \r\nNONE\r\n4800\r\n 0 \r\n 0 \r\n"
+                               " 60 \r\n-1 \r\n 0 \r\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        int error;
+        bool all;
+    };
+    const Case cases[] = {
+        {"21 lines: the default", file21, 0, false},
+        {"on", file21 + "-1 \r\n", 0, true},
+        {"off", file21 + " 0 \r\n", 0, false},
+        {"on, without its line end", file21 + "-1", 0, true},
+        {"a line more is not read", file21 + "-1 \r\nmore\r\n", 0, true},
+        {"not a number", file21 + "yes\r\n", ErrBadFileNumber, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S = Station{};
+        S.LastError = 0;
+        WriteFile("CFIG212.KVO", c.file);
+        ReadConfig();
+        EXPECT_EQ(S.LastError, c.error);
+        EXPECT_EQ(S.AllDestinations, c.all);
+        EXPECT_EQ(S.OwnCall9, "K1ABC    ");
+    }
+    // What ctrl-O is when the configuration is saved, the station starts
+    // with; off, the file keeps its 21 lines.
+    WriteFile("MAPLIST.map", "39\r\n76\r\n64\r\n0\r\n");
+    for (bool all : {true, false}) {
+        SCOPED_TRACE(all ? "ctrl-O on" : "ctrl-O off");
+        S = Station{};
+        S.PositList[0] = "K1ABC     221200 @221200/4000.00N/07500.00W-";
+        S.TncComPort = "NONE";
+        S.BeaconsOnly = !all;
+        SaveConfig();
+        auto lines = Lines(ReadFile("CFIG212.KVO"));
+        ASSERT_EQ(lines.size(), all ? 22u : 21u);
+        if (all) {
+            EXPECT_EQ(lines[21], "-1 ");
+        }
+        S = Station{};
+        Cls();
+        StartUp();
+        EXPECT_EQ(S.LastError, 0);
+        EXPECT_EQ(S.BeaconsOnly, !all);
+        // ctrl-O still switches.
+        Press("\x0f");
+        EXPECT_EQ(S.BeaconsOnly, all);
+    }
+}
+
 TEST_F(Config, AMissingShortOrDamagedFileLeadsToTheQuestions) {
     // No file: the name and "-NotFound" on row 1.
     ReadConfig();

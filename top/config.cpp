@@ -2,7 +2,9 @@
 //
 // The station's settings (own call and position, ports and baud rates,
 // band, navigation receiver or weather station, map view, digipeater path,
-// clock) come from a file of 21 lines at the root of the station directory,
+// clock) come from a file of 21 lines at the root of the station directory
+// (a 22nd, written only when it is TRUE, starts the station taking all
+// destinations, for today's nets),
 // or, when there is none, from questions asked on the prompt line at the
 // first start.  alt-C saves the settings (S) or deletes the file so that the
 // questions come again at the next start (A); alt-S sets the navigation
@@ -93,6 +95,9 @@ void ReadConfig() {
     number(S.NavRefresh);        // 19
     field(ignored);              // 20
     flag(S.ZuluClock);           // 21
+    // 22, written only when it differs from the default: a file that ends
+    // here is the default, not a short one.
+    if (S.LastError == 0 && !EofFile(3)) flag(S.AllDestinations);
     CloseFile(3);
     // A value that should be a number and is not: the file is marked bad and
     // the questions follow, as for a file that ends early.
@@ -276,6 +281,9 @@ void SaveConfig() {
     line(NumItem(S.NavRefresh));      // 19
     line(Flag(true));                 // 20
     line(Flag(S.ZuluClock));          // 21
+    // What ctrl-O is now, the station starts with.
+    S.AllDestinations = !S.BeaconsOnly;
+    if (S.AllDestinations) line(Flag(true));   // 22
     // Only a file that is in place is done.
     if (SaveWholeFile(4, S.ConfigFile, text)) Print("  DONE!");
 }

@@ -110,6 +110,8 @@ void StartUp() {
     } else {
         ShowMap();
     }
+    // Today's nets: every destination from the start, as ctrl-O takes them.
+    if (S.AllDestinations) S.BeaconsOnly = false;
     if (S.TncMode == TncModes::Tnc) S.OwnCall = RTrim(S.PositList[0].Field(1, 9));
     std::string dest = S.StandardEdition ? "/KVOR " : "/TESKAR ";
     S.LatestList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + dest + S.Version + " on line.";
