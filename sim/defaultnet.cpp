@@ -61,6 +61,24 @@ every 1000 from 16 N3TST>TEST:testing 1 2 3
 every 1800 from 40 K3QRY>KVOR:?KVOR?
 every 3600 from 400 N3ARN>KVOR:?WX?
 
+# Today's forms, as stations send them now.  Their destinations name their
+# software, or (trackers) hold their position, so the station shows them
+# when it takes all destinations (ctrl-O, or the configuration's 22nd line,
+# as the demo's has it).  A tracker, a compressed mobile, an object and an
+# item, a weather station in both its forms, a status report, a packet from
+# the internet passed on by a gateway, a bulletin, a digipeater with an
+# overlay.
+mobile K3TRK-7 38.97N 76.48W 45 28 range 6 every 40 from 4 form tracker symbol > comment Tracker on MD-2
+mobile N3CMP-9 39.02N 76.58W 250 22 range 8 every 50 from 6 form compressed symbol k dest SWF200 comment Pickup truck
+every 700 from 7 N3EOC>SWF200:;REGATTA  *{ztime}z3857.10N/07627.40Wo Regatta start line
+every 900 from 9 N3EOC>SWF200:)AIDTENT!3859.30N\\07630.60W+First aid tent
+every 300 from 5 wx W3WXK>SWW001:@{ztime}z3901.10N/07631.40W_{rnd:000-359}/{rnd:003-018}g{rnd:010-025}t{rnd:038-046}r{rnd:000-005}p{rnd:000-020}P{rnd:000-010}h{rnd:40-95}b{rnd:10050-10250}Severn weather
+every 300 from 20 W3WXK>SWW001:_{mdhm}c{rnd:000-359}s{rnd:003-018}g{rnd:010-025}t{rnd:038-046}r{rnd:000-005}h{rnd:40-95}b{rnd:10050-10250}
+every 1200 from 11 K3ANN>SWF200:>{ztime}zBay net tonight 2000 local on 147.090
+every 600 from 12 W3GATE>SWGATE:}K1NET>SWF200,TCPIP,W3GATE*:=3859.20N/07627.60W-Heard on the internet
+every 1500 from 14 N3EOC>SWF200::BLN1     :Race safety briefing at 1800 at the yacht club
+every 900 from 3 W3OVR>SWF200:!3859.90N307631.90W#PHG5360 Overlay digi, Crownsville
+
 # A message to the station, repeated until it is acknowledged, and a ping.
 every 120 from 30 times 5 until-ack K3ANN>KVOR:{mycall9}:Welcome to the bay net, 73{1
 every 1200 from 25 N3MOB-9>KVOR:Ping! (test pkt via RELAY)

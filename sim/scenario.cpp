@@ -90,8 +90,8 @@ std::string CheckTemplate(std::string_view t) {
         std::string_view name;
         size_t close;
         if (!SimPlaceholderAt(t, i, name, close)) continue;
-        if (name == "time" || name == "ztime" || name == "hms" || name == "date" || name == "mycall" ||
-            name == "mycall9") {
+        if (name == "time" || name == "ztime" || name == "hms" || name == "date" || name == "mdhm" ||
+            name == "mycall" || name == "mycall9") {
         } else if (name == "cs") {
             if (i == 0 || t[i - 1] != '*' || t.substr(0, i).find('$') == std::string_view::npos)
                 return "{cs} must follow the \"*\" of an NMEA sentence";
@@ -202,6 +202,45 @@ std::string DegreesText(double v, int degreeDigits, char pos, char neg) {
 std::string SimLatText(double lat) { return DegreesText(lat, 2, 'N', 'S'); }
 std::string SimLonText(double lon) { return DegreesText(lon, 3, 'E', 'W'); }
 
+namespace {
+
+std::string Base91(long v, int digits) {
+    std::string s(size_t(digits), '!');
+    for (int i = digits - 1; i >= 0; i--, v /= 91) s[size_t(i)] = char(33 + v % 91);
+    return s;
+}
+
+}  // namespace
+
+std::string SimCompressed(double lat, double lon, long course, long knots, char symbol) {
+    long y = std::lrint((90 - std::clamp(lat, -90.0, 90.0)) * 380926);
+    long x = std::lrint((180 + std::clamp(lon, -180.0, 180.0)) * 190463);
+    // Course in 4 degrees, speed as a power of 1.08; the type names no altitude.
+    char c = char(33 + (course % 360 + 360) % 360 / 4);
+    char s = char(33 + std::clamp(std::lrint(std::log(double(knots) + 1) / std::log(1.08)), 0L, 90L));
+    return "/" + Base91(y, 4) + Base91(x, 4) + symbol + c + s + "!";
+}
+
+void SimTrackerReport(double lat, double lon, long course, long knots, char symbol, std::string& dest,
+                      std::string& info) {
+    long h = std::lrint(std::fabs(lat) * 6000);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02ld%02ld%02ld", h / 6000 % 100, h % 6000 / 100, h % 100);
+    long lh = std::lrint(std::fabs(lon) * 6000);
+    long deg = lh / 6000 % 360, min = lh % 6000 / 100, hun = lh % 100;
+    // Message bits 1 1 0 ("en route"), then north, the +100 offset and west.
+    const bool flags[6] = {true, true, false, lat >= 0, deg >= 100 || deg <= 9, lon < 0};
+    dest.clear();
+    for (int i = 0; i < 6; i++) dest += flags[i] ? char('P' + (digits[i] - '0')) : digits[i];
+    long b1 = deg <= 9 ? deg + 118 : deg <= 99 ? deg + 28 : deg <= 109 ? deg + 8 : deg - 72;
+    long b2 = min < 10 ? min + 88 : min + 28;
+    long sp = knots % 800 / 10 + 28, dc = knots % 10 * 10 + course % 360 / 100 + 28, se = course % 100 + 28;
+    info = "`";
+    for (long b : {b1, b2, hun + 28, sp, dc, se}) info += char(b);
+    info += symbol;
+    info += '/';
+}
+
 std::string SimNmeaChecksum(std::string_view body) {
     unsigned x = 0;
     for (char c : body) x ^= static_cast<unsigned char>(c);
@@ -310,7 +349,9 @@ std::string ReadOptions(std::string_view s, size_t& pos, SimEntry& e, bool mover
                 else if (one == "plain") e.mover.forms.push_back(SimForm::Plain);
                 else if (one == "gga") e.mover.forms.push_back(SimForm::Gga);
                 else if (one == "rmc") e.mover.forms.push_back(SimForm::Rmc);
-                else return "unknown form " + one + " (stamped, zulu, plain, gga or rmc)";
+                else if (one == "tracker") e.mover.forms.push_back(SimForm::Tracker);
+                else if (one == "compressed") e.mover.forms.push_back(SimForm::Compressed);
+                else return "unknown form " + one + " (stamped, zulu, plain, gga, rmc, tracker or compressed)";
             }
             if (e.mover.forms.empty()) return "form needs a form";
         } else if (mover && w == "object") {

@@ -41,7 +41,7 @@ std::string SimPacketText(const SimPacket& p);
 
 // ---- Scenarios -------------------------------------------------------------
 
-enum class SimForm { Stamped, Zulu, Plain, Gga, Rmc, Object };
+enum class SimForm { Stamped, Zulu, Plain, Gga, Rmc, Object, Tracker, Compressed };
 
 struct SimMover {
     double lat = 0, lon = 0;          // where it starts: degrees, north and east positive
@@ -103,6 +103,15 @@ std::string SimLatText(double lat);
 std::string SimLonText(double lon);
 // The NMEA checksum (two hexadecimal digits) of the text between "$" and "*".
 std::string SimNmeaChecksum(std::string_view body);
+// Today's forms of a position with its course and speed (degrees north and
+// east positive; course in degrees, speed in knots).  The compressed form:
+// 13 characters, primary table.  The tracker's form: the destination call
+// (latitude, north and west flags, message bits "en route") and the
+// information field from its "`" to the symbol table; its bytes may be any
+// from 28 to 127.
+std::string SimCompressed(double lat, double lon, long course, long knots, char symbol);
+void SimTrackerReport(double lat, double lon, long course, long knots, char symbol, std::string& dest,
+                      std::string& info);
 
 // A placeholder of a scenario line begins at t[i]: "{", a lower-case name
 // (letters, digits, ":" and "-") and "}".  Any other "{" is a character of

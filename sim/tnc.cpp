@@ -524,6 +524,7 @@ std::string SimTnc::Expand(const SimEntry& e) {
         else if (name == "ztime") r += Stamp(true, "%d%H%M");
         else if (name == "hms") r += Stamp(true, "%H%M%S");
         else if (name == "date") r += Stamp(true, "%d%m%y");
+        else if (name == "mdhm") r += Stamp(false, "%m%d%H%M");
         else if (name == "mycall") r += MyCall();
         else if (name == "mycall9") r += Pad9(MyCall());
         else if (name == "cs") {
@@ -578,6 +579,14 @@ void SimTnc::Emission(size_t i, double st) {
             case SimForm::Zulu: p.info = "z" + Stamp(true, "%d%H%M") + "/" + pos + tail; break;
             case SimForm::Plain: p.info = "!" + pos + tail; break;
             case SimForm::Object: p.info = Pad9(m.object) + "*" + local + "/" + pos + tail; break;
+            case SimForm::Compressed:
+                p.info = "@" + Stamp(true, "%d%H%M") + "z" + SimCompressed(lat, lon, course, knots, m.symbol) + m.comment;
+                break;
+            case SimForm::Tracker: {
+                SimTrackerReport(lat, lon, course, knots, m.symbol, p.dest, p.info);
+                p.info += m.comment;
+                break;
+            }
             case SimForm::Gga: {
                 char alt[32];
                 std::snprintf(alt, sizeof alt, "%.1f", m.altitude);

@@ -80,76 +80,76 @@ struct FormCase {
 TEST_F(Forms, EachPositionFormBecomesTheStationsOwnRecord) {
     const FormCase cases[] = {
         // Without a time stamp.
-        {"= takes messages", "N3ABC>APRS00:=4800.00N/01200.00W-Home", "N3ABC", "!******/4800.00N/01200.00W-Home"},
-        {"alternate table", "N3ABC>APRS00:!4800.00N\\01200.00W#Digi", "N3ABC", "!******/4800.00N\\01200.00W#Digi"},
-        {"digit overlay", "N3ABC>APRS00:=4800.00N501200.00W#Overlay", "N3ABC", "!******/4800.00N501200.00W#Overlay"},
-        {"letter overlay", "N3ABC>APRS00:=4800.00NS01200.00W#Overlay", "N3ABC", "!******/4800.00NS01200.00W#Overlay"},
-        {"course and speed", "N3ABC>APRS00:=4800.00N/01200.00W>088/036Mobile", "N3ABC",
+        {"= takes messages", "N3ABC>SWF300:=4800.00N/01200.00W-Home", "N3ABC", "!******/4800.00N/01200.00W-Home"},
+        {"alternate table", "N3ABC>SWF300:!4800.00N\\01200.00W#Digi", "N3ABC", "!******/4800.00N\\01200.00W#Digi"},
+        {"digit overlay", "N3ABC>SWF300:=4800.00N501200.00W#Overlay", "N3ABC", "!******/4800.00N501200.00W#Overlay"},
+        {"letter overlay", "N3ABC>SWF300:=4800.00NS01200.00W#Overlay", "N3ABC", "!******/4800.00NS01200.00W#Overlay"},
+        {"course and speed", "N3ABC>SWF300:=4800.00N/01200.00W>088/036Mobile", "N3ABC",
          "!******/4800.00N/01200.00W>088/036/Mobile"},
-        {"PHG kept in the comment", "N3ABC>APRS00:=4800.00N/01200.00W#PHG5132Hilltop", "N3ABC",
+        {"PHG kept in the comment", "N3ABC>SWF300:=4800.00N/01200.00W#PHG5132Hilltop", "N3ABC",
          "!******/4800.00N/01200.00W#PHG5132Hilltop"},
-        {"RNG kept", "N3ABC>APRS00:=4800.00N/01200.00W#RNG0050", "N3ABC", "!******/4800.00N/01200.00W#RNG0050"},
-        {"DFS kept", "N3ABC>APRS00:=4800.00N/01200.00W\\DFS2360Fox hunt", "N3ABC",
+        {"RNG kept", "N3ABC>SWF300:=4800.00N/01200.00W#RNG0050", "N3ABC", "!******/4800.00N/01200.00W#RNG0050"},
+        {"DFS kept", "N3ABC>SWF300:=4800.00N/01200.00W\\DFS2360Fox hunt", "N3ABC",
          "!******/4800.00N/01200.00W\\DFS2360Fox hunt"},
-        {"altitude kept, also below the sea", "N3ABC>APRS00:=4800.00N/01200.00W>/A=-00012Diver", "N3ABC",
+        {"altitude kept, also below the sea", "N3ABC>SWF300:=4800.00N/01200.00W>/A=-00012Diver", "N3ABC",
          "!******/4800.00N/01200.00W>/A=-00012Diver"},
-        {"southern, eastern", "N3ABC>APRS00:=3345.50S/15112.25E-Sydney", "N3ABC", "!******/3345.50S/15112.25E-Sydney"},
+        {"southern, eastern", "N3ABC>SWF300:=3345.50S/15112.25E-Sydney", "N3ABC", "!******/3345.50S/15112.25E-Sydney"},
         // Ambiguity: 1 to 4 digits, the middle of the area.
-        {"ambiguous 1", "N3ABC>APRS00:!4903.5 N/07201.7 W-", "N3ABC", "!******/4903.55N/07201.75W-"},
-        {"ambiguous 2", "N3ABC>APRS00:!4903.  N/07201.  W-", "N3ABC", "!******/4903.50N/07201.50W-"},
-        {"ambiguous 3", "N3ABC>APRS00:!490 .  N/0720 .  W-", "N3ABC", "!******/4905.00N/07205.00W-"},
-        {"ambiguous 4", "N3ABC>APRS00:!49  .  N/072  .  W-", "N3ABC", "!******/4930.00N/07230.00W-"},
+        {"ambiguous 1", "N3ABC>SWF300:!4903.5 N/07201.7 W-", "N3ABC", "!******/4903.55N/07201.75W-"},
+        {"ambiguous 2", "N3ABC>SWF300:!4903.  N/07201.  W-", "N3ABC", "!******/4903.50N/07201.50W-"},
+        {"ambiguous 3", "N3ABC>SWF300:!490 .  N/0720 .  W-", "N3ABC", "!******/4905.00N/07205.00W-"},
+        {"ambiguous 4", "N3ABC>SWF300:!49  .  N/072  .  W-", "N3ABC", "!******/4930.00N/07230.00W-"},
         // Time stamps: UTC moved to the clock's time, local kept.
-        {"@ with a UTC stamp", "N3ABC>APRS00:@221015z4800.00N/01200.00W>088/036Mobile", "N3ABC",
+        {"@ with a UTC stamp", "N3ABC>SWF300:@221015z4800.00N/01200.00W>088/036Mobile", "N3ABC",
          "@220515/4800.00N/01200.00W>088/036/Mobile"},
-        {"/ with a UTC stamp from yesterday", "N3ABC>APRS00:/220300z4800.00N/01200.00W-", "N3ABC",
+        {"/ with a UTC stamp from yesterday", "N3ABC>SWF300:/220300z4800.00N/01200.00W-", "N3ABC",
          "@212200/4800.00N/01200.00W-"},
-        {"UTC stamp of the next month", "N3ABC>APRS00:/010030z4800.00N/01200.00W-", "N3ABC",
+        {"UTC stamp of the next month", "N3ABC>SWF300:/010030z4800.00N/01200.00W-", "N3ABC",
          "@311930/4800.00N/01200.00W-"},
-        {"/ with a local stamp", "N3ABC>APRS00:/221015/4800.00N/01200.00W-", "N3ABC", "@221015/4800.00N/01200.00W-"},
-        {"hours, minutes, seconds in UTC", "N3ABC>APRS00:@171530h4800.00N/01200.00W-", "N3ABC",
+        {"/ with a local stamp", "N3ABC>SWF300:/221015/4800.00N/01200.00W-", "N3ABC", "@221015/4800.00N/01200.00W-"},
+        {"hours, minutes, seconds in UTC", "N3ABC>SWF300:@171530h4800.00N/01200.00W-", "N3ABC",
          "@221215/4800.00N/01200.00W-"},
-        {"@ with an alternate table", "N3ABC>APRS00:@221015/4800.00N\\01200.00Wk", "N3ABC",
+        {"@ with an alternate table", "N3ABC>SWF300:@221015/4800.00N\\01200.00Wk", "N3ABC",
          "@221015/4800.00N\\01200.00Wk"},
-        {"a stamp that cannot be read", "N3ABC>APRS00:/xx1015z4800.00N/01200.00W-", "N3ABC",
+        {"a stamp that cannot be read", "N3ABC>SWF300:/xx1015z4800.00N/01200.00W-", "N3ABC",
          "!******/4800.00N/01200.00W-"},
         // Compressed: the poles and the date line, overlays, each type.
-        {"compressed", "N3ABC>APRS00:!/5L!!<*e8>  !", "N3ABC", "!******/4930.00N/07245.00W>"},
-        {"compressed at the north pole, 180 W", "N3ABC>APRS00:=/!!!!!!!!-  !", "N3ABC", "!******/9000.00N/18000.00W-"},
-        {"compressed at the south pole, 180 E", "N3ABC>APRS00:=\\{{!!{{!!-  !", "N3ABC",
+        {"compressed", "N3ABC>SWF300:!/5L!!<*e8>  !", "N3ABC", "!******/4930.00N/07245.00W>"},
+        {"compressed at the north pole, 180 W", "N3ABC>SWF300:=/!!!!!!!!-  !", "N3ABC", "!******/9000.00N/18000.00W-"},
+        {"compressed at the south pole, 180 E", "N3ABC>SWF300:=\\{{!!{{!!-  !", "N3ABC",
          "!******/9000.00S\\18000.00E-"},
-        {"compressed overlay c is 2", "N3ABC>APRS00:=c5L!!<*e8#  !", "N3ABC", "!******/4930.00N207245.00W#"},
-        {"compressed letter overlay", "N3ABC>APRS00:=D5L!!<*e8#  !", "N3ABC", "!******/4930.00ND07245.00W#"},
-        {"compressed course and speed, type 0", "N3ABC>APRS00:=/5L!!<*e8>7P!", "N3ABC",
+        {"compressed overlay c is 2", "N3ABC>SWF300:=c5L!!<*e8#  !", "N3ABC", "!******/4930.00N207245.00W#"},
+        {"compressed letter overlay", "N3ABC>SWF300:=D5L!!<*e8#  !", "N3ABC", "!******/4930.00ND07245.00W#"},
+        {"compressed course and speed, type 0", "N3ABC>SWF300:=/5L!!<*e8>7P!", "N3ABC",
          "!******/4930.00N/07245.00W>088/036/"},
-        {"compressed course and speed, type 1", "N3ABC>APRS00:=/5L!!<*e8>7P)", "N3ABC",
+        {"compressed course and speed, type 1", "N3ABC>SWF300:=/5L!!<*e8>7P)", "N3ABC",
          "!******/4930.00N/07245.00W>088/036/"},
-        {"compressed altitude, type 2", "N3ABC>APRS00:=/5L!!<*e8>7P1", "N3ABC", "!******/4930.00N/07245.00W>/A=000060"},
-        {"compressed course and speed, type 3", "N3ABC>APRS00:=/5L!!<*e8>7P9Fast", "N3ABC",
+        {"compressed altitude, type 2", "N3ABC>SWF300:=/5L!!<*e8>7P1", "N3ABC", "!******/4930.00N/07245.00W>/A=000060"},
+        {"compressed course and speed, type 3", "N3ABC>SWF300:=/5L!!<*e8>7P9Fast", "N3ABC",
          "!******/4930.00N/07245.00W>088/036/Fast"},
-        {"compressed altitude", "N3ABC>APRS00:=/5L!!<*e8>S]1", "N3ABC", "!******/4930.00N/07245.00W>/A=010005"},
-        {"compressed range", "N3ABC>APRS00:=/5L!!<*e8>{?!Club", "N3ABC", "!******/4930.00N/07245.00W>RNG0020 Club"},
-        {"compressed with a time stamp", "N3ABC>APRS00:@221015z/5L!!<*e8>7P9", "N3ABC",
+        {"compressed altitude", "N3ABC>SWF300:=/5L!!<*e8>S]1", "N3ABC", "!******/4930.00N/07245.00W>/A=010005"},
+        {"compressed range", "N3ABC>SWF300:=/5L!!<*e8>{?!Club", "N3ABC", "!******/4930.00N/07245.00W>RNG0020 Club"},
+        {"compressed with a time stamp", "N3ABC>SWF300:@221015z/5L!!<*e8>7P9", "N3ABC",
          "@220515/4930.00N/07245.00W>088/036/"},
         // Weather in a position report.
-        {"weather station", "N3ABC>APRS00:!4800.00N/01200.00W_220/004g005t077r001p002P003h50b10132Davis", "N3ABC",
-         "!******/4800.00N/01200.00W_220/004/T077/R.01/g005p002P003h50b10132/Davis"},
-        {"weather with values not known", "N3ABC>APRS00:=4800.00N/01200.00W_.../...g...t-05", "N3ABC",
+        {"weather station", "N3ABC>SWF300:!4800.00N/01200.00W_220/004g005t077r001p002P003h50b10132Home", "N3ABC",
+         "!******/4800.00N/01200.00W_220/004/T077/R.01/g005p002P003h50b10132/Home"},
+        {"weather with values not known", "N3ABC>SWF300:=4800.00N/01200.00W_.../...g...t-05", "N3ABC",
          "!******/4800.00N/01200.00W_.../.../T-05/None/g..."},
-        {"weather rain since midnight only", "N3ABC>APRS00:=4800.00N/01200.00W_090/010t050P123", "N3ABC",
+        {"weather rain since midnight only", "N3ABC>SWF300:=4800.00N/01200.00W_090/010t050P123", "N3ABC",
          "!******/4800.00N/01200.00W_090/010/T050/R1.2/P123"},
-        {"the station's own weather text", "N3ABC>APRS00:=4800.00N/01200.00W_090/005/T104/None/WXstn(auto)", "N3ABC",
+        {"the station's own weather text", "N3ABC>SWF300:=4800.00N/01200.00W_090/005/T104/None/WXstn(auto)", "N3ABC",
          "!******/4800.00N/01200.00W_090/005/T104/None/WXstn(auto)"},
         // Objects and items under their own names, with the reporter's mark.
-        {"object", "N3ABC>APRS00:;LEADBOAT *221715z4800.00N/01200.00W~Bay race leader", "LEADBOAT",
+        {"object", "N3ABC>SWF300:;LEADBOAT *221715z4800.00N/01200.00W~Bay race leader", "LEADBOAT",
          Pad("*221215/4800.00N/01200.00W~Bay race leader", 58) + "<ABC>"},
-        {"object, compressed, local time", "N3ABC>APRS00:;MARKER   *221015//5L!!<*e8o  !", "MARKER",
+        {"object, compressed, local time", "N3ABC>SWF300:;MARKER   *221015//5L!!<*e8o  !", "MARKER",
          Pad("*221015/4930.00N/07245.00Wo", 58) + "<ABC>"},
-        {"object with an unreadable time", "N3ABC>APRS00:;MARK2    *......z4800.00N/01200.00W/", "MARK2",
+        {"object with an unreadable time", "N3ABC>SWF300:;MARK2    *......z4800.00N/01200.00W/", "MARK2",
          Pad("*******/4800.00N/01200.00W/", 58) + "<ABC>"},
-        {"item of 3 characters", "N3ABC>APRS00:)AID!4800.00N\\01200.00W+First aid", "AID",
+        {"item of 3 characters", "N3ABC>SWF300:)AID!4800.00N\\01200.00W+First aid", "AID",
          Pad("*******/4800.00N\\01200.00W+First aid", 58) + "<ABC>"},
-        {"item of 9 characters", "N3ABC>APRS00:)FIRSTAID9!4800.00N/01200.00W+", "FIRSTAID9",
+        {"item of 9 characters", "N3ABC>SWF300:)FIRSTAID9!4800.00N/01200.00W+", "FIRSTAID9",
          Pad("*******/4800.00N/01200.00W+", 58) + "<ABC>"},
     };
     for (const auto& c : cases) {
@@ -220,14 +220,14 @@ TEST_F(Forms, ATrackersBytesMayBeControlCharacters) {
 
 TEST_F(Forms, ObjectsAndItemsAreCountedForTheirSender) {
     const int before = S.HeardCount[S.HourSlot][1];
-    Hear("N3ABC>APRS00:;LEADBOAT *221715z4800.00N/01200.00W~Bay race leader");
-    Hear("N3ABC>APRS00:)AID!4800.00N\\01200.00W+First aid");
+    Hear("N3ABC>SWF300:;LEADBOAT *221715z4800.00N/01200.00W~Bay race leader");
+    Hear("N3ABC>SWF300:)AID!4800.00N\\01200.00W+First aid");
     EXPECT_EQ(S.HeardCount[S.HourSlot][1], before + 2);
     EXPECT_EQ(S.LatestCount, 1);
     EXPECT_EQ(S.PositCount, 2);
     // A new reporter's first report gives it its first text, as the
     // station's own objects do.
-    Hear("K3NEW>APRS00:;FIREWORKS*221715z4800.00N/01200.00W/Barge");
+    Hear("K3NEW>SWF300:;FIREWORKS*221715z4800.00N/01200.00W/Barge");
     EXPECT_EQ(S.LatestList[size_t(LatestOf("K3NEW"))].Trimmed(), "K3NEW     221200 *221215/Barge");
     EXPECT_EQ(LatestOf("FIREWORKS"), -1);
 }
@@ -245,26 +245,26 @@ TEST_F(Forms, AKilledObjectOrItemLeavesTheMapTheListsAndTheBackup) {
             for (int dx = -6; dx <= 6; dx++) n += Pixel(int(x) + dx, int(y) + dy) > 0;
         return n;
     };
-    Hear("N3ABC>APRS00:;LEADBOAT *221715z4800.00N/01200.00E~Bay race leader");
-    Hear("N3ABC>APRS00:)AID!4700.00N\\01200.00W+First aid");
+    Hear("N3ABC>SWF300:;LEADBOAT *221715z4800.00N/01200.00E~Bay race leader");
+    Hear("N3ABC>SWF300:)AID!4700.00N\\01200.00W+First aid");
     ASSERT_GT(PositOf("LEADBOAT"), 0);
     EXPECT_GT(lit(), 0);
     // The hook on another station stays where it was.
     S.Hooked = true;
     S.HookedIndex = PositOf("AID");
-    Hear("K3OTH>APRS00:;LEADBOAT _221720z4800.00N/01200.00E~Finished");
+    Hear("K3OTH>SWF300:;LEADBOAT _221720z4800.00N/01200.00E~Finished");
     EXPECT_EQ(S.LineKind, "Kill");
     EXPECT_EQ(PositOf("LEADBOAT"), -1);
     EXPECT_EQ(lit(), 0);
     EXPECT_TRUE(S.Hooked);
     EXPECT_EQ(S.HookedIndex, PositOf("AID"));
-    Hear("N3ABC>APRS00:)AID_4700.00N\\01200.00W+");
+    Hear("N3ABC>SWF300:)AID_4700.00N\\01200.00W+");
     EXPECT_EQ(PositOf("AID"), -1);
     EXPECT_EQ(S.PositCount, 0);
     // Saved and loaded, neither comes back.
     TestPlatform::Type("KILLED\n");
     SaveSituationAs("X.BK");
-    Hear("N3ABC>APRS00:=4800.00N/01200.00W-Home");
+    Hear("N3ABC>SWF300:=4800.00N/01200.00W-Home");
     LoadSituationFile("KILLED.BK");
     EXPECT_EQ(PositOf("LEADBOAT"), -1);
     EXPECT_EQ(PositOf("AID"), -1);
@@ -273,34 +273,34 @@ TEST_F(Forms, AKilledObjectOrItemLeavesTheMapTheListsAndTheBackup) {
 
 TEST_F(Forms, AKillTakesOnlyWhatTheAirReported) {
     // A station of that name and the station's own object stay.
-    Hear("N3ABC>APRS00:=4800.00N/01200.00W-Home");
-    Hear("K3OTH>APRS00:;N3ABC    _221720z4800.00N/01200.00W-");
+    Hear("N3ABC>SWF300:=4800.00N/01200.00W-Home");
+    Hear("K3OTH>SWF300:;N3ABC    _221720z4800.00N/01200.00W-");
     EXPECT_EQ(S.LineKind, "Kill");
     EXPECT_GT(PositOf("N3ABC"), 0);
     NewPositEntry("MYOBJ     ");
     S.PositList[size_t(S.CurPosit)] = "MYOBJ     221200 +221200/4800.00N/01200.00W/Mine";
-    Hear("K3OTH>APRS00:;MYOBJ    _221720z4800.00N/01200.00W/");
+    Hear("K3OTH>SWF300:;MYOBJ    _221720z4800.00N/01200.00W/");
     EXPECT_GT(PositOf("MYOBJ"), 0);
     // A kill of nothing changes nothing but the sender's count.
     const int count = S.PositCount;
-    Hear("K3OTH>APRS00:)NOSUCH_4800.00N/01200.00W/");
+    Hear("K3OTH>SWF300:)NOSUCH_4800.00N/01200.00W/");
     EXPECT_EQ(S.PositCount, count);
 }
 
 TEST_F(Forms, AThirdPartyPacketIsReadAsFromItsInnerSource) {
-    Hear("W3GATE>APGATE:}K3ANN>APRS00,TCPIP,W3GATE*:=3858.68N/07629.52W-Annapolis");
+    Hear("W3GATE>SWGATE:}K3ANN>SWF300,TCPIP,W3GATE*:=3858.68N/07629.52W-Annapolis");
     EXPECT_EQ(LatestOf("W3GATE"), -1);
     EXPECT_EQ(Stored("K3ANN"), Expected("K3ANN", "!******/3858.68N/07629.52W-Annapolis"));
     EXPECT_EQ(S.LatestList[size_t(LatestOf("K3ANN"))].Trimmed(), "K3ANN     221200 Annapolis");
     // One inside another.
-    Hear("W3GATE>APGATE:}K3IGT>APGATE,TCPIP*:}N3ABC>APRS00,TCPIP,K3IGT*:!4800.00N\\01200.00W#Via two");
+    Hear("W3GATE>SWGATE:}K3IGT>SWGATE,TCPIP*:}N3ABC>SWF300,TCPIP,K3IGT*:!4800.00N\\01200.00W#Via two");
     EXPECT_EQ(LatestOf("K3IGT"), -1);
     EXPECT_EQ(Stored("N3ABC"), Expected("N3ABC", "!******/4800.00N\\01200.00W#Via two"));
     // The inner header is checked as any header.
     const std::string before = Tables();
-    for (std::string inner : {"XY>APRS00:=4800.00N/01200.00W-", "N3ABC>APRS00:ab", "N0CALL>APRS00:=4800.00N/01200.00W-"}) {
+    for (std::string inner : {"XY>SWF300:=4800.00N/01200.00W-", "N3ABC>SWF300:ab", "N0CALL>SWF300:=4800.00N/01200.00W-"}) {
         SCOPED_TRACE(inner);
-        Hear("W3GATE>APGATE:}" + inner);
+        Hear("W3GATE>SWGATE:}" + inner);
         EXPECT_EQ(Tables(), before);
     }
     // The inner destination is filtered as any destination.
@@ -312,7 +312,7 @@ TEST_F(Forms, AThirdPartyPacketIsReadAsFromItsInnerSource) {
 TEST_F(Forms, WeatherReportsFeedTheRecordTheWeatherLineReads) {
     // In a position report: direction, speed, temperature and rain where
     // the station's own weather text has them.
-    Hear("W3WX>APRS00:@221700z3853.94N/07626.16W_220/004g005t077r025p030P040h50b10132");
+    Hear("W3WX>SWF300:@221700z3853.94N/07626.16W_220/004g005t077r025p030P040h50b10132");
     Rec80 r(Stored("W3WX"));
     const std::string w = r.From(44);
     EXPECT_EQ(Mid(w, 1, 1), "_");
@@ -323,14 +323,14 @@ TEST_F(Forms, WeatherReportsFeedTheRecordTheWeatherLineReads) {
     EXPECT_EQ(r.Field(18, 7), "@221200");
     // Without a position: kept as the sender's text, and its values shown
     // where its position is known; the position stays.
-    Hear("W3WX>APRS00:_12221205c180s010g015t081r000p030P040h55b10120");
+    Hear("W3WX>SWF300:_12221205c180s010g015t081r000p030P040h55b10120");
     EXPECT_EQ(S.LineKind, "Wx:");
     EXPECT_EQ(S.LatestList[size_t(LatestOf("W3WX"))].Trimmed(),
               "W3WX      221200 _12221205c180s010g015t081r000p030P040h55b10120");
     EXPECT_EQ(Stored("W3WX"),
               Expected("W3WX", "@221200/3853.94N/07626.16W_180/010/T081/R.00/g015p030P040h55b10120"));
     // A weather station heard without its position has no record yet.
-    Hear("W3NOP>APRS00:_12221205c180s010t081");
+    Hear("W3NOP>SWF300:_12221205c180s010t081");
     EXPECT_EQ(S.LineKind, "Wx:");
     EXPECT_EQ(PositOf("W3NOP"), -1);
     EXPECT_EQ(S.LatestList[size_t(LatestOf("W3NOP"))].Trimmed(), "W3NOP     221200 _12221205c180s010t081");
@@ -340,10 +340,10 @@ TEST_F(Forms, WeatherReportsFeedTheRecordTheWeatherLineReads) {
 }
 
 TEST_F(Forms, AStatusReportIsABeaconText) {
-    Hear("N3ABC>APRS00:>221700zNet tonight");
+    Hear("N3ABC>SWF300:>221700zNet tonight");
     EXPECT_EQ(S.LineKind, "BCN:");
     EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 >221700zNet tonight");
-    Hear("N3ABC>APRS00:>On the air");
+    Hear("N3ABC>SWF300:>On the air");
     EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 >On the air");
 }
 
@@ -369,7 +369,7 @@ TEST_F(Forms, UtcTimesAreTheClocksTimeWhateverItsZone) {
         S.TimeOffset = c.offset;
         TestPlatform::SetTime(c.hour, c.minute, 0);
         RefreshTimeGroups();
-        Hear("N3ABC>APRS00:" + c.stamp + "4800.00N/01200.00W-");
+        Hear("N3ABC>SWF300:" + c.stamp + "4800.00N/01200.00W-");
         EXPECT_EQ(Rec80(Stored("N3ABC")).Field(18, 7), c.from18);
     }
 }
@@ -382,7 +382,7 @@ TEST_F(Forms, AReportOfNowIsNoneOldAndIsNotMoved) {
         SCOPED_TRACE(zulu ? "clock on UTC" : "local clock");
         S.ZuluClock = zulu;
         RefreshTimeGroups();
-        Hear(std::string("N3ABC>APRS00:@") + (zulu ? "221150z" : "221650z") + "4800.00N/01200.00W>090/030");
+        Hear(std::string("N3ABC>SWF300:@") + (zulu ? "221150z" : "221650z") + "4800.00N/01200.00W>090/030");
         DecodePosit(PositOf("N3ABC"));
         EXPECT_NEAR(ReportAge(S.DecodedPosit.ReportStamp), 10.0f / 60, 0.01f);
     }
@@ -417,7 +417,7 @@ TEST_F(Forms, ReportsThatCannotBeAreRefusedAndChangeNoTable) {
         SCOPED_TRACE(info);
         for (std::string src : {"N3ABC", "K3NEW"}) {
             const std::string before = Tables();
-            Hear(src + ">APRS00:" + info);
+            Hear(src + ">SWF300:" + info);
             EXPECT_EQ(S.LineKind, label);
             EXPECT_EQ(Tables(), before);
             EXPECT_EQ(RowAt(25, 1, 4), label);
@@ -447,7 +447,7 @@ TEST_F(Forms, AFieldThatBeginsLikeOneOfTodaysFormsAndIsNotIsShownAsSuch) {
     };
     for (const std::string& info : cases) {
         SCOPED_TRACE(info);
-        Hear("N3ABC>APRS00:" + info);
+        Hear("N3ABC>SWF300:" + info);
         EXPECT_EQ(S.LineKind, "Fmt?");
         // Kept as the sender's text, as any text is; no position.
         EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 " + info);
@@ -455,17 +455,17 @@ TEST_F(Forms, AFieldThatBeginsLikeOneOfTodaysFormsAndIsNotIsShownAsSuch) {
     }
     // The station's own forms keep their ways: a "!" that is no position
     // is a text, and so is a stamped field without its separators.
-    Hear("N3ABC>APRS00:!Hello");
+    Hear("N3ABC>SWF300:!Hello");
     EXPECT_EQ(S.LineKind, "BCN:");
 }
 
 TEST_F(Forms, NothingFromTheAirBreaksARecord) {
     // Control characters in names, comments and weather fields become
     // blanks; long comments are cut at the record's end.
-    Hear("N3ABC>APRS00:=4800.00N/01200.00W-Bell\x07 and\x1b[2J escape" + std::string(60, 'x'));
-    Hear("N3ABC>APRS00:;OB\x01JECT  *221715z4800.00N/01200.00W/Over\x0c there");
-    Hear("N3ABC>APRS00:)IT\x7f" "EM!4800.00N/01200.00W/Item\x08");
-    Hear("W3WX>APRS00:=4800.00N/01200.00W_090/005t050Davis\x1b");
+    Hear("N3ABC>SWF300:=4800.00N/01200.00W-Bell\x07 and\x1b[2J escape" + std::string(60, 'x'));
+    Hear("N3ABC>SWF300:;OB\x01JECT  *221715z4800.00N/01200.00W/Over\x0c there");
+    Hear("N3ABC>SWF300:)IT\x7f" "EM!4800.00N/01200.00W/Item\x08");
+    Hear("W3WX>SWF300:=4800.00N/01200.00W_090/005t050Home\x1b");
     for (int i = 0; i <= S.PositCount; i++) {
         const std::string r = S.PositList[size_t(i)].Str();
         EXPECT_EQ(r.size(), 80u);

@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 
+#include "link/forms.h"
 #include "sim/sim.h"
 
 namespace {
@@ -146,7 +147,7 @@ TEST(SimScenario, FaultsNameTheirLine) {
         {"mobile N3CAR 39N 76X 0 10", "bad longitude"},
         {"mobile N3CAR 39N 76W 400 10", "bad course (0 to 360 degrees)"},
         {"mobile N3CAR 39N 76W 90 fast", "bad speed (0 to 999 knots)"},
-        {"mobile N3CAR 39N 76W 90 10 form boat", "unknown form boat (stamped, zulu, plain, gga or rmc)"},
+        {"mobile N3CAR 39N 76W 90 10 form boat", "unknown form boat (stamped, zulu, plain, gga, rmc, tracker or compressed)"},
         {"mobile N3CAR 39N 76W 90 10 object WAYTOOLONGNAME", "an object name has at most 9 characters"},
         {"mobile N3CAR 39N 76W 90 10 symbol ab", "symbol takes one character"},
         {"mobile N3CAR 39N 76W 90 10 speedy", "unknown option speedy"},
@@ -297,8 +298,8 @@ TEST(SimScenario, RepeatsKeepTheirPeriodJitterAndCount) {
 }
 
 // The built-in net, two hours of it: every report in the forms the station
-// decodes, close to the demo map's centre, and every kind of line the demo
-// must show.
+// decodes, the station's own and today's, close to the demo map's centre,
+// and every kind of line the demo must show.
 TEST(SimScenario, TheBuiltInNetSpeaksTheStationsForms) {
     SimScenario sc;
     std::string err;
@@ -332,8 +333,41 @@ TEST(SimScenario, TheBuiltInNetSpeaksTheStationsForms) {
         }
         if (e.at <= 20) heardEarly.insert(p.source);
         dests.insert(p.dest);
-        const std::string& i = p.info;
+        std::string i = p.info;
         std::smatch m;
+        // Today's forms, read as the station reads them.
+        if (i[0] == '}') {
+            kinds.insert("third-party");
+            SimPacket inner;
+            ASSERT_TRUE(SimParsePacket(i.substr(1), inner)) << i;
+            i = inner.info;
+        }
+        const TodayForm f = ReadTodayForm(i, i, p.dest, FormClock{});
+        if (std::string("=;)`'_").find(i[0]) != std::string::npos || ((i[0] == '!' || i[0] == '@') && f.needed)) {
+            ASSERT_EQ(f.fault, FormFault::None) << i;
+            if (f.kind != TodayKind::Weather) {
+                std::smatch t;
+                const std::string text = f.pos.lat + "/" + f.pos.lon;
+                ASSERT_TRUE(std::regex_match(text, t, std::regex("^" + pos + "$"))) << i;
+                near(t, 1);
+            }
+            if (f.kind == TodayKind::Object) kinds.insert("object of today");
+            if (f.kind == TodayKind::Item) kinds.insert("item");
+            if (f.kind == TodayKind::Weather) kinds.insert("weather without its position");
+            if (f.kind == TodayKind::Position && f.weather) kinds.insert("weather of today");
+            if (i[0] == '`') kinds.insert("tracker");
+            if (i[0] == '@' && i[8] == '/' && f.pos.hasCourse) kinds.insert("compressed mobile");
+            if (f.pos.table != '/' && f.pos.table != '\\') kinds.insert("overlay");
+            continue;
+        }
+        if (i[0] == '>') {
+            kinds.insert("status");
+            continue;
+        }
+        if (i.rfind(":BLN", 0) == 0) {
+            kinds.insert("bulletin");
+            continue;
+        }
         if (i.size() > 9 && i[9] == '*') {
             ASSERT_TRUE(std::regex_match(i, m, object)) << i;
             near(m, 1);
@@ -368,8 +402,46 @@ TEST(SimScenario, TheBuiltInNetSpeaksTheStationsForms) {
     }
     EXPECT_GE(heardEarly.size(), 12u) << "stations heard in the first 20 seconds";
     for (const char* k : {"object", "weather", "moving, time-stamped", "digipeater", "house", "grid 4", "grid 6", "GGA",
-                          "RMC", "query", "message", "odd line"})
+                          "RMC", "query", "message", "odd line", "third-party", "object of today", "item",
+                          "weather without its position", "weather of today", "tracker", "compressed mobile",
+                          "overlay", "status", "bulletin"})
         EXPECT_TRUE(kinds.count(k)) << k;
     for (const char* d : {"BEACON", "ID", "CQ", "KVOR", "MAIL", "QST", "W3XYZ"}) EXPECT_TRUE(dests.count(d)) << d;
     EXPECT_FALSE(sc.digis.empty());
+}
+
+// The simulated net's compressed and tracker forms, read back by the
+// station's readers: the position to the hundredth of a minute (the
+// compressed form's finer steps rounded), course and speed as sent.
+TEST(SimScenario, TodaysFormsOfTheNetReadBackAsSent) {
+    struct Case {
+        double lat, lon;
+        long course, knots;
+    };
+    const Case cases[] = {
+        {38.9785, -76.4811, 45, 28}, {-33.8688, 151.2093, 270, 5}, {64.1466, -21.9426, 359, 0},
+        {1.2903, 103.8519, 180, 61}, {51.5072, -0.1276, 90, 12},   {-54.8019, -68.3030, 10, 150},
+        {19.4326, -99.1332, 300, 799},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SimLatText(c.lat) + " " + SimLonText(c.lon));
+        std::string dest, info;
+        SimTrackerReport(c.lat, c.lon, c.course, c.knots, '>', dest, info);
+        TodayForm t = ReadTodayForm(info, info, dest, FormClock{});
+        ASSERT_EQ(t.fault, FormFault::None) << dest << " " << info;
+        EXPECT_EQ(t.pos.lat, SimLatText(c.lat));
+        EXPECT_EQ(t.pos.lon, SimLonText(c.lon));
+        EXPECT_EQ(t.pos.course, c.course);
+        EXPECT_EQ(t.pos.speed, c.knots);
+        EXPECT_EQ(t.pos.symbol, '>');
+
+        TodayForm z = ReadTodayForm("=" + SimCompressed(c.lat, c.lon, c.course, c.knots, 'k'), "", "X", FormClock{});
+        ASSERT_EQ(z.fault, FormFault::None);
+        EXPECT_EQ(z.pos.lat, SimLatText(c.lat));
+        EXPECT_EQ(z.pos.lon, SimLonText(c.lon));
+        EXPECT_EQ(z.pos.course, c.course / 4 * 4);
+        // A speed as a power of 1.08: within 4 per cent.
+        EXPECT_NEAR(z.pos.speed, c.knots, 0.04 * double(c.knots) + 0.6);
+        EXPECT_EQ(z.pos.symbol, 'k');
+    }
 }

@@ -235,7 +235,7 @@ def build():
                 info = "/" + "%02d%02d%02dh" % (utc_hour - 1, minute(), minute()) + plain(lat, lon, "/", sym) + "/A=000123"
             else:
                 info = "/" + "%02d%02d%02d/" % (day, 11, minute()) + plain(lat, lon, "/", sym) + "Local time"
-            net.position(call, rnd.choice(["APX200", "BEACON", "APRS00"]), info)
+            net.position(call, rnd.choice(["SWF200", "BEACON", "SWF300"]), info)
 
         # Weather stations, with and without their position.
         for call, lat, lon in rnd.sample(weather, 2):
@@ -245,9 +245,9 @@ def build():
                 rnd.randrange(9900, 10300))
             if rnd.randrange(3):
                 lead = rnd.choice(["!", "=", "@" + stamp_z(day, utc_hour, minute())])
-                net.position(call, "APWX01", lead + plain(lat, lon, "/", "_") + fields + "Davis")
+                net.position(call, "SWW001", lead + plain(lat, lon, "/", "_") + fields + "Home weather")
             else:
-                net.weather(call, "APWX01", "_%02d%02d%02d%02dc%03ds%03dg%03dt%03dr%03dh%02d" % (
+                net.weather(call, "SWW001", "_%02d%02d%02d%02dc%03ds%03dg%03dt%03dr%03dh%02d" % (
                     12, day, 11, minute(), rnd.randrange(0, 360), rnd.randrange(0, 25), rnd.randrange(0, 40),
                     rnd.randrange(20, 80), rnd.randrange(0, 20), rnd.randrange(20, 99)))
 
@@ -266,7 +266,7 @@ def build():
             c[2] += math.sin(math.radians(c[3])) * c[4] / 3600
             cs = rnd.choice([("course", c[3], c[4]), ("alt", rnd.randrange(10, 5000)), ("range", 20), None])
             lead = rnd.choice(["!", "=", "/%02d%02d%02dz" % (day, utc_hour, minute())])
-            net.position(c[0], "APZ123", lead + compressed(c[1], c[2], rnd.choice("/\\a"), ">", cs) + "Compressed")
+            net.position(c[0], "SWZ123", lead + compressed(c[1], c[2], rnd.choice("/\\a"), ">", cs) + "Compressed")
 
         # Objects and items, some killed again.
         if rnd_i % 2 == 0:
@@ -275,10 +275,10 @@ def build():
             lat, lon = 38.9 + rnd.random() * 0.2, -(76.4 + rnd.random() * 0.2)
             st = "%02d%02d%02dz" % (day, utc_hour, minute())
             if "%-9s" % name in net.objects and rnd.randrange(4) == 0:
-                net.kill(src, "APOBJ1", ";%-9s_%s%s" % (name, st, plain(lat, lon, "/", "/")) + "Over", "%-9s" % name)
+                net.kill(src, "SWO001", ";%-9s_%s%s" % (name, st, plain(lat, lon, "/", "/")) + "Over", "%-9s" % name)
             else:
                 pos = plain(lat, lon, "/", rnd.choice("/o[")) if rnd.randrange(2) else compressed(lat, lon, "/", "o")
-                net.position(src, "APOBJ1", ";%-9s*%s%s" % (name, st, pos) + "Event", key="%-9s" % name,
+                net.position(src, "SWO001", ";%-9s*%s%s" % (name, st, pos) + "Event", key="%-9s" % name,
                              is_object=True)
         if rnd_i % 3 == 0:
             name = rnd.choice(items)
@@ -286,31 +286,31 @@ def build():
             lat, lon = 38.95 + rnd.random() * 0.1, -(76.45 + rnd.random() * 0.1)
             key = "%-9s" % name
             if key in net.objects and rnd.randrange(3) == 0:
-                net.kill(src, "APOBJ1", ")%s_%s" % (name, plain(lat, lon, "/", "+")), key)
+                net.kill(src, "SWO001", ")%s_%s" % (name, plain(lat, lon, "/", "+")), key)
             else:
-                net.position(src, "APOBJ1", ")%s!%s" % (name, plain(lat, lon, "\\", "+")) + "Item", key=key,
+                net.position(src, "SWO001", ")%s!%s" % (name, plain(lat, lon, "\\", "+")) + "Item", key=key,
                              is_object=True)
 
         # Status reports, with and without a time stamp.
         if rnd_i % 2 == 1:
             call = rnd.choice(fixed)[0]
             stamp = stamp_z(day, utc_hour, minute()) if rnd.randrange(2) else ""
-            net.text(call, "APX200", ">" + stamp + rnd.choice(statuses))
+            net.text(call, "SWF200", ">" + stamp + rnd.choice(statuses))
 
         # Third-party packets, now and then one inside another.
         if rnd_i % 4 == 0:
             call, lat, lon = rnd.choice(fixed)
-            inner = call + ">APX200,TCPIP,W3GATE*:=" + plain(lat, lon, "/", "-") + "Via the gateway"
+            inner = call + ">SWF200,TCPIP,W3GATE*:=" + plain(lat, lon, "/", "-") + "Via the gateway"
             gw = rnd.choice(gateways)
             if rnd_i % 8 == 0:
-                inner = rnd.choice(gateways) + ">APGATE,TCPIP*:}" + inner
+                inner = rnd.choice(gateways) + ">SWGATE,TCPIP*:}" + inner
             net.heard(call)
             label = "Pos:" if call in net.positions else "Add:"
             net.positions.add(call)
             if net.new[call]:
                 label = "BCN:"
                 net.new[call] = False
-            net.add(gw + ">APGATE:}" + inner, label)
+            net.add(gw + ">SWGATE:}" + inner, label)
 
         # Messages in the station's own form.
         if rnd_i % 10 == 5:
@@ -319,33 +319,33 @@ def build():
 
     # Lines made bad on purpose.
     bad = [
-        ("N3BAD>APX200:=9100.00N/07600.00W-Beyond the pole", "Pos?"),
-        ("N3BAD>APX200:!4800.00S/18100.00W-Beyond the date line", "Pos?"),
-        ("N3BAD>APX200:=4875.00N/07600.00W-Seventy-five minutes", "Pos?"),
-        ("N3BAD>APX200:=4800.00N/07660.00W-Sixty minutes", "Pos?"),
-        ("N3BAD>APX200:!" + "/" + base91(68574960, 4) + base91(10000000, 4) + ">  !" + "Below the south pole", "Pos?"),
-        ("N3BAD>APX200:!" + "/" + base91(1000, 4) + base91(68574960, 4) + ">  !" + "Beyond 180", "Pos?"),
+        ("N3BAD>SWF200:=9100.00N/07600.00W-Beyond the pole", "Pos?"),
+        ("N3BAD>SWF200:!4800.00S/18100.00W-Beyond the date line", "Pos?"),
+        ("N3BAD>SWF200:=4875.00N/07600.00W-Seventy-five minutes", "Pos?"),
+        ("N3BAD>SWF200:=4800.00N/07660.00W-Sixty minutes", "Pos?"),
+        ("N3BAD>SWF200:!" + "/" + base91(68574960, 4) + base91(10000000, 4) + ">  !" + "Below the south pole", "Pos?"),
+        ("N3BAD>SWF200:!" + "/" + base91(1000, 4) + base91(68574960, 4) + ">  !" + "Beyond 180", "Pos?"),
         (";EVENT99  *221700z9500.00N/07600.00W/Beyond", "Pos?"),
-        ("N3BAD>APX200:@321200z4800.00N/07600.00W-Day 32", "Tim?"),
-        ("N3BAD>APX200:@222400z4800.00N/07600.00W-Hour 24", "Tim?"),
-        ("N3BAD>APX200:/221260/4800.00N/07600.00W-Minute 60", "Tim?"),
-        ("N3BAD>APX200:@256000h4800.00N/07600.00W-Hour 25", "Tim?"),
-        ("N3BAD>APX200:;EVENT98  *000000z4800.00N/07600.00W/Day 0", "Tim?"),
-        ("N3BAD>APWX01:_13221200c090s005t050", "Tim?"),
-        ("N3BAD>APX200:>222599zStatus at 25:99", "Tim?"),
-        ("N3BAD>APX200:=4800.00N/0760", "Fmt?"),
-        ("N3BAD>APX200:)X!4800.00N/07600.00W+Name too short", "Fmt?"),
-        ("N3BAD>APX200:;NONAME", "Fmt?"),
+        ("N3BAD>SWF200:@321200z4800.00N/07600.00W-Day 32", "Tim?"),
+        ("N3BAD>SWF200:@222400z4800.00N/07600.00W-Hour 24", "Tim?"),
+        ("N3BAD>SWF200:/221260/4800.00N/07600.00W-Minute 60", "Tim?"),
+        ("N3BAD>SWF200:@256000h4800.00N/07600.00W-Hour 25", "Tim?"),
+        ("N3BAD>SWF200:;EVENT98  *000000z4800.00N/07600.00W/Day 0", "Tim?"),
+        ("N3BAD>SWW001:_13221200c090s005t050", "Tim?"),
+        ("N3BAD>SWF200:>222599zStatus at 25:99", "Tim?"),
+        ("N3BAD>SWF200:=4800.00N/0760", "Fmt?"),
+        ("N3BAD>SWF200:)X!4800.00N/07600.00W+Name too short", "Fmt?"),
+        ("N3BAD>SWF200:;NONAME", "Fmt?"),
         ("N3BAD>HELLO1:`not a tracker", "Fmt?"),
-        ("N3BAD>APWX01:_no weather here", "Fmt?"),
-        ("N3BAD>APX200:/garbage after a slash", "Fmt?"),
-        ("N3BAD>APX200,WIDE1-1,WIDE2-1:=4800.00N/07600.00W-Path shown", "Hdr?"),
-        ("N3BAD>APX200:ab", "Hdr?"),
-        ("W3GATE>APGATE:}N3IN>APX200,TCPIP*:ab", "Hdr?"),
+        ("N3BAD>SWW001:_no weather here", "Fmt?"),
+        ("N3BAD>SWF200:/garbage after a slash", "Fmt?"),
+        ("N3BAD>SWF200,WIDE1-1,WIDE2-1:=4800.00N/07600.00W-Path shown", "Hdr?"),
+        ("N3BAD>SWF200:ab", "Hdr?"),
+        ("W3GATE>SWGATE:}N3IN>SWF200,TCPIP*:ab", "Hdr?"),
     ]
     for line, label in bad:
         if line.startswith(";"):
-            line = "N3BAD>APOBJ1:" + line
+            line = "N3BAD>SWO001:" + line
         if label == "Fmt?":
             # The text is kept as the sender's beacon text.
             net.heard("N3BAD")
