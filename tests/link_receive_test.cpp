@@ -217,7 +217,8 @@ TEST_F(Receive, ControlCharactersFromTheAirAreDrawnNotObeyed) {
     Hear("N3ABC>BEACON:" + text);
     EXPECT_EQ(Row(10), "a row that must stay");
     EXPECT_EQ(ScreenRow(25).substr(0, 4 + 13 + text.size()), "New:N3ABC>BEACON:" + text);
-    EXPECT_EQ(ScreenRow(24).substr(0, 7 + 17 + text.size()), "NewBcn:N3ABC     221200 " + text);
+    // The record holds blanks in their place.
+    EXPECT_EQ(ScreenRow(24).substr(0, 7 + 17 + text.size()), "NewBcn:N3ABC     221200 " + BlankControls(text));
     EXPECT_EQ(TonesOf(800), 0);   // no beep: only the new-beacon tone
     EXPECT_EQ(TonesOf(1200), 1);
     // The glyph of the bell is drawn in its cell: some pixel of it is lit.

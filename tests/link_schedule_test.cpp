@@ -321,6 +321,7 @@ TEST_F(Schedule, QueryAnswersAreSpreadOverTheNextTwoMinutes) {
         S.QueryFactor = c.queryFactor;
         float lo = 1e9f, hi = -1e9f;
         for (int i = 0; i < 3000; i++) {
+            S.BcnDue = S.PosDue = S.ObjDue = S.MsgDue = Timer() + 1000;
             AnswerQuery(c.factor);
             float d = S.BcnDue - Timer();
             EXPECT_EQ(S.PosDue, S.BcnDue);
@@ -343,6 +344,7 @@ TEST_F(Schedule, RandomDelaysFollowTheStationsSeed) {
         S.Rng.seed(seed);
         std::vector<float> d;
         for (int i = 0; i < 20; i++) {
+            S.BcnDue = Timer() + 1000;
             AnswerQuery(1);
             d.push_back(S.BcnDue - Timer());
         }
@@ -354,6 +356,7 @@ TEST_F(Schedule, RandomDelaysFollowTheStationsSeed) {
     S = Station{};
     std::vector<float> fresh;
     for (int i = 0; i < 20; i++) {
+        S.BcnDue = Timer() + 1000;
         AnswerQuery(1);
         fresh.push_back(S.BcnDue - Timer());
     }
