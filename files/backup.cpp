@@ -289,12 +289,6 @@ void QuitProgram() {
         double v;
         if (every.empty() || !TypedGood(every, NumberIn(every, NumberForm::Plain, 0, 250, &v) && v == std::floor(v)))
             every = "100";
-    }
-    std::string name = kRestartBackup;
-    const bool saved = SaveSituationNamed(name);
-    if (handBack) {
-        ComPrint(1, "\x03");
-        HandBackTnc(every);
         Locate(15, 1);
         PrintLn("   KVOR has modified a few of your TNC parameters as follows:");
         PrintLn();
@@ -302,6 +296,12 @@ void QuitProgram() {
         PrintLn("   MRPt off   MCOM off    BKonDel  off   AUTOlf off   SCRn 0");
         PrintLn();
         Box(0, 180 * S.RowScale, 639, RowBottom(19), 12);
+    }
+    std::string name = kRestartBackup;
+    const bool saved = SaveSituationNamed(name);
+    if (handBack) {
+        ComPrint(1, "\x03");
+        HandBackTnc(every);
     }
     if (!saved) TerminalLine(SaveFailure(name));
     EndProgram(saved ? 0 : 1);
