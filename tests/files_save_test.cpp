@@ -283,16 +283,16 @@ TEST_F(Saves, KilledAtRandomMomentsDuringSavesBackupIsAlwaysWhole) {
     ASSERT_GT(a.size(), 25000u);
     ASSERT_NE(a, b);
     std::mt19937 rng(16);
-    std::uniform_int_distribution<int> pause(0, 8000);   // microseconds
+    std::uniform_int_distribution<int> pause(0, 30000);   // microseconds
     int seenA = 0, seenB = 0, cut = 0;
     for (int kill = 0; kill < 200; kill++) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             // The station saves, one situation and then the other, until
-            // it is killed.
+            // it is killed; its first save is the one not on disk.
             for (int n = 0;; n++) {
-                Situation(n % 2 ? "AAAA" : "BBBB", 80, 60, 70, 10);
+                Situation(n % 2 ? "BBBB" : "AAAA", 80, 60, 70, 10);
                 QuitQuietly();
             }
         }
