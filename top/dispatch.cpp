@@ -31,6 +31,7 @@
 #include "map/postext.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
+#include "nav/weather.h"
 #include "platform/platform.h"
 #include "top/top.h"
 
@@ -134,7 +135,7 @@ void NextWeatherStation() {
     }
     S.WxIndex = found;
     if (found >= 0) {
-        // ShowWeather(WxIndex) shows the station's report here.
+        ShowWeather(S.WxIndex);
         S.CurPosit = S.WxIndex;
         S.Hooked = false;
         // MarkStation() marks it here in colour 9.
@@ -293,7 +294,7 @@ const KeyBinding kExtendedKeys[] = {
     {Scan::AltB, EnterBeaconText},
     {Scan::AltC, SaveOrAlterConfig},
     {Scan::AltD, nullptr},                // AddAtTypedPosition
-    {Scan::AltE, nullptr},                // EnterWeatherReport, ShowWeather(0)
+    {Scan::AltE, [] { EnterWeatherReport(); ShowWeather(0); }},
     {Scan::AltF, ToggleFeatures},
     {Scan::AltK, [] { KillOldBeacons(); ShowLatest(); }},
     {Scan::AltL, [] { LoadSituationFile("BACKUP.BK"); }},
