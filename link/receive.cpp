@@ -107,7 +107,9 @@ void Classify(int L, Handled& h) {
     }
     if (Mid(line, 4, 3) == "VTG" && NmeaTalkerRead(line, 0)) {
         // A VTG sentence continuing the previous packet's report: it adds
-        // its course and speed to that station's pending fix.
+        // its course and speed to that station's pending fix.  After an
+        // object named like the own station it continues nothing: the own
+        // position is the operator's and the navigation receiver's.
         S.LineKind = "LN2:";
         if (!S.StationKey10.empty() && !IsOwnKey(S.StationKey10)) HandleVtg(line, 7, S.StationKey10);
         return;
@@ -161,12 +163,9 @@ void Classify(int L, Handled& h) {
     if (info(1) == "$") {
         // A sentence from a GPS or LORAN at the sender: the type is
         // information characters 4 to 6, the parse position ColonPos + 7.
-        // An object named like the own station places nothing: the own
-        // position is the operator's and the navigation receiver's.
         const std::string type = info(4, 3);
         S.LineKind = type + ":";
-        if (IsOwnKey(S.StationKey10)) S.LineKind = "My:";
-        else if (type == "GGA") HandleGga(line, S.ColonPos, S.StationKey10);
+        if (type == "GGA") HandleGga(line, S.ColonPos, S.StationKey10);
         else if (type == "GLL") HandleGll(line, S.ColonPos, S.StationKey10);
         else if (type == "RMC") HandleRmc(line, S.ColonPos, S.StationKey10);
         else if (type == "VTG") HandleVtg(line, S.ColonPos + 7, S.StationKey10);

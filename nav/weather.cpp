@@ -81,7 +81,7 @@ void WxStationRead() {
     } else if (!record.empty()) {
         // Not a record: shown as it came, in the weather line's width.
         Locate(1, WxCol);
-        PrintLn(Left(record, WxWidth));
+        PrintLn(Pad(Left(record, WxWidth), WxWidth));
         WxBox(13);
     }
 }
