@@ -7,6 +7,7 @@ KVOR_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
   console-setup-linux xvfb xdotool xauth
+  gpsd
 )
 
 kvor_missing_packages() {
