@@ -205,7 +205,11 @@ std::string ParseFixTime(const std::string& line, int& cursor) {
         if (d == 32) d = 1;
         day = Right("0" + std::to_string(d), 2);
     }
-    return "z" + day + Pad(Mid(line, cursor, 4), 4);
+    // Hours and minutes that are not digits (a receiver without its time,
+    // noise) are the error's "*******", not characters in the record.
+    const std::string hhmm = Mid(line, cursor, 4);
+    if (hhmm.size() != 4 || !Digits(hhmm)) return "*******";
+    return "z" + day + hhmm;
 }
 
 std::string ParseLatLon(const std::string& line, int& cursor, int& err, bool& noFix) {

@@ -62,6 +62,8 @@ TEST_F(NmeaTest, SentencesFromTheOwnReceiver) {
          "", "N0CALL    221200 z221235/4807.03N/01131.00Eo000/0.0/RMC Fix"},
         {"RMC with a short course", Nmea("GPRMC,123519,A,4807.038,N,01131.000,E,5,45,230394,,"), NmeaResult::Taken,
          "", "N0CALL    221200 z221235/4807.03N/01131.00Eo045/005/RMC Fix"},
+        {"GGA without its time", Nmea("GPGGA,,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), NmeaResult::Taken,
+         "N0CALL    221200 *******/4807.03N/01131.00EoGGA/NUL/GGA FIX", kOwnHome},
         // Cut short before its longitude: the record says so.
         {"GGA cut short", "$GPGGA,123519,4807.038,N", NmeaResult::Taken,
          "N0CALL    221200 *******/0000.00N/00000.00WoGGA/NUL/Bad LL", kOwnHome},

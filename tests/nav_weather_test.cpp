@@ -245,13 +245,25 @@ TEST_F(Satnav, ThreeLinesMakeAFix) {
         EXPECT_EQ(S.TrackCount, 0);
         TearDown();
     }
-    // Before any latitude and longitude the position columns are blank;
-    // other lines change nothing.
+    // Other lines change nothing; before a latitude and a longitude are
+    // known a speed line changes nothing either (it would send blanks as
+    // the position); fields that are not digits are passed over.
     SetUp();
+    const std::string home = "N0CALL    221200 @221200/3900.00N/07700.00W-Home";
     SatnavFix("some other line of the display");
-    EXPECT_EQ(S.PositList[0].Trimmed(), "N0CALL    221200 @221200/3900.00N/07700.00W-Home");
     SatnavFix(At({{3, "SPEED"}, {8, "  5.3"}}));
-    EXPECT_EQ(S.PositList[0].Trimmed(), "N0CALL    221200 @221200" + Spaces(19) + "/000/5.3/SATNAV Fix");
+    EXPECT_EQ(S.PositList[0].Trimmed(), home);
+    SatnavFix(lat);
+    SatnavFix(At({{3, "SPEED"}, {8, "  5.3"}}));
+    EXPECT_EQ(S.PositList[0].Trimmed(), home);
+    SatnavFix(At({{5, "LON"}, {11, "0"}, {12, "1,"}, {15, "00.00"}}));
+    SatnavFix(At({{5, "LON"}, {11, "0"}, {12, "12"}, {15, "0\x01.00"}}));
+    SatnavFix(At({{5, "LON"}, {11, "0"}, {12, "12"}}) + std::string("\0\0" "0.00", 6));
+    EXPECT_EQ(S.SatLon, "");
+    SatnavFix(lon);
+    SatnavFix(At({{5, "LAT"}, {12, "4x"}, {15, "00.00"}}));
+    SatnavFix(At({{3, "SPEED"}, {8, "\x1b[2J"}, {16, "HDG"}, {20, "2,0"}}));
+    EXPECT_EQ(S.PositList[0].Trimmed(), "N0CALL    221200 @221200/4800.00N/01200.00W/000/000/SATNAV Fix");
 }
 
 TEST_F(Satnav, TheMainLoopReadsALineOnceMoreThan32Wait) {
