@@ -1,6 +1,12 @@
 // Serial ports: COM1 and COM2 stand for a serial device, a TCP connection,
-// an open descriptor (the simulated net), nothing at all, or the test
+// gpsd, an open descriptor (the simulated net), nothing at all, or the test
 // platform's port.
+//
+// gpsd (the GPS service, "gpsd[:HOST[:PORT]]") is asked for the NMEA
+// sentences of its receivers, which the port then gives as the receiver's
+// serial line would; gpsd's own JSON lines (its version, devices and
+// watch answers) are dropped.  When gpsd goes away the port is connected
+// again, and asks again, like a TCP port.
 //
 // Each open port has a receive buffer of the size the station asked for,
 // filled by a reader thread.  When the buffer is full further characters
@@ -9,7 +15,8 @@
 // 57 once and the port reads as empty meanwhile.  Whether it is opened
 // again is the rule of its kind (Reopen): a serial device when the same
 // device is back under its path (a serial adapter plugged in again), a TCP
-// connection when the far end answers again; a pseudo-terminal never, since
+// connection or gpsd when the far end answers again; a pseudo-terminal
+// never, since
 // its number goes to the next program that asks for one.
 //
 // The port notes the pauses in what arrives: a character that came after
@@ -47,7 +54,11 @@ std::atomic<uint64_t> gSerialArrivals{0};
 
 namespace {
 
-enum class Kind { Device, Tcp, Fd, None, Test };
+enum class Kind { Device, Tcp, Gpsd, Fd, None, Test };
+
+// gpsd's port and the request for the sentences of its receivers, raw.
+constexpr const char* kGpsdDefault = "localhost:2947";
+constexpr const char* kGpsdWatch = "?WATCH={\"enable\":true,\"nmea\":true}\n";
 
 // A write to a device that takes nothing waits this long at most.
 constexpr int WriteWaitMs = 1000;
@@ -82,6 +93,8 @@ struct Port {
     bool goneSaid = false;    // on the terminal
     bool goneReported = false;   // to the station
     bool stalled = false;     // a write gave up on it
+    // gpsd: at the start of a line, and inside one of its JSON lines.
+    bool lineStart = true, inJson = false;
 };
 
 std::map<int, std::string> gEndpoints = {{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}};
@@ -218,10 +231,39 @@ int OpenDevice(Port& p) {
 
 int OpenTcp(const std::string& hostPort) { return NetConnect(hostPort, 2000); }
 
+// Connects to gpsd and asks it for NMEA; -1 when it is not there.
+int OpenGpsd(Port& p) {
+    int fd = NetConnect(p.target, 2000);
+    if (fd < 0) return -1;
+    const std::string_view watch = kGpsdWatch;
+    if (NetSend(fd, watch.data(), watch.size()) != long(watch.size())) {
+        NetClose(fd);
+        return -1;
+    }
+    p.lineStart = true;
+    p.inJson = false;
+    return fd;
+}
+
+// What gpsd sends, without its JSON lines: a line that begins with "{" is
+// dropped up to and with its line feed.
+std::string GpsdNmea(Port& p, const char* data, size_t n) {
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; i++) {
+        char c = data[i];
+        if (p.lineStart && c == '{') p.inJson = true;
+        p.lineStart = c == '\n';
+        if (!p.inJson) out += c;
+        else if (c == '\n') p.inJson = false;
+    }
+    return out;
+}
+
 // The reopen rule of each kind, in one place: a serial device is opened
-// again when the same device is back under its path, a TCP connection when
-// the far end answers again; a pseudo-terminal, a descriptor and the rest
-// are gone for good.
+// again when the same device is back under its path, a TCP connection or
+// gpsd when the far end answers again; a pseudo-terminal, a descriptor and
+// the rest are gone for good.
 int Reopen(Port& p) {
     switch (p.kind) {
         case Kind::Device:
@@ -229,6 +271,7 @@ int Reopen(Port& p) {
             SayGone(p, "went away; a pseudo-terminal is not opened again");
             break;
         case Kind::Tcp: return OpenTcp(p.target);
+        case Kind::Gpsd: return OpenGpsd(p);
         default: break;
     }
     std::lock_guard<std::mutex> lock(p.m);
@@ -271,7 +314,13 @@ void ReaderLoop(Port* p) {
         if (r == 0) continue;
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) {
-            Deliver(*p, buf, size_t(n));
+            if (p->kind == Kind::Gpsd) {
+                std::string nmea = GpsdNmea(*p, buf, size_t(n));
+                if (nmea.empty()) continue;
+                Deliver(*p, nmea.data(), nmea.size());
+            } else {
+                Deliver(*p, buf, size_t(n));
+            }
             WakeMain();
             continue;
         }
@@ -313,8 +362,34 @@ Port* Find(int channel) {
 
 }  // namespace
 
+bool GpsdEndpoint(const std::string& ep, std::string* target) {
+    if (ep == "gpsd") {
+        if (target) *target = kGpsdDefault;
+        return true;
+    }
+    if (ep.rfind("gpsd:", 0) != 0 || ep.size() == 5) return false;
+    std::string rest = ep.substr(5), host, port = "2947";
+    if (rest[0] == '[') {
+        size_t close = rest.find(']');
+        if (close == std::string::npos) return false;
+        host = rest.substr(1, close - 1);
+        if (close + 1 < rest.size()) {
+            if (rest[close + 1] != ':') return false;
+            port = rest.substr(close + 2);
+        }
+    } else {
+        size_t colon = rest.find(':');
+        host = rest.substr(0, colon);
+        if (colon != std::string::npos) port = rest.substr(colon + 1);
+    }
+    if (host.empty() || port.empty() || port.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (target) *target = host + ":" + port;
+    return true;
+}
+
 std::string SerialEndpointProblem(const std::string& ep) {
     if (ep == "none") return "";
+    if (ep == "gpsd" || ep.rfind("gpsd:", 0) == 0) return GpsdEndpoint(ep, nullptr) ? "" : ep + " is not gpsd[:HOST[:PORT]]";
     if (ep.rfind("tcp:", 0) == 0) {
         size_t colon = ep.rfind(':');
         std::string host = ep.substr(4, colon > 4 ? colon - 4 : 0), port = ep.substr(colon + 1);
@@ -366,6 +441,7 @@ int SerialOpen(int channel, std::string_view settings, int bufsize) {
     p.speed = speed;
     p.capacity = size_t(bufsize > 0 ? bufsize : 1);
     std::string ep = ComEndpoint(com);
+    std::string gpsd;
     int err = 0;
     if (G.kind == PresenterKind::Test && ep == "test") {
         p.kind = Kind::Test;
@@ -382,6 +458,11 @@ int SerialOpen(int channel, std::string_view settings, int bufsize) {
         p.target = ep.substr(4);
         p.fd = OpenTcp(p.target);
         if (p.fd < 0) err = ErrDeviceIO;
+    } else if (GpsdEndpoint(ep, &gpsd)) {
+        p.kind = Kind::Gpsd;
+        p.target = gpsd;
+        p.fd = OpenGpsd(p);
+        if (p.fd < 0) err = ErrDeviceIO;
     } else if (ep.rfind("fd:", 0) == 0) {
         p.kind = Kind::Fd;
         p.fd = int(std::strtol(ep.c_str() + 3, nullptr, 10));
@@ -395,7 +476,7 @@ int SerialOpen(int channel, std::string_view settings, int bufsize) {
         if (p.fd < 0) p.fd = -1;
     }
     p.lastArrival = ArrivalClock(p);
-    if (p.kind == Kind::Device || p.kind == Kind::Tcp || (p.kind == Kind::Fd && p.fd >= 0))
+    if (p.kind == Kind::Device || p.kind == Kind::Tcp || p.kind == Kind::Gpsd || (p.kind == Kind::Fd && p.fd >= 0))
         p.reader = std::thread(ReaderLoop, &p);
     gChannels[channel] = std::move(port);
     gSent[channel];
