@@ -18,6 +18,7 @@
 #include "link/decode.h"
 #include "link/schedule.h"
 #include "map/postext.h"
+#include "nav/weather.h"
 
 void DecodeStamped() {
     const std::string& line = S.RxLine;
@@ -64,8 +65,8 @@ void StorePosition() {
 }
 
 void RefreshWeatherDisplay() {
-    // When this station's weather is on display (CurPosit == WxIndex), the
-    // weather display's refresh, ShowWeather(WxIndex), goes here.
+    // This station's weather is on row 1: it shows the new report.
+    if (S.CurPosit == S.WxIndex) ShowWeather(S.WxIndex);
 }
 
 void StoreRecord() {

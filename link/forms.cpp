@@ -51,17 +51,6 @@ int Digits(std::string_view s) {
     return v;
 }
 
-// Text from the air as a record keeps it: one line, every column where it
-// was, so a control character becomes a blank.
-std::string Clean(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127) c = ' ';
-    }
-    return r;
-}
-
 bool Base91(char c) { return c >= 33 && c <= 123; }
 
 double Base91Value(std::string_view s) {
@@ -283,7 +272,7 @@ FormFault ReadPositionPart(std::string_view s, TodayForm& f, std::string_view& r
 
 // The comment a report leaves: what its form adds, then its own text.
 std::string CommentOf(const FormPosition& p, std::string_view rest) {
-    std::string c = Clean(rest);
+    std::string c = BlankControls(rest);
     if (p.extra.empty()) return c;
     return c.empty() ? p.extra : p.extra + " " + c;
 }
@@ -325,7 +314,7 @@ void ReadObject(std::string_view info, const FormClock& clock, TodayForm& f) {
         f.fault = FormFault::Form;
         return;
     }
-    f.name = Clean(info.substr(1, 9));
+    f.name = BlankControls(info.substr(1, 9));
     if (Trim(f.name).empty()) {
         f.fault = FormFault::Form;
         return;
@@ -352,7 +341,7 @@ void ReadItem(std::string_view info, TodayForm& f) {
         f.fault = FormFault::Form;
         return;
     }
-    f.name = Pad(Clean(info.substr(1, end - 1)), 9);
+    f.name = Pad(BlankControls(info.substr(1, end - 1)), 9);
     if (Trim(f.name).empty()) {
         f.fault = FormFault::Form;
         return;
@@ -386,7 +375,7 @@ void ReadWeatherReport(std::string_view info, TodayForm& f) {
         return;
     }
     if (f.wx.rain.empty()) f.wx.rain = "/None";
-    f.comment = Clean(rest);
+    f.comment = BlankControls(rest);
 }
 
 }  // namespace
@@ -590,7 +579,7 @@ FormFault ReadDestinationPosition(std::string_view dest, std::string_view info, 
     const int bits[3] = {bit[0], bit[1], bit[2]};
     comment = TrackerState(bits);
     if (!p.extra.empty()) comment += " " + p.extra;
-    const std::string text = Clean(rest);
+    const std::string text = BlankControls(rest);
     if (!Trim(text).empty()) comment += " " + text;
     p.extra.clear();
     return FormFault::None;
@@ -608,7 +597,7 @@ size_t ReadWeatherFields(std::string_view s, FormWeather& w) {
         if (len == 0 || i + 1 + len > s.size()) break;
         const std::string v(s.substr(i + 1, len));
         if (!WeatherValue(v, f == 't')) break;
-        const std::string field = f + Clean(v);
+        const std::string field = f + BlankControls(v);
         if (f == 'c') w.direction = v;
         else if (f == 's') w.speed = v;
         else if (f == 't') w.temperature = v;
@@ -718,7 +707,7 @@ void StoreTodayWeather() {
     if (S.CurLatest < 1 || S.CurLatest > MaxLatest) return;
     // The sender's weather text, as its beacon text is kept.
     Rec128& rec = S.LatestList[size_t(S.CurLatest)];
-    rec = rec.Field(1, 10) + S.TimeGroupSp + Clean(S.InfoField);
+    rec = rec.Field(1, 10) + S.TimeGroupSp + BlankControls(S.InfoField);
     FindPosit(S.StationKey10);
     if (S.CurPosit < 1) return;
     // Shown where its position is known: the record's weather from column
