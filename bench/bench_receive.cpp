@@ -3,8 +3,14 @@
 // of 120 stations sending beacons, time-stamped and plain positions (most of
 // them moving), objects, grid squares, NMEA sentences, messages, queries,
 // packets to ID and lines with bad headers, a few with a "cmd:" prefix and
-// a few too long.  BM_ReceiveVsSplit reports both rates from the same run
-// and their ratio (the goal is at least 0.2).
+// a few too long; and, as today's nets carry them, positions with "=" and
+// UTC stamps, alternate tables and overlays, compressed positions, trackers
+// with their position in the destination, ";" objects and ")" items, weather
+// reports with and without a position, status reports and third-party
+// packets (the station taking all destinations, as ctrl-O does).
+// BM_ReceiveVsSplit reports both rates from the same run and their ratio
+// (the goal is at least 0.2); BM_ReceiveStationsOwnForms runs the mix
+// without today's forms, as the station met it before it read them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -47,14 +53,65 @@ std::string Position(Lcg& r, int station) {
     return buf;
 }
 
-// Chunks of whole lines, each well within the port's receive buffer.
-std::vector<std::string> MakeCorpus(int lines, int& count) {
+std::string Three(int v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%03d", v % 1000);
+    return b;
+}
+
+std::string Base91(long v, int digits) {
+    std::string s(size_t(digits), '!');
+    for (int i = digits - 1; i >= 0; i--, v /= 91) s[size_t(i)] = char(33 + v % 91);
+    return s;
+}
+
+// A line in one of today's forms from station st.
+std::string TodaysLine(Lcg& r, int st, const std::string& src) {
+    const std::string pos = Position(r, st);
+    const std::string lat = pos.substr(0, 8), lon = pos.substr(9);
+    const std::string z = "22" + std::to_string(10 + r.Below(13)) + std::to_string(10 + r.Below(50)) + "z";
+    switch (r.Below(12)) {
+        case 0: return src + ">SWF300:=" + pos + "-PHG5132 Fixed site";
+        case 1: return src + ">SWF300:@" + z + lat + "\\" + lon + "k" + Three(r.Below(360)) + "/" + Three(r.Below(80)) + "Truck";
+        case 2: return src + ">SWF300:!" + lat + "S" + lon + "#Overlay digi";
+        case 3: {
+            long y = 15427503 + r.Below(400000), x = 20427157 + r.Below(400000);
+            return src + ">SWZ123:=/" + Base91(y, 4) + Base91(x, 4) + ">" + char(33 + r.Below(90)) + char(33 + r.Below(60)) + "!Compressed";
+        }
+        case 4: {
+            // A tracker: the latitude in the destination, the longitude,
+            // speed and course in bytes (28 added).
+            std::string dest = "T4S" + std::string(1, char('P' + r.Below(10))) + "1W";
+            std::string info = "`";
+            for (int v : {76, 10 + r.Below(50), r.Below(100), r.Below(8), r.Below(100), r.Below(100)}) info += char(v + 28);
+            return src + ">" + dest + ":" + info + ">/]Tracker";
+        }
+        case 5: return src + ">SWO001:;" + Pad("EVENT" + std::to_string(r.Below(20)), 9) + "*" + z + pos + "/Event";
+        case 6: return src + ">SWO001:)AID" + std::to_string(r.Below(20)) + "!" + lat + "\\" + lon + "+Item";
+        case 7: return src + ">SWW001:@" + z + pos + "_" + Three(r.Below(360)) + "/" + Three(r.Below(30)) + "g010t" + Three(r.Below(90)) + "r001p010P005h55b10132";
+        case 8: return src + ">SWW001:_1222" + std::to_string(10 + r.Below(13)) + std::to_string(10 + r.Below(50)) + "c" + Three(r.Below(360)) + "s005g010t050r000h60";
+        case 9: return src + ">SWF300:>" + z + "Net tonight at 2000";
+        case 10: return "W3GATE>SWGATE:}" + src + ">SWF300,TCPIP,W3GATE*:=" + pos + "-Via the gateway";
+        default: return src + ">SWF300:/" + z.substr(2, 4) + "00h" + pos + ">/A=000123";
+    }
+}
+
+// Chunks of whole lines, each well within the port's receive buffer; with
+// today's forms, two lines in five are in one of them.
+std::vector<std::string> MakeCorpus(int lines, int& count, bool today) {
     Lcg r;
     std::vector<std::string> chunks(1);
     count = 0;
     for (int n = 0; n < lines; n++) {
         int st = r.Below(120);
         std::string src = Call(st), line;
+        if (today && r.Below(5) < 2) {
+            line = TodaysLine(r, st, src) + '\r';
+            if (chunks.back().size() + line.size() > 1900) chunks.emplace_back();
+            chunks.back() += line;
+            count++;
+            continue;
+        }
         switch (r.Below(20)) {
             case 0: case 1: case 2: line = src + ">BEACON:" + (r.Below(3) ? "Station " + src + " on the air" : "QRV 146.52"); break;
             case 3: case 4: case 5: line = src + ">KVOR:@2212" + std::to_string(10 + r.Below(50)) + "/" + Position(r, st) +
@@ -86,18 +143,24 @@ struct Corpus {
     std::vector<std::string> chunks;
     int lines = 0;
     size_t bytes = 0;
-    Corpus() {
-        chunks = MakeCorpus(12000, lines);
+    bool today = false;
+    explicit Corpus(bool withToday) : today(withToday) {
+        chunks = MakeCorpus(12000, lines, today);
         for (auto& c : chunks) bytes += c.size();
     }
 };
 
 const Corpus& TheCorpus() {
-    static Corpus c;
+    static Corpus c(true);
     return c;
 }
 
-void StartStation() {
+const Corpus& OwnFormsCorpus() {
+    static Corpus c(false);
+    return c;
+}
+
+void StartStation(const Corpus& c) {
     // The station's files (track history, beacon log) go to memory where it
     // can, so that the disk's sync time does not swamp the figures.
     static std::string dir =
@@ -109,6 +172,7 @@ void StartStation() {
     std::filesystem::create_directories(dir);
     StartTncStation(dir);
     S.CurrentScreen = Screens::Map;
+    S.BeaconsOnly = !c.today;
 }
 
 void ReceiveAll(const Corpus& c) {
@@ -136,16 +200,20 @@ size_t SplitAll(const Corpus& c) {
     return n;
 }
 
-void BM_ReceivePackets(benchmark::State& state) {
-    const Corpus& c = TheCorpus();
-    StartStation();
+void ReceiveCorpus(benchmark::State& state, const Corpus& c) {
+    StartStation(c);
     for (auto _ : state) ReceiveAll(c);
     state.SetItemsProcessed(int64_t(state.iterations()) * c.lines);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(c.bytes));
     state.counters["lines"] = c.lines;
     state.counters["stations"] = S.LatestCount;
 }
+
+void BM_ReceivePackets(benchmark::State& state) { ReceiveCorpus(state, TheCorpus()); }
 BENCHMARK(BM_ReceivePackets)->Unit(benchmark::kMillisecond);
+
+void BM_ReceiveStationsOwnForms(benchmark::State& state) { ReceiveCorpus(state, OwnFormsCorpus()); }
+BENCHMARK(BM_ReceiveStationsOwnForms)->Unit(benchmark::kMillisecond);
 
 void BM_SplitLinesMemchr(benchmark::State& state) {
     const Corpus& c = TheCorpus();
@@ -159,7 +227,7 @@ BENCHMARK(BM_SplitLinesMemchr)->Unit(benchmark::kMicrosecond);
 void BM_ReceiveVsSplit(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const Corpus& c = TheCorpus();
-    StartStation();
+    StartStation(c);
     double receiveSecs = 0, splitSecs = 0;
     int64_t rounds = 0;
     for (auto _ : state) {

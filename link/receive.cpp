@@ -227,9 +227,11 @@ void Classify(int L, const std::string& shown, Handled& h) {
     S.NewPosit.Clear();
     bool unreadable = false;   // it began like one of today's forms and was not
     Route route = Route::Text;
-    const FormClock clock = StationFormClock();
     auto readToday = [&] {
         S.InfoField = Mid(line, S.ColonPos + 1);
+        // The clock only for the forms that carry a time stamp.
+        const char t = S.InfoField[0];
+        const FormClock clock = t == '/' || t == '@' || t == ';' || t == '>' ? StationFormClock() : FormClock{};
         S.Today = ReadTodayForm(S.InfoField, Mid(S.RxRaw, S.ColonPos + 1), DestinationCall(), clock);
     };
     // Today's forms first: their fields may hold any character where the
@@ -239,7 +241,7 @@ void Classify(int L, const std::string& shown, Handled& h) {
     // (an ambiguous position, an overlay, a UTC stamp, weather fields).
     const std::string kind = info(1);
     const bool ownForm = kind == "!" || kind == "@";
-    if (kind != "$") readToday();
+    if (kind.find_first_of("!=/@;)`'_>") == 0) readToday();
     const TodayForm& f = S.Today;
     const bool position = f.kind == TodayKind::Position || f.kind == TodayKind::Object ||
                           f.kind == TodayKind::Item || f.kind == TodayKind::Weather;
