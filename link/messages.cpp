@@ -204,6 +204,10 @@ void SendMessageCommand() {
     if (text.empty()) {
         S.OutMsg[size_t(S.OutCount)].clear();
         S.OutCount--;
+        // The window shrinks back: its top row, which the new line had
+        // pushed up, is blanked as when a line is erased.
+        Locate(23 - S.InCount - S.OutCount, 1);
+        Print(Spaces(80));
         S.MsgWindowsDrawn = false;
         DrawMessageWindows();
         return;

@@ -341,7 +341,7 @@ TEST_F(Messages, TheSKeyAsksInTheMessageRowsAndSendsTheLine) {
     EXPECT_EQ(Pixel(320, WindowTop(1, 1)), 13);
     EXPECT_EQ(S.AllList[size_t(S.AllCount)].Trimmed(), ">N3ABC    :see you at the field day{1");
     // Beeps at each question and at each drawing of the windows.
-    EXPECT_GE(size_t(TonesOf(800)), beeps + 4);
+    EXPECT_EQ(size_t(TonesOf(800)), beeps + 4);
 
     // The next S offers the previous addressee: Enter takes it.
     std::string offered;
@@ -367,6 +367,10 @@ TEST_F(Messages, AnEmptyTextCancelsTheNewLine) {
     EXPECT_EQ(S.MsgLineNo, 0);
     EXPECT_EQ(Sent(), "");
     EXPECT_EQ(Row(23), "To W1AW     :waiting");
+    // The row the window had grown into is blank again, frame and all.
+    EXPECT_EQ(Row(22), "");
+    EXPECT_EQ(Pixel(320, WindowTop(0, 2)), 0);
+    EXPECT_EQ(Pixel(320, WindowTop(0, 1)), 13);
 }
 
 TEST_F(Messages, LineNumbersRunFromOneToNineAndStartAgain) {
