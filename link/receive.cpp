@@ -31,6 +31,8 @@
 #include "files/beaconlog.h"
 #include "link/decode.h"
 #include "link/forms.h"
+#include "link/messages.h"
+#include "link/morse.h"
 #include "link/receive.h"
 #include "link/schedule.h"
 #include "link/talk.h"
@@ -86,7 +88,7 @@ void StoreBeacon(int lineLength) {
         if (!S.SameText && S.BeaconsOnly) {
             AllAppend();
             S.AllList[size_t(S.AllCount)] = rec.Str();
-            // The Morse announcement of a new beacon goes here.
+            AnnounceNew();
             S.LineKind = "New:";
             Tone(1200, 3);
         }
@@ -292,8 +294,8 @@ void Classify(int L, const std::string& shown, Handled& h) {
 
     switch (route) {
         case Route::Message:
-            // The message handler (ReceiveMessage) takes the line here.
             S.LineKind = "Msg:";
+            ReceiveMessage();
             return;
         case Route::Nmea: {
             // A sentence from a GPS or LORAN at the sender: the type is
