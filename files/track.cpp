@@ -37,6 +37,6 @@ void TrackSave() {
 void TrackFill() {
     Locate(25, 54);
     Print("Track Memory is");
-    PrintNum(Int(S.TrackCount / 2.0));
+    PrintNum(double(Int(S.TrackCount / 2.0)));
     Print("% full.");
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -77,8 +78,13 @@ extern uint64_t gKeyArrivals;    // keys pushed so far
 void KeysReset();
 
 // ---- Sound (sound.cpp) ----------------------------------------------------------
+// The audio device opened for the window presenter.
 void SoundStart();
+// Opens the audio device, whatever the presenter; false when none opens.
+bool SoundOpen();
 void SoundStop();
+// Tones waiting or playing.
+size_t SoundQueued();
 
 // ---- Clock (clock.cpp) ----------------------------------------------------------
 // Monotonic seconds.

@@ -224,8 +224,8 @@ std::string ScreenRow(int r) {
 void PSet(double x, double y, int c) {
     FlushRegion(x, y, x, y);
     if (!Finite(x, y)) return;
-    Plot(int(std::clamp<double>(Nearest(std::clamp(x, -1e6, 1e6)), -1, ScreenW)),
-         int(std::clamp<double>(Nearest(std::clamp(y, -1e6, 1e6)), -1, ScreenH)), c);
+    Plot(int(std::clamp<long>(Nearest(std::clamp(x, -1e6, 1e6)), -1, ScreenW)),
+         int(std::clamp<long>(Nearest(std::clamp(y, -1e6, 1e6)), -1, ScreenH)), c);
     Touch();
 }
 

@@ -24,7 +24,7 @@ using namespace mapgen;
 
 namespace {
 
-void Usage() {
+void Usage(FILE* to = stderr) {
     std::fputs(
         "Usage:\n"
         "  kvor-mapgen make NAME.map LAT LON HALFSIZE FINEST [options]\n"
@@ -49,7 +49,7 @@ void Usage() {
         "      whether its lines show there.\n"
         "  kvor-mapgen preview MAP.map OUT.png LAT LON RANGE\n"
         "      Draws the map as the station would at that view, as a PNG.\n",
-        stderr);
+        to);
 }
 
 bool ParseNumber(const char* s, double& v) {
@@ -226,6 +226,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string cmd = argv[1];
+    if (cmd == "--help" || cmd == "-h") {
+        Usage(stdout);
+        return 0;
+    }
     try {
         if (cmd == "make") return Make(argc, argv);
         if (cmd == "check") return Check(argc, argv);

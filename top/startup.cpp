@@ -5,6 +5,7 @@
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "link/tnc.h"
 #include "map/mapfiles.h"
 #include "map/redraw.h"
@@ -73,7 +74,7 @@ void SelectEdition(Edition e) {
 void StartUp() {
     // The edition was fixed by SelectEdition; the tables are created empty
     // with the station.
-    S.Version = "2.12";
+    S.Version = KVOR_VERSION;
     Cls();
     S.CurrentScreen = Screens::Other;
     S.MapListFile = S.StandardEdition ? "MAPLIST.map" : "MAPLIST.YP";
