@@ -115,10 +115,10 @@ void DecodePositRecord(const std::string& record, bool marked) {
     // A record without a hemisphere letter leaves the latitude as it was.
     char ns = r.At(33);
     if (ns == 'N' || ns == 'S') {
-        float lat = Num(r.Field(26, 2)) + Num(r.Field(28, 5)) / 60;
+        float lat = LatitudeDegrees(r.Field(26, 7));
         d.Lat = ns == 'S' ? -lat : lat;
     }
-    float lon = Num(r.Field(35, 3)) + Num(r.Field(38, 5)) / 60;
+    float lon = LongitudeDegrees(r.Field(35, 8));
     d.Lon = r.At(43) == 'E' ? -lon : lon;
     d.Symbol = r.At(44);
     d.CourseText = r.Field(45, 3);

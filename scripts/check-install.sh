@@ -21,7 +21,7 @@ cmake --install "$build" --prefix "$work/staged" >"$work/install.log" 2>&1 ||
 mv "$work/staged" "$work/usr"
 root=$work/usr
 
-for f in bin/kvor bin/kvor-tncsim bin/kvor-mapgen share/kvor/maps/MAPLIST.map share/man/man1/kvor.1 \
+for f in bin/kvor bin/kvor-tncsim bin/kvor-mapgen bin/kvor-export share/kvor/maps/MAPLIST.map share/man/man1/kvor.1 \
          share/applications/kvor.desktop share/doc/kvor/LICENSE share/doc/kvor/FONT.md share/doc/kvor/MAPDATA.md; do
     [ -e "$root/$f" ] || fail "the installed tree lacks $f"
 done
@@ -46,6 +46,7 @@ done
 
 "$root/bin/kvor-tncsim" --help >/dev/null || fail "kvor-tncsim --help failed"
 "$root/bin/kvor-mapgen" --help >/dev/null 2>&1 || fail "kvor-mapgen --help failed"
+"$root/bin/kvor-export" --help >/dev/null 2>&1 || fail "kvor-export --help failed"
 if command -v groff >/dev/null; then
     warnings=$(groff -man -Tutf8 -ww -z "$root/share/man/man1/kvor.1" 2>&1)
     [ -z "$warnings" ] || fail "the manual page has faults: $warnings"

@@ -221,18 +221,17 @@ answer "COM(1), COM(2), or (N)one for GPS/LORAN/WX (N)?" q5-navport N
 answer "PC clock running on (Z)ulu or (L)ocal (L)?" q6-clock L
 
 step "first start: the map"
-# The map comes first; the TNC is set up while it is shown.  The own
-# position is still the default one: the map asks for it, and row 25 says
-# how to get help, until the first line heard from the net takes row 25
-# (which may come as soon as the start-up ends), so the map is read from
-# the first dump that shows it.
+# The map comes first; the TNC is set up while it is shown.  Its rows are
+# looked at while the TNC is set up, before the simulated net's first lines
+# can reach row 25.
 wait_row 3 "Move cursor to your  QTH with" 15 map-first
 expect_row 1 "Rng  64 Miles"
 expect_row 2 "Lat  39 00.00N"
 expect_row 3 "Lon 076 30   W"
 expect_row 15 "Annapolis"
+# The own position is still the default one: the map asks for it.
 expect_row 25 "Hit H for Help..."
-wait_row 23 "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **" 15 map-started
+wait_row 23 "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **" 15 map-first-ready
 
 step "first start: L, the LATEST list"
 typed L
