@@ -38,8 +38,11 @@ void Usage(FILE* to) {
         "  --dir DIR          the station directory (default: the current one)\n"
         "  --com1 ENDPOINT    what COM1 stands for (default /dev/ttyS0)\n"
         "  --com2 ENDPOINT    what COM2 stands for (default /dev/ttyS1)\n"
-        "                     ENDPOINT: a serial device path, tcp:HOST:PORT, none, or\n"
-        "                     sim[:SCENARIO] for the simulated net\n"
+        "                     ENDPOINT: a serial device path, tcp:HOST:PORT, none,\n"
+        "                     sim[:SCENARIO] for the simulated net, gpsd[:HOST[:PORT]]\n"
+        "                     for the NMEA of gpsd (default localhost:2947), or\n"
+        "                     sim-gps[:FILE] and sim-wx[:FILE] for a simulated GPS\n"
+        "                     and weather station on the navigation port\n"
         "  --headless         show no window (also chosen when there is no display)\n"
         "  --edition E        standard (default), yp or teskar\n"
         "  --new-station DIR  make a new station directory DIR holding the shipped\n"
@@ -237,7 +240,11 @@ int main(int argc, char** argv) {
         }
     }
     for (std::string* ep : {&opt.com1, &opt.com2}) {
-        if (*ep != "sim" && ep->rfind("sim:", 0) != 0) continue;
+        if (ep->rfind("gpsd", 0) == 0 && !GpsdEndpoint(*ep)) {
+            std::fprintf(stderr, "kvor: %s is not a gpsd endpoint (gpsd, gpsd:HOST or gpsd:HOST:PORT)\n", ep->c_str());
+            return 2;
+        }
+        if (!IsSimEndpoint(*ep)) continue;
         std::string why;
         *ep = StartSimEndpoint(*ep, why, ConfiguredCall(opt.dir, edition));
         if (ep->empty()) {

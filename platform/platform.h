@@ -132,11 +132,16 @@ std::string ExtKey(int scan);
 
 // ---------------------------------------------------------------------------
 // Serial ports.  COM1 and COM2 are names; what each stands for is set before
-// the station opens it: a device path, "tcp:HOST:PORT", "fd:N" (an open
+// the station opens it: a device path, "tcp:HOST:PORT", gpsd (below), "fd:N" (an open
 // descriptor, used for the simulated net), "none", or "test" (the test
 // platform's port that a test feeds and reads).  A channel is the station's
 // number for an open port (1 for the TNC, 2 for the navigation port).
 void SetComEndpoint(int com, std::string endpoint);
+// Whether an endpoint is gpsd's: "gpsd", "gpsd:HOST" or "gpsd:HOST:PORT"
+// (an IPv6 address in brackets); target gets its HOST:PORT, the default
+// localhost:2947.  The port then gives the NMEA sentences of gpsd's
+// receivers as their serial line would.
+bool GpsdEndpoint(const std::string& endpoint, std::string* target = nullptr);
 std::string ComEndpoint(int com);
 // settings: "COM1:9600,N,8,1,CS0,DS0,CD0"; the receive buffer holds bufsize
 // characters.  Returns an error number.

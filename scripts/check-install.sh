@@ -21,7 +21,7 @@ cmake --install "$build" --prefix "$work/staged" >"$work/install.log" 2>&1 ||
 mv "$work/staged" "$work/usr"
 root=$work/usr
 
-for f in bin/kvor bin/kvor-tncsim bin/kvor-mapgen bin/kvor-export share/kvor/maps/MAPLIST.map share/man/man1/kvor.1 \
+for f in bin/kvor bin/kvor-tncsim bin/kvor-navsim bin/kvor-mapgen bin/kvor-export share/kvor/maps/MAPLIST.map share/man/man1/kvor.1 \
          share/applications/kvor.desktop share/doc/kvor/LICENSE share/doc/kvor/FONT.md share/doc/kvor/MAPDATA.md; do
     [ -e "$root/$f" ] || fail "the installed tree lacks $f"
 done

@@ -208,7 +208,9 @@ void StartupQueries() {
 
 void SetPeriods() {
     ClearPromptLine();
-    Print("Enter GPS/LORAN/WX refresh period in secs (" + NumStr(S.NavRefresh) + ") ");
+    // The numbers are printed as list items, a blank after each, so the
+    // answer's "? " stands where the cursor is placed.
+    Print("Enter GPS/LORAN/WX refresh period in secs (" + NumItem(S.NavRefresh) + ") ");
     Locate(23, 50);
     std::string a = Ask();
     if (!a.empty()) {
@@ -219,7 +221,7 @@ void SetPeriods() {
         S.PositPeriod = 720;
     } else {
         ClearPromptLine();
-        Print("Enter transmit period for your POSIT packet in secs (" + NumStr(S.PositPeriod) + ") ");
+        Print("Enter transmit period for your POSIT packet in secs (" + NumItem(S.PositPeriod) + ") ");
         Locate(23, 61);
         a = Ask();
         if (!a.empty()) {
