@@ -68,6 +68,8 @@ bool PlaySound() { return SoundOpen(); }
 
 int TonesQueued() { return int(SoundQueued()); }
 
+const std::vector<std::string>& TerminalLines() { return G.terminalLines; }
+
 void SetTime(int hour, int minute, double second) {
     SetHundredths(int((hour * 3600 + minute * 60 + second) * 100 + 0.5));
 }
