@@ -58,19 +58,16 @@ void Stall(const Pty& pty) {
     int fd = ::open(pty.slavePath.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     std::string junk(4096, 'j');
-    // The terminal hands what was written on to the master's side a moment
-    // later, which makes room again: the line is full only once nothing has
-    // gone in for a while.
-    const auto start = std::chrono::steady_clock::now();
-    auto quiet = start;
-    while (std::chrono::steady_clock::now() - quiet < std::chrono::milliseconds(100) &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
-        bool wrote = false;
+    // The kernel moves what was written on to the far end's buffer in the
+    // background, so a full buffer can take more a moment later: fill it
+    // until it still takes nothing after a pause.
+    for (int round = 0; round < 100; round++) {
         for (size_t size = junk.size(); size > 0; size /= 2) {
-            while (::write(fd, junk.data(), size) > 0) wrote = true;
+            while (::write(fd, junk.data(), size) > 0) {
+            }
         }
-        if (wrote) quiet = std::chrono::steady_clock::now();
-        else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::usleep(20000);
+        if (::write(fd, junk.data(), 1) <= 0) break;
     }
     ::close(fd);
 }
