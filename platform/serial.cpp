@@ -3,13 +3,25 @@
 // platform's port.
 //
 // Each open port has a receive buffer of the size the station asked for,
-// filled by a reader thread.  When the buffer is full further characters
-// are lost and the next look at the port reports error 69 once.  When the
-// device fails (unplugged, the far end closed) the next look reports error
-// 57 once, the port reads as empty meanwhile, and the reader thread opens it
-// again when it comes back, once a second.
+// filled by a reader thread.  The reader takes from the device only as much
+// as the buffer has room for and stops reading while it is full, so what
+// does not fit stays in the kernel (the tty's queue, the socket's buffer)
+// and arrives as soon as the station reads again: nothing is thrown away
+// here.  When the buffer is full and the device can hold no more either
+// (a serial line's driver counted lost characters, a tty's queue or a
+// socket's buffer is full), the next look at the port reports error 69
+// once for that stretch.  When the device fails (unplugged, the far end
+// closed) the next look reports error 57 once, the port reads as empty
+// meanwhile, and the reader thread opens it again when it comes back, once
+// a second.
+//
+// The reader wakes the station's main thread only when that thread sleeps
+// in the one wait; a station busy with its lines looks at the port itself.
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,9 +52,13 @@ struct Port {
 
     std::mutex m;
     std::string rx;           // received, not yet read
+    std::string held;         // the test port's bytes beyond the buffer, as a kernel holds them
     int pendingErr = 0;       // reported once at the next look
     int fd = -1;
     bool stop = false;
+    bool readerWaits = false; // the reader waits for room
+    bool fullReported = false;// error 69 given for this stretch of a full buffer
+    long lostSeen = -1;       // the serial driver's count of lost characters
     std::thread reader;
     std::condition_variable cv;
     termios saved{};
@@ -97,15 +113,46 @@ speed_t SpeedOf(long baud) {
     }
 }
 
+size_t Room(const Port& p) { return p.rx.size() < p.capacity ? p.capacity - p.rx.size() : 0; }
+
+// Bytes read from the device; the reader never reads more than there is
+// room for.  The test port keeps the rest as a kernel would.
 void Deliver(Port& p, const char* data, size_t n) {
     std::lock_guard<std::mutex> lock(p.m);
-    size_t room = p.rx.size() < p.capacity ? p.capacity - p.rx.size() : 0;
-    if (n > room) {
-        p.pendingErr = ErrCommOverflow;
-        n = room;
+    size_t take = std::min(n, Room(p));
+    p.rx.append(data, take);
+    if (take < n) p.held.append(data + take, n - take);
+    if (take > 0) gSerialArrivals++;
+}
+
+// Characters the serial driver counted as lost (its buffers overran), or
+// -1 when the device keeps no such count.
+long LostCount(int fd) {
+    serial_icounter_struct ic{};
+    if (::ioctl(fd, TIOCGICOUNT, &ic) != 0) return -1;
+    return long(ic.overrun) + long(ic.buf_overrun);
+}
+
+// Whether the device can hold no more while the buffer is full: a serial
+// driver that counts lost characters lost some; otherwise the kernel's
+// queue is at its limit (a tty's 4095 characters, a socket's buffer).
+bool DeviceFull(Port& p, int fd) {
+    if (p.kind == Kind::Device) {
+        long lost = LostCount(fd);
+        if (lost >= 0) {
+            bool more = p.lostSeen >= 0 && lost > p.lostSeen;
+            p.lostSeen = lost;
+            return more;
+        }
     }
-    p.rx.append(data, n);
-    gSerialArrivals++;
+    int queued = 0;
+    if (::ioctl(fd, FIONREAD, &queued) != 0) return false;
+    if (p.kind == Kind::Device) return queued >= 4095;
+    int rcvbuf = 0;
+    socklen_t len = sizeof rcvbuf;
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, &len) != 0 || rcvbuf <= 0) return false;
+    // The kernel reports twice the space it gives to data.
+    return queued >= rcvbuf / 2;
 }
 
 int OpenDevice(Port& p) {
@@ -139,13 +186,30 @@ int Reopen(Port& p) {
 }
 
 void ReaderLoop(Port* p) {
-    char buf[4096];
+    char buf[16384];
     for (;;) {
         int fd;
+        size_t room;
         {
             std::unique_lock<std::mutex> lock(p->m);
             if (p->stop) return;
             fd = p->fd;
+            room = Room(*p);
+            if (fd >= 0 && room == 0) {
+                // Full: the device keeps the rest until the station reads.
+                if (!p->fullReported && DeviceFull(*p, fd)) {
+                    p->fullReported = true;
+                    p->pendingErr = ErrCommOverflow;
+                    lock.unlock();
+                    WakeMain();
+                    lock.lock();
+                }
+                p->readerWaits = true;
+                p->cv.wait_for(lock, std::chrono::milliseconds(200), [p] { return p->stop || Room(*p) > 0; });
+                p->readerWaits = false;
+                continue;
+            }
+            if (room > 0 && p->rx.size() * 2 < p->capacity) p->fullReported = false;
         }
         if (fd < 0) {
             if (p->kind == Kind::Fd) return;
@@ -166,10 +230,10 @@ void ReaderLoop(Port* p) {
         int r = ::poll(&pf, 1, 200);
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) continue;
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
         if (n > 0) {
             Deliver(*p, buf, size_t(n));
-            WakeMain();
+            WakeMainIfAsleep();
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -316,6 +380,12 @@ int SerialRead(int channel, int n, std::string& out) {
     size_t take = std::min(p->rx.size(), size_t(n > 0 ? n : 0));
     out = p->rx.substr(0, take);
     p->rx.erase(0, take);
+    if (!p->held.empty()) {
+        size_t more = std::min(p->held.size(), Room(*p));
+        p->rx.append(p->held, 0, more);
+        p->held.erase(0, more);
+    }
+    if (take > 0 && p->readerWaits) p->cv.notify_all();
     return 0;
 }
 

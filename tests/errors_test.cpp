@@ -65,14 +65,18 @@ TEST_F(Errors, ADeviceThatFailsEveryTimeIsRetriedThenPassedOver) {
     EXPECT_EQ(S.LastError, 69);
 }
 
-TEST_F(Errors, TheReceiveBufferHoldsWhatWasAskedFor) {
+TEST_F(Errors, TheReceiveBufferHoldsWhatWasAskedForAndTheDeviceKeepsTheRest) {
     S.TncEnabled = true;
     OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 16);
-    TestPlatform::Feed(1, std::string(20, 'x'));
+    TestPlatform::Feed(1, "abcdefghijklmnopqrst");
     int err;
-    SerialWaiting(1, err);
-    EXPECT_EQ(err, 69);
     EXPECT_EQ(SerialWaiting(1, err), 16);
+    EXPECT_EQ(err, 0);
+    // What did not fit arrives as the station reads: no overflow, nothing lost.
+    EXPECT_EQ(ComInput(1, 10), "abcdefghij");
+    EXPECT_EQ(SerialWaiting(1, err), 10);
+    EXPECT_EQ(ComInput(1, 10), "klmnopqrst");
+    EXPECT_EQ(SerialWaiting(1, err), 0);
     EXPECT_EQ(err, 0);
 }
 
