@@ -53,6 +53,12 @@ struct ScreenState {
     uint8_t CellFg[TextRows][TextCols];
     bool CellPending[TextRows][TextCols] = {};
     std::vector<uint16_t> Pending;     // cells printed but not yet drawn
+    // Lines drawn over cells still pending: their pixels, and which pixels
+    // of each of the cell's 14 rows they are; drawn over the text when the
+    // cell is drawn, forgotten when the cell is printed again.
+    bool CellOver[TextRows][TextCols] = {};
+    uint8_t OverBits[TextRows][TextCols][CellH];
+    uint8_t Over[ScreenH][ScreenW];
     int Row = 1, Col = 1;              // text cursor; Col 81 means a wrap is due
     int Fg = 15;                       // text colour
     int Bg = 0;                        // colour shown for index 0 (the background)
@@ -178,6 +184,12 @@ int FsOpen(int channel, std::string_view name, FileMode mode);
 // name, so a failed write never destroys the previous copy.  Returns an
 // error number for a write that failed.
 int FsClose(int channel);
+// A file opened for output on channel that takes a name of its own (a log):
+// its close puts it in place at once and leaves waiting for the disk to a
+// background thread, so the caller does not stall on it.
+void FsSyncInBackground(int channel);
+// Waits until the files of FsSyncInBackground are safe on the disk.
+void FsFinishSyncs();
 void FsCloseAll();
 int FsLineInput(int channel, std::string& line);        // a whole line
 int FsInputItem(int channel, std::string& item);        // up to a comma or the line end
@@ -209,8 +221,13 @@ struct PlatformOptions {
     std::string dir = ".";
     PresenterKind presenter = PresenterKind::Window;
     std::string com1 = "/dev/ttyS0", com2 = "/dev/ttyS1";
-    bool timing = false;   // report the time to the first presented frame
+    bool timing = false;   // report the time to the first frames (see TimingMark)
 };
+// The first picture worth timing is complete ("the map", "the first
+// question"): with timing on, the first frame presented after this (for a
+// headless station, its first wait) is reported with the time since the
+// program started, beside the first frame of all.
+void TimingMark(std::string_view what);
 // Starts the platform; returns an error text, empty on success.
 std::string PlatformStart(const PlatformOptions& opt);
 void PlatformStop();
