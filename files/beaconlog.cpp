@@ -1,10 +1,12 @@
 // The beacon log: AllList keeps every new beacon text and every message in
 // order of receipt.  When it fills, it is written to a beacon log file
-// BLddhhmm.LOG and only the newest ten entries stay; a named save writes it
-// at once.
+// BLddhhmm.LOG (BLddhhmm_2.LOG for a second one in the same minute) and
+// only the newest ten entries stay; a named save writes it at once.  The
+// receive loop does not wait for the disk to take the file.
 #include "core/io.h"
 #include "core/station.h"
 #include "files/beaconlog.h"
+#include "files/logfiles.h"
 #include "platform/platform.h"
 
 void AllAppend() {
@@ -13,13 +15,14 @@ void AllAppend() {
 }
 
 void BeaconLogSave() {
-    const std::string name = "BL" + S.TimeGroup + ".LOG";
     if (S.AllCount < 1) return;
     if (S.LogOn || S.LogForce) {
-        Print(" | BEACON-LOG=" + name);
+        const std::string name = NewLogFileName("BL", ".LOG");
+        ShowLogNotice(" | BEACON-LOG=" + name);
         S.LogForce = false;
         S.CurrentFileName = name;
         if (OpenFile(4, name, FileMode::Output)) {
+            FsSyncInBackground(4);
             for (int i = 1; i <= S.AllCount; i++) PrintFileLn(4, S.AllList[size_t(i)].Trimmed());
             CloseFile(4);
         }

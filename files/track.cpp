@@ -1,12 +1,13 @@
 // The track memory: TrackList holds a copy of a station's record each time
-// it moved; the memory is written to a track history file TKddhhmm.HST when
-// it is nearly full and on a named save, and then seeded again with the
-// stations' present positions, so each file begins where the previous one
-// ended.
+// it moved; the memory is written to a track history file TKddhhmm.HST
+// (TKddhhmm_2.HST for a second one in the same minute) when it is nearly
+// full and on a named save, and then seeded again with the stations'
+// present positions, so each file begins where the previous one ended.
 #include "core/io.h"
 #include "core/prompt.h"
 #include "core/station.h"
 #include "core/text.h"
+#include "files/logfiles.h"
 #include "files/track.h"
 #include "platform/platform.h"
 
@@ -17,13 +18,14 @@ void TrackAppend(const Rec80& record) {
 }
 
 void TrackSave() {
-    const std::string name = "TK" + S.TimeGroup + ".HST";
     if (S.TrackCount < 1) return;
     if (S.LogOn || S.LogForce) {
-        Print(" | TRACK-HISTORY=" + name);
+        const std::string name = NewLogFileName("TK", ".HST");
+        ShowLogNotice(" | TRACK-HISTORY=" + name);
         S.LogForce = false;
         S.CurrentFileName = name;
         if (OpenFile(4, name, FileMode::Output)) {
+            FsSyncInBackground(4);
             for (int i = 1; i <= S.TrackCount; i++) PrintFileLn(4, S.TrackList[size_t(i)].Trimmed());
             CloseFile(4);
         }

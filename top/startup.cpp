@@ -106,9 +106,11 @@ void StartUp() {
     ReadConfig();
     if (S.LastError != 0) {
         S.LastError = 0;
+        TimingMark("the first question");
         StartupQueries();
     } else {
         ShowMap();
+        TimingMark("the map");
     }
     if (S.TncMode == TncModes::Tnc) S.OwnCall = RTrim(S.PositList[0].Field(1, 9));
     std::string dest = S.StandardEdition ? "/KVOR " : "/TESKAR ";
@@ -116,7 +118,7 @@ void StartUp() {
     S.StartupView = MapView{S.CentreLat, S.CentreLon, S.Range};
     // Serial ports.
     const std::string options = ",N,8,1,CS0,DS0,CD0";
-    if (S.TncEnabled) OpenCom(1, S.TncComPort + S.TncBaud + options, 2048);
+    if (S.TncEnabled) OpenCom(1, S.TncComPort + S.TncBaud + options, TncReceiveBuffer);
     if (S.GpsEnabled || S.WxStation) OpenCom(2, S.NavComPort + S.NavBaud + options, 1024);
     if (S.StandardEdition || S.YPEdition) {
         InitialiseTnc(S.UnprotoPath);
