@@ -17,6 +17,10 @@
 //
 // The reader wakes the station's main thread only when that thread sleeps
 // in the one wait; a station busy with its lines looks at the port itself.
+// Under a steady stream it gathers: a read follows the previous one by at
+// least kGather, so a feed of a thousand lines a second wakes the station
+// two hundred times, a few lines at a time, while a line after a quiet
+// spell is delivered at once.
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -40,6 +44,8 @@
 std::atomic<uint64_t> gSerialArrivals{0};
 
 namespace {
+
+constexpr auto kGather = std::chrono::milliseconds(5);
 
 enum class Kind { Device, Tcp, Fd, None, Test };
 
@@ -187,6 +193,7 @@ int Reopen(Port& p) {
 
 void ReaderLoop(Port* p) {
     char buf[16384];
+    auto lastRead = std::chrono::steady_clock::now() - kGather;
     for (;;) {
         int fd;
         size_t room;
@@ -230,8 +237,16 @@ void ReaderLoop(Port* p) {
         int r = ::poll(&pf, 1, 200);
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) continue;
+        const auto since = std::chrono::steady_clock::now() - lastRead;
+        if (since < kGather) {
+            std::unique_lock<std::mutex> lock(p->m);
+            if (p->cv.wait_for(lock, kGather - since, [p] { return p->stop; })) return;
+            room = Room(*p);
+            if (room == 0) continue;
+        }
         ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
         if (n > 0) {
+            lastRead = std::chrono::steady_clock::now();
             Deliver(*p, buf, size_t(n));
             WakeMainIfAsleep();
             continue;
