@@ -18,9 +18,9 @@
 // The reader wakes the station's main thread only when that thread sleeps
 // in the one wait; a station busy with its lines looks at the port itself.
 // Under a steady stream it gathers: a read follows the previous one by at
-// least kGather, so a feed of a thousand lines a second wakes the station
-// two hundred times, a few lines at a time, while a line after a quiet
-// spell is delivered at once.
+// least kGather (10 ms, a third of a window's frame), so a feed of a
+// thousand lines a second wakes the station a hundred times, ten lines at
+// a time, while a line after a quiet spell is delivered at once.
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -45,7 +45,7 @@ std::atomic<uint64_t> gSerialArrivals{0};
 
 namespace {
 
-constexpr auto kGather = std::chrono::milliseconds(5);
+constexpr auto kGather = std::chrono::milliseconds(10);
 
 enum class Kind { Device, Tcp, Fd, None, Test };
 

@@ -37,6 +37,7 @@ bool gNeedSurface = true;
 bool gFullPresent = true;          // the next present redraws the whole window
 Uint32 gWakeEvent = 0;
 double gLastPresent = -1;
+bool gPresentedOnce = false;
 uint64_t gPresented = ~0ull;
 constexpr double kPresentInterval = 1.0 / 30;
 
@@ -50,6 +51,7 @@ int gShownBg = -1;
 struct Axis {
     int offset = 0, size = 0;
     std::vector<uint16_t> a, b, w;
+    bool blends = false;   // some pixel takes two
     // The window range [from, to) that shows picture pixels lo..hi.
     void Span(int lo, int hi, int& from, int& to) const {
         from = int(std::lower_bound(b.begin(), b.end(), lo) - b.begin());
@@ -58,6 +60,7 @@ struct Axis {
 };
 Axis gX, gY;
 uint32_t gPal[16];
+std::vector<uint32_t> gRowB;   // the second picture row of a blended window row
 
 // Enlarged by the smallest whole factor that reaches the window, then
 // fitted linearly: a window pixel takes two picture pixels apart only
@@ -68,6 +71,7 @@ void FitAxis(Axis& ax, int source, int size, int offset) {
     ax.a.assign(size_t(size), 0);
     ax.b.assign(size_t(size), 0);
     ax.w.assign(size_t(size), 0);
+    ax.blends = false;
     const int k = std::max(1, (size + source - 1) / source);
     const double big = double(source) * k;
     for (int i = 0; i < size; i++) {
@@ -79,6 +83,7 @@ void FitAxis(Axis& ax, int source, int size, int offset) {
         ax.a[size_t(i)] = uint16_t(pa);
         ax.b[size_t(i)] = uint16_t(pb);
         ax.w[size_t(i)] = pa == pb ? 0 : uint16_t(f * 256 + 0.5);
+        ax.blends = ax.blends || ax.w[size_t(i)] != 0;
     }
 }
 
@@ -92,23 +97,33 @@ inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
 
 SDL_Surface* Target() { return gShadow ? gShadow : gSurface; }
 
+// One window row, columns [x0, x1), from one picture row.
+inline void ScaleRow(const uint8_t* src, uint32_t* out, int x0, int x1) {
+    const uint16_t* a = gX.a.data();
+    if (!gX.blends) {
+        for (int x = x0; x < x1; x++) out[x] = gPal[src[a[x]]];
+        return;
+    }
+    const uint16_t* b = gX.b.data();
+    const uint16_t* w = gX.w.data();
+    for (int x = x0; x < x1; x++) out[x] = Blend(gPal[src[a[x]]], gPal[src[b[x]]], w[x]);
+}
+
 // Window rows [y0, y1) and columns [x0, x1) of the picture's place, drawn
 // from the picture.
 void Scale(int x0, int x1, int y0, int y1) {
     SDL_Surface* t = Target();
     auto* base = static_cast<uint8_t*>(t->pixels);
+    std::vector<uint32_t>& other = gRowB;
+    other.resize(size_t(gX.size));
     for (int y = y0; y < y1; y++) {
-        const uint8_t* ra = Scr.Pix[gY.a[size_t(y)]];
-        const uint8_t* rb = Scr.Pix[gY.b[size_t(y)]];
-        const uint32_t wy = gY.w[size_t(y)];
         auto* out = reinterpret_cast<uint32_t*>(base + size_t(gY.offset + y) * size_t(t->pitch)) + gX.offset;
-        for (int x = x0; x < x1; x++) {
-            const uint16_t xa = gX.a[size_t(x)], xb = gX.b[size_t(x)];
-            const uint32_t wx = gX.w[size_t(x)];
-            uint32_t c = Blend(gPal[ra[xa]], gPal[ra[xb]], wx);
-            if (wy) c = Blend(c, Blend(gPal[rb[xa]], gPal[rb[xb]], wx), wy);
-            out[x] = c;
-        }
+        ScaleRow(Scr.Pix[gY.a[size_t(y)]], out, x0, x1);
+        const uint32_t wy = gY.w[size_t(y)];
+        if (wy == 0) continue;
+        // A window row between two picture rows: the two, blended.
+        ScaleRow(Scr.Pix[gY.b[size_t(y)]], other.data(), x0, x1);
+        for (int x = x0; x < x1; x++) out[x] = Blend(out[x], other[size_t(x)], wy);
     }
 }
 
@@ -147,7 +162,9 @@ bool RowDiff(const uint8_t* p, const uint8_t* q, int& lo, int& hi) {
 void ReportFirstFrame() {
     if (!G.firstFramePresented) {
         G.firstFramePresented = true;
-        if (G.timing) std::fprintf(stderr, "kvor: first frame presented %.1f ms after start\n", SinceStartMs());
+        if (G.timing)
+            std::fprintf(stderr, "kvor: first frame presented %.1f ms after start (monotonic %.0f us)\n", SinceStartMs(),
+                         MonoSeconds() * 1e6);
     }
     TimingFramePresented();
 }
@@ -231,6 +248,12 @@ void WindowPresent(bool force) {
     if (!PictureChanged()) return;
     if (!force && MsUntilPresentDue() > 0) return;
     Present();
+    // The window's first picture, shown before the station has drawn
+    // anything, holds up no later present.
+    if (!gPresentedOnce) {
+        gPresentedOnce = true;
+        gLastPresent = -1;
+    }
 }
 
 std::string WindowStart() {
@@ -261,6 +284,7 @@ void WindowStop() {
     gNeedSurface = gFullPresent = true;
     gPresented = ~0ull;
     gLastPresent = -1;
+    gPresentedOnce = false;
     gShownBg = -1;
     SDL_Quit();
 }
