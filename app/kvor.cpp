@@ -32,7 +32,8 @@ void Usage(FILE* to) {
         "  --edition E        standard (default), yp or teskar\n"
         "  --new-station DIR  make a new station directory DIR holding the shipped\n"
         "                     maps, then start kvor with --dir DIR\n"
-        "  --timing           report the time to the first presented frame\n"
+        "  --timing           report the time to the first presented frame and to the\n"
+        "                     first frame that shows the map (or the first question)\n"
         "  --trace FILE       write a line to FILE for every monitor line handled (its\n"
         "                     time, kind, sender and LATEST entry), for timing the station\n"
         "  --help             this text\n");
