@@ -84,17 +84,23 @@ inline void PutCell(int row, int col, uint8_t ch) {
     }
 }
 
-// The overlay of a pending cell takes a run of pixels of one pixel row.
-inline void OverRun(int r, int c, int y, int x0, int x1, uint8_t colour) {
+// The overlay bits of a pending cell, cleared when it first takes some.
+inline uint8_t* OverBitsOf(int r, int c) {
+    uint8_t* bits = Scr.OverBits[r][c];
     if (!Scr.CellOver[r][c]) {
         Scr.CellOver[r][c] = true;
-        std::memset(Scr.OverBits[r][c], 0, CellH);
+        const uint64_t none = 0;
+        std::memcpy(bits, &none, 8);
+        std::memcpy(bits + CellH - 8, &none, 8);
     }
+    return bits;
+}
+
+// The overlay of a pending cell takes a run of pixels of one pixel row.
+inline void OverRun(int r, int c, int y, int x0, int x1, uint8_t colour) {
     const int cx = c * CellW;
-    for (int x = x0; x <= x1; x++) {
-        Scr.OverBits[r][c][y - r * CellH] |= uint8_t(0x80 >> (x - cx));
-        Scr.Over[y][x] = colour;
-    }
+    OverBitsOf(r, c)[y - r * CellH] |= uint8_t((0xFF >> (x0 - cx)) & (0xFF << (7 - (x1 - cx))));
+    for (int x = x0; x <= x1; x++) Scr.Over[y][x] = colour;
 }
 
 // Whether any cell under a region of whole pixels is pending.
@@ -306,12 +312,16 @@ static void OnScreenLine(int x1, int y1, int x2, int y2, uint8_t c) {
             std::memset(&Scr.Pix[y1][a], c, size_t(b - a + 1));
             return;
         }
-        const int r = y1 / CellH;
-        for (int x = a; x <= b;) {
-            const int col = x / CellW, end = std::min(b, col * CellW + CellW - 1);
-            if (Scr.CellPending[r][col]) OverRun(r, col, y1, x, end, c);
-            else std::memset(&Scr.Pix[y1][x], c, size_t(end - x + 1));
-            x = end + 1;
+        const int r = y1 / CellH, cy = y1 - r * CellH;
+        const uint64_t run = uint64_t(c) * 0x0101010101010101ull;
+        for (int col = a / CellW; col <= b / CellW; col++) {
+            const int x = std::max(a, col * CellW), end = std::min(b, col * CellW + CellW - 1);
+            if (!Scr.CellPending[r][col]) std::memset(&Scr.Pix[y1][x], c, size_t(end - x + 1));
+            else if (end - x < CellW - 1) OverRun(r, col, y1, x, end, c);
+            else {   // the whole width of the cell
+                OverBitsOf(r, col)[cy] = 0xFF;
+                std::memcpy(&Scr.Over[y1][x], &run, 8);
+            }
         }
         return;
     }
