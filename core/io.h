@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 
-void OpenCom(int channel, std::string_view settings, int bufsize);
+void OpenCom(int channel, std::string_view settings, int bufsize, FullBuffer full = FullBuffer::Overflows);
 int Loc(int channel);
 std::string ComInput(int channel, int n);
 void ComPrint(int channel, std::string_view text);

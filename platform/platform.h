@@ -144,9 +144,17 @@ std::string ExtKey(int scan);
 // number for an open port (1 for the TNC, 2 for the navigation port).
 void SetComEndpoint(int com, std::string endpoint);
 std::string ComEndpoint(int com);
+// What a full receive buffer does.  Overflows: what does not fit is lost and
+// the next look reports error 69, as a receiver read now and then wants
+// (a GPS, a weather station: only their newest sentences count).
+// WaitsInDevice: the port stops reading and the device (the tty's queue, the
+// socket's buffer) holds the rest until the station reads, as the TNC's port
+// wants, where no line may be lost; error 69 comes only when the device can
+// hold no more either.
+enum class FullBuffer { Overflows, WaitsInDevice };
 // settings: "COM1:9600,N,8,1,CS0,DS0,CD0"; the receive buffer holds bufsize
 // characters.  Returns an error number.
-int SerialOpen(int channel, std::string_view settings, int bufsize);
+int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer full = FullBuffer::Overflows);
 void SerialClose(int channel);
 bool SerialIsOpen(int channel);
 // Characters waiting; err gets 69 once after an overflow, 57 once after the

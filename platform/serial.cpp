@@ -3,14 +3,16 @@
 // platform's port.
 //
 // Each open port has a receive buffer of the size the station asked for,
-// filled by a reader thread.  The reader takes from the device only as much
-// as the buffer has room for and stops reading while it is full, so what
-// does not fit stays in the kernel (the tty's queue, the socket's buffer)
-// and arrives as soon as the station reads again: nothing is thrown away
-// here.  When the buffer is full and the device can hold no more either
-// (a serial line's driver counted lost characters, a tty's queue or a
-// socket's buffer is full), the next look at the port reports error 69
-// once for that stretch.  When the device fails (unplugged, the far end
+// filled by a reader thread.  What a full buffer does is the station's
+// choice for each port.  A port that waits in the device (the TNC's) takes
+// from the device only as much as the buffer has room for and stops reading
+// while it is full, so what does not fit stays in the kernel (the tty's
+// queue, the socket's buffer) and arrives as soon as the station reads
+// again: nothing is thrown away here; when the device can hold no more
+// either (a serial line's driver counted lost characters, a tty's queue or
+// a socket's buffer is full), the next look at the port reports error 69
+// once for that stretch.  A port that overflows (a GPS read now and then)
+// reads all the device has and loses what does not fit, reporting 69 once.  When the device fails (unplugged, the far end
 // closed) the next look reports error 57 once, the port reads as empty
 // meanwhile, and the reader thread opens it again when it comes back, once
 // a second.
@@ -55,6 +57,7 @@ struct Port {
     std::string target;       // device path or host:port
     speed_t speed = B9600;
     size_t capacity = 1024;
+    bool waits = false;       // a full buffer waits in the device (FullBuffer::WaitsInDevice)
 
     std::mutex m;
     std::string rx;           // received, not yet read
@@ -121,13 +124,17 @@ speed_t SpeedOf(long baud) {
 
 size_t Room(const Port& p) { return p.rx.size() < p.capacity ? p.capacity - p.rx.size() : 0; }
 
-// Bytes read from the device; the reader never reads more than there is
-// room for.  The test port keeps the rest as a kernel would.
+// Bytes read from the device.  A port that waits in the device never reads
+// more than there is room for, and the test port keeps the rest as a kernel
+// would; a port that overflows loses it.
 void Deliver(Port& p, const char* data, size_t n) {
     std::lock_guard<std::mutex> lock(p.m);
-    size_t take = std::min(n, Room(p));
+    size_t take = p.held.empty() ? std::min(n, Room(p)) : 0;
     p.rx.append(data, take);
-    if (take < n) p.held.append(data + take, n - take);
+    if (take < n) {
+        if (p.waits) p.held.append(data + take, n - take);
+        else p.pendingErr = ErrCommOverflow;
+    }
     if (take > 0) gSerialArrivals++;
 }
 
@@ -201,7 +208,7 @@ void ReaderLoop(Port* p) {
             std::unique_lock<std::mutex> lock(p->m);
             if (p->stop) return;
             fd = p->fd;
-            room = Room(*p);
+            room = p->waits ? Room(*p) : sizeof buf;
             if (fd >= 0 && room == 0) {
                 // Full: the device keeps the rest until the station reads.
                 if (!p->fullReported && DeviceFull(*p, fd)) {
@@ -216,7 +223,7 @@ void ReaderLoop(Port* p) {
                 p->readerWaits = false;
                 continue;
             }
-            if (room > 0 && p->rx.size() * 2 < p->capacity) p->fullReported = false;
+            if (p->rx.size() * 2 < p->capacity) p->fullReported = false;
         }
         if (fd < 0) {
             if (p->kind == Kind::Fd) return;
@@ -241,7 +248,7 @@ void ReaderLoop(Port* p) {
         if (since < kGather) {
             std::unique_lock<std::mutex> lock(p->m);
             if (p->cv.wait_for(lock, kGather - since, [p] { return p->stop; })) return;
-            room = Room(*p);
+            if (p->waits) room = Room(*p);
             if (room == 0) continue;
         }
         ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
@@ -296,7 +303,7 @@ std::string ComEndpoint(int com) {
     return it == gEndpoints.end() ? "none" : it->second;
 }
 
-int SerialOpen(int channel, std::string_view settings, int bufsize) {
+int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer full) {
     // "COMn:baud,parity,data,stop,..."
     std::string up(settings);
     for (char& c : up)
@@ -316,6 +323,7 @@ int SerialOpen(int channel, std::string_view settings, int bufsize) {
     p.com = com;
     p.speed = speed;
     p.capacity = size_t(bufsize > 0 ? bufsize : 1);
+    p.waits = full == FullBuffer::WaitsInDevice;
     std::string ep = ComEndpoint(com);
     int err = 0;
     if (G.kind == PresenterKind::Test && ep == "test") {

@@ -1,8 +1,9 @@
 // The serial ports against a real pseudo-terminal: bytes arrive through the
-// reader thread, a full receive buffer leaves the rest in the device and
-// reports an overflow once when the device can hold no more either, a
-// device that goes away reports a device error once and is opened again
-// when it comes back.
+// reader thread; a full receive buffer reports an overflow once, or, on a
+// port that waits in the device, leaves the rest in the device and reports
+// an overflow once when the device can hold no more either; a device that
+// goes away reports a device error once and is opened again when it comes
+// back.
 #include <fcntl.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -83,7 +84,7 @@ TEST_F(Serial, BytesFromADeviceArriveAndWritesGoOut) {
 
 // Everything waiting on a channel, read until nothing more comes for a
 // moment.
-std::string ReadAllOf(int channel) {
+static std::string ReadAllOf(int channel) {
     std::string all, got;
     int err = 0, quiet = 0;
     while (quiet < 30) {
@@ -100,10 +101,27 @@ std::string ReadAllOf(int channel) {
     return all;
 }
 
-TEST_F(Serial, AFullReceiveBufferLeavesTheRestInTheDevice) {
+TEST_F(Serial, AFullReceiveBufferReportsOneOverflow) {
+    // A port that overflows: what does not fit is lost.
     Pty pty;
     SetComEndpoint(2, pty.path);
     ASSERT_EQ(SerialOpen(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 64), 0);
+    pty.Send(std::string(100, 'x'));
+    int err = 0;
+    ASSERT_TRUE(Eventually([&] {
+        SerialWaiting(2, err);
+        return err == 69;
+    }));
+    // After the one report the buffer reads normally: what fitted is there.
+    EXPECT_EQ(SerialWaiting(2, err), 64);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(ReadAllOf(2).size(), 64u);
+}
+
+TEST_F(Serial, AFullReceiveBufferLeavesTheRestInTheDevice) {
+    Pty pty;
+    SetComEndpoint(2, pty.path);
+    ASSERT_EQ(SerialOpen(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 64, FullBuffer::WaitsInDevice), 0);
     std::string sent;
     for (int i = 0; i < 100; i++) sent += char('a' + i % 26);
     pty.Send(sent);
@@ -121,7 +139,7 @@ TEST_F(Serial, AFullReceiveBufferLeavesTheRestInTheDevice) {
 TEST_F(Serial, AnOverflowIsReportedOnceWhenTheDeviceCanHoldNoMore) {
     Pty pty;
     SetComEndpoint(2, pty.path);
-    ASSERT_EQ(SerialOpen(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024), 0);
+    ASSERT_EQ(SerialOpen(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024, FullBuffer::WaitsInDevice), 0);
     // The far end writes until the pseudo-terminal takes no more.
     ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
     std::string sent;

@@ -118,7 +118,7 @@ void StartUp() {
     S.StartupView = MapView{S.CentreLat, S.CentreLon, S.Range};
     // Serial ports.
     const std::string options = ",N,8,1,CS0,DS0,CD0";
-    if (S.TncEnabled) OpenCom(1, S.TncComPort + S.TncBaud + options, TncReceiveBuffer);
+    if (S.TncEnabled) OpenCom(1, S.TncComPort + S.TncBaud + options, TncReceiveBuffer, FullBuffer::WaitsInDevice);
     if (S.GpsEnabled || S.WxStation) OpenCom(2, S.NavComPort + S.NavBaud + options, 1024);
     if (S.StandardEdition || S.YPEdition) {
         InitialiseTnc(S.UnprotoPath);
