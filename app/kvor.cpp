@@ -1,14 +1,21 @@
 // kvor: the station program.  Reads the command line, starts the platform
 // and the station, and runs the main loop until the station ends.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/station.h"
 #include "core/trace.h"
@@ -18,6 +25,8 @@
 #include "sim/sim.h"
 #include "top/top.h"
 
+extern char** environ;
+
 namespace {
 
 void Usage(FILE* to) {
@@ -26,12 +35,23 @@ void Usage(FILE* to) {
         "  --dir DIR          the station directory (default: the current one)\n"
         "  --com1 ENDPOINT    what COM1 stands for (default /dev/ttyS0)\n"
         "  --com2 ENDPOINT    what COM2 stands for (default /dev/ttyS1)\n"
-        "                     ENDPOINT: a serial device path, tcp:HOST:PORT, none, or\n"
-        "                     sim[:SCENARIO] for the simulated net\n"
+        "                     ENDPOINT: a serial device path, tcp:HOST:PORT, none,\n"
+        "                     sim[:SCENARIO] for the simulated net, gpsd[:HOST[:PORT]]\n"
+        "                     for the NMEA of gpsd (default localhost:2947), or\n"
+        "                     sim-gps[:FILE] and sim-wx[:FILE] for a simulated GPS\n"
+        "                     and weather station on the navigation port\n"
         "  --headless         show no window (also chosen when there is no display)\n"
         "  --edition E        standard (default), yp or teskar\n"
         "  --new-station DIR  make a new station directory DIR holding the shipped\n"
         "                     maps, then start kvor with --dir DIR\n"
+        "  --at LAT,LON       with --new-station: the station's position in decimal\n"
+        "                     degrees, NORTH and EAST positive (London 51.51,-0.13,\n"
+        "                     Sydney -33.87,151.21); adds maps for ranges 1024 down\n"
+        "                     to 2 miles around it (made by kvor-mapgen from the\n"
+        "                     Debian packages r-cran-maps, r-cran-mapdata and\n"
+        "                     gmt-gshhg-high), centres the map list there with this\n"
+        "                     machine's offset from UTC and puts the own station\n"
+        "                     there; the first start then asks the other questions\n"
         "  --timing           report the time to the first presented frame and to the\n"
         "                     first frame that shows the map (or the first question)\n"
         "  --trace FILE       write a line to FILE for every monitor line handled (its\n"
@@ -47,12 +67,19 @@ std::string MapsDir() {
     return KVOR_MAPS_DIR;
 }
 
+// The configuration file of the edition.
+const char* ConfigFileName(Edition edition) {
+    return edition == Edition::Standard ? "CFIG212.KVO" : edition == Edition::YP ? "CFIG212.YP" : "CFIG212.TVN";
+}
+
+// The range a new station's map list starts at: its own surroundings.
+constexpr double kNewStationRange = 32;
+
 // The own call of the station directory's configuration, or "": the
 // simulated TNC remembers it, as a TNC that served this station before
 // keeps its MYCALL.
 std::string ConfiguredCall(const std::string& dir, Edition edition) {
-    const char* name = edition == Edition::Standard ? "CFIG212.KVO" : edition == Edition::YP ? "CFIG212.YP" : "CFIG212.TVN";
-    std::ifstream f(dir + "/" + name);
+    std::ifstream f(dir + "/" + ConfigFileName(edition));
     std::string line;
     if (!f || !std::getline(f, line)) return "";
     std::string call = line.substr(0, std::min<size_t>(9, line.size()));
@@ -60,12 +87,91 @@ std::string ConfiguredCall(const std::string& dir, Edition edition) {
     return call;
 }
 
+// The map generator: kvor-mapgen beside this program (as the build and an
+// installation put them), else the one on PATH.
+std::string MapgenProgram() {
+    std::vector<char> buf(4096);
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n > 0) {
+        std::string self(buf.data(), size_t(n));
+        std::string beside = self.substr(0, self.rfind('/') + 1) + "kvor-mapgen";
+        if (access(beside.c_str(), X_OK) == 0) return beside;
+    }
+    return "kvor-mapgen";
+}
+
+// Runs kvor-mapgen with these arguments, without a shell, its report on
+// our standard error; true when it made every map.
+bool RunMapgen(const std::vector<std::string>& args) {
+    std::string program = MapgenProgram();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // The map list entries it prints are in the list already.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int err = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) {
+        std::fprintf(stderr, "kvor: cannot run %s: %s (it is built beside kvor: ninja -C build kvor-mapgen)\n",
+                     program.c_str(), std::strerror(err));
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// kvor --new-station DIR [--at LAT,LON]: 0 when the directory is ready.
+int NewStation(const std::string& dir, const std::string& at, Edition edition) {
+    double lat = 0, lonWest = 0;
+    if (!at.empty()) {
+        std::string why = ParseStationPosition(at, lat, lonWest);
+        if (!why.empty()) {
+            std::fprintf(stderr, "kvor: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    std::string err = MakeStationDir(dir, MapsDir());
+    if (!err.empty()) {
+        std::fprintf(stderr, "kvor: %s\n", err.c_str());
+        return 1;
+    }
+    if (!at.empty()) {
+        std::time_t now = std::time(nullptr);
+        err = WriteStationPosition(dir, ConfigFileName(edition), lat, lonWest, kNewStationRange, UtcOffsetHours(now), now);
+        if (!err.empty()) {
+            std::fprintf(stderr, "kvor: %s\n", err.c_str());
+            return 1;
+        }
+        char la[32], lo[32];
+        std::snprintf(la, sizeof la, "%.6f", lat);
+        std::snprintf(lo, sizeof lo, "%.6f", lonWest);
+        std::fprintf(stderr, "kvor: making the maps around %s with kvor-mapgen...\n", at.c_str());
+        if (!RunMapgen({"around", la, lo, "--dir", dir, "--list", dir + "/MAPLIST.map"})) {
+            std::fprintf(stderr,
+                         "kvor: the maps around %s were not made; the station directory %s holds the shipped maps "
+                         "and is centred there.  Install r-cran-maps, r-cran-mapdata and gmt-gshhg-high, then run: "
+                         "kvor-mapgen around %s %s --dir %s --list %s/MAPLIST.map\n",
+                         at.c_str(), dir.c_str(), la, lo, dir.c_str(), dir.c_str());
+            return 1;
+        }
+    }
+    std::printf("kvor: made the station directory %s; start the station with: kvor --dir %s\n", dir.c_str(),
+                dir.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     PlatformOptions opt;
     Edition edition = Edition::Standard;
-    std::string traceFile;
+    std::string traceFile, newStation, at;
+    bool makeStation = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -82,16 +188,9 @@ int main(int argc, char** argv) {
         else if (a == "--timing") opt.timing = true;
         else if (a == "--trace") traceFile = value();
         else if (a == "--new-station") {
-            std::string dir = value();
-            std::string err = MakeStationDir(dir, MapsDir());
-            if (!err.empty()) {
-                std::fprintf(stderr, "kvor: %s\n", err.c_str());
-                return 1;
-            }
-            std::printf("kvor: made the station directory %s; start the station with: kvor --dir %s\n",
-                        dir.c_str(), dir.c_str());
-            return 0;
-        }
+            newStation = value();
+            makeStation = true;
+        } else if (a == "--at") at = value();
         else if (a == "--edition") {
             std::string e = value();
             if (e == "standard") edition = Edition::Standard;
@@ -110,6 +209,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!at.empty() && !makeStation) {
+        std::fprintf(stderr, "kvor: --at goes with --new-station DIR\n");
+        return 2;
+    }
+    if (makeStation) return NewStation(newStation, at, edition);
     struct stat st;
     if (stat(opt.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         std::fprintf(stderr, "kvor: the station directory %s does not exist\n", opt.dir.c_str());
@@ -123,7 +227,11 @@ int main(int argc, char** argv) {
         }
     }
     for (std::string* ep : {&opt.com1, &opt.com2}) {
-        if (*ep != "sim" && ep->rfind("sim:", 0) != 0) continue;
+        if (ep->rfind("gpsd", 0) == 0 && !GpsdEndpoint(*ep)) {
+            std::fprintf(stderr, "kvor: %s is not a gpsd endpoint (gpsd, gpsd:HOST or gpsd:HOST:PORT)\n", ep->c_str());
+            return 2;
+        }
+        if (!IsSimEndpoint(*ep)) continue;
         std::string why;
         *ep = StartSimEndpoint(*ep, why, ConfiguredCall(opt.dir, edition));
         if (ep->empty()) {

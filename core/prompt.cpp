@@ -1,4 +1,5 @@
-// The prompt line, the delay and the printed number (see prompt.h).
+// The prompt line, the delay, the wait for a key and the printed number
+// (see prompt.h).
 #include "core/prompt.h"
 #include "core/tables.h"
 #include "core/text.h"
@@ -18,6 +19,19 @@ void Delay(float seconds) {
         float now = Timer();
         if (now < t0) t0 = now;   // midnight passed: the wait starts again
         if (now - seconds >= t0) return;
+        Wait();
+    }
+}
+
+std::string WaitForKey(float seconds) {
+    float t0 = Timer();
+    for (;;) {
+        std::string k = InKey();
+        if (!k.empty()) return k;
+        if (!KeysPossible()) return "";
+        float waited = Timer() - t0;
+        if (waited < 0) waited += 86400;   // across midnight
+        if (waited >= seconds) return "";
         Wait();
     }
 }

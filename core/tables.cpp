@@ -16,6 +16,26 @@ namespace {
 
 std::string Key9(std::string_view call) { return Pad(call, 9); }
 
+// The hooked station and the station under alarm are held by their
+// PositList index, so when entries move the indices go with them: where(i)
+// is the index entry i has now, or -1 when it left the table, which drops
+// the hook (back to the own station) or the alarm.
+template <class Where>
+void FollowPositEntries(Where where) {
+    int h = where(S.HookedIndex);
+    if (h < 0) {
+        S.Hooked = false;
+        S.HookedIndex = 0;
+    } else {
+        S.HookedIndex = h;
+    }
+    if (S.AlarmIndex >= 0) {
+        int a = where(S.AlarmIndex);
+        if (a < 0) DropAlarm();
+        else S.AlarmIndex = a;
+    }
+}
+
 // Moves the heard counts of LatestList entries from..to-1 down by one, in
 // every slot (entry `from` is overwritten by from+1 and so on).
 void ShiftCountsDown(int from, int to, int lastSlot) {
@@ -52,6 +72,8 @@ void FindPosit(std::string_view call) {
         S.PositList[size_t(n + 1)] = S.PositList[size_t(S.CurPosit)];
         for (int i = S.CurPosit; i <= n; i++) S.PositList[size_t(i)] = S.PositList[size_t(i + 1)];
         S.PositList[size_t(n + 1)].Clear();
+        const int from = S.CurPosit;
+        FollowPositEntries([&](int i) { return i == from ? n : i > from && i <= n ? i - 1 : i; });
         S.CurPosit = n;
     }
 }
@@ -78,6 +100,7 @@ void NewPositEntry(std::string_view call10) {
     if (S.PositCount > MaxPosits) {
         S.PositCount = MaxPosits;
         for (int i = 1; i <= MaxPosits; i++) S.PositList[size_t(i)] = S.PositList[size_t(i + 1)];
+        FollowPositEntries([](int i) { return i == 1 ? -1 : i > 1 ? i - 1 : i; });
     }
     int n = S.PositCount;
     S.PositList[size_t(n)] = Pad(call10, 10) + S.TimeGroupSp + "@******/0000.00N/00000.00W/000/000";
@@ -103,6 +126,18 @@ void DeletePositEntry() {
     for (int e = i; e <= S.PositCount; e++) S.PositList[size_t(e)] = S.PositList[size_t(e + 1)];
     S.PositList[size_t(S.PositCount + 1)].Clear();
     S.Hooked = false;
+    FollowPositEntries([i](int e) { return e == i ? -1 : e > i ? e - 1 : e; });
+}
+
+void DropAlarm() {
+    S.AlarmIndex = -1;
+    S.AlarmOn = false;
+}
+
+void DropHookAndAlarm() {
+    S.Hooked = false;
+    S.HookedIndex = 0;
+    DropAlarm();
 }
 
 void CountHeard(int i) {

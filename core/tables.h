@@ -22,6 +22,12 @@ void NewPositEntry(std::string_view call10);
 // PositList entry CurPosit.
 void DeleteLatestEntry();
 void DeletePositEntry();
+// HookedIndex and AlarmIndex follow their station whenever PositList
+// entries move (FindPosit, NewPositEntry, DeletePositEntry); a station that
+// leaves the table takes its hook or alarm with it.  When the table is
+// replaced or cleared as a whole, the hook and the alarm are dropped.
+void DropAlarm();
+void DropHookAndAlarm();
 
 // One more packet heard from LatestList entry i in the current hour slot.
 void CountHeard(int i);

@@ -1,7 +1,9 @@
 // Text and number helpers (see text.h).
 #include "core/text.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -181,4 +183,21 @@ std::string StripControls(std::string_view s) {
         if (u >= 32 && u != 127) r += c;
     }
     return r;
+}
+
+namespace {
+
+// A number of a position text in single precision, kept within its range.
+float PositionPart(std::string_view s) {
+    return float(std::clamp(Val(s), -double(FLT_MAX), double(FLT_MAX)));
+}
+
+}  // namespace
+
+float LatitudeDegrees(std::string_view ddmm) {
+    return PositionPart(Mid(ddmm, 1, 2)) + PositionPart(Mid(ddmm, 3, 5)) / 60;
+}
+
+float LongitudeDegrees(std::string_view dddmm) {
+    return PositionPart(Mid(dddmm, 1, 3)) + PositionPart(Mid(dddmm, 4, 5)) / 60;
 }

@@ -52,6 +52,13 @@ inline long Nearest(double x) { return std::lrint(x); }
 // INT: the largest whole number not above x.
 inline long Int(double x) { return long(std::floor(x)); }
 
+// The degrees of a position text's latitude DDMM.mm (7 characters, columns
+// 26-32 of a position record) and longitude DDDMM.mm (8 characters, columns
+// 35-42), without their hemisphere letters: degrees + minutes / 60, in
+// single precision, each part read as Val reads it.
+float LatitudeDegrees(std::string_view ddmm);
+float LongitudeDegrees(std::string_view dddmm);
+
 // Characters below 32 and character 127 removed: what the station writes to
 // the TNC in converse mode never carries a control character.
 std::string StripControls(std::string_view s);

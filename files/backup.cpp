@@ -29,6 +29,7 @@
 #include "files/backup.h"
 #include "files/beaconlog.h"
 #include "files/track.h"
+#include "link/schedule.h"
 #include "link/tnc.h"
 #include "lists/lists.h"
 #include "platform/platform.h"
@@ -95,8 +96,12 @@ bool ReadBackup(Backup& b) {
 }
 
 // The TNC goes back to the operator's own settings: its beacon every so
-// many minutes, echo, flow control, the BK and AUTO settings.
-void HandBackTnc(const std::string& beaconEvery) {
+// many minutes, echo, flow control, the BK and AUTO settings.  A station
+// that never placed itself leaves the TNC's beacon off ("B E 0", as the
+// initialisation set it): its beacon text would tell the net, or an older
+// text a position this station no longer stands at.
+void HandBackTnc(std::string beaconEvery) {
+    if (!OwnPositionKnown()) beaconEvery = "0";
     for (const std::string& cmd : {"B E " + beaconEvery, std::string("Echo on"), std::string("Flow on"),
                                    std::string("BK on"), std::string("AUTO ON")}) {
         TncCommand(cmd);
@@ -201,6 +206,9 @@ void LoadSituationFile(std::string name) {
         if (r.At(18) == '+') r.SetAt(18, '*');
     }
     for (int i = 1; i <= b.allCount; i++) S.AllList[size_t(i)] = b.all[size_t(i - 1)];
+    // Other stations stand at the entries now: no hook or alarm stays on
+    // an index that names someone else.
+    DropHookAndAlarm();
     size_t k = 0;
     for (int s = 1; s <= b.hourSlot; s++)
         for (int e = 0; e <= b.latestCount; e++) S.HeardCount[s][e] = b.heard[k++];
@@ -230,11 +238,17 @@ void QuitProgram() {
     if (S.StandardEdition && S.XmtOn) {
         Locate(7, 1);
         ComPrint(1, "\x03");
-        PrintLn("  Your latest posit is in your TNC BText set for every 16 minutes. If you want");
-        Print("  to over-ride this, select a new value for Beacon Every (if not 100)");
-        Box(0, 74 * S.RowScale, 639, 130 * S.RowScale, 11);
-        std::string every = Trim(LineEntry());
-        if (every.empty()) every = "100";
+        std::string every = "0";
+        if (OwnPositionKnown()) {
+            PrintLn("  Your latest posit is in your TNC BText set for every 16 minutes. If you want");
+            Print("  to over-ride this, select a new value for Beacon Every (if not 100)");
+            Box(0, 74 * S.RowScale, 639, 130 * S.RowScale, 11);
+            every = Trim(LineEntry());
+            if (every.empty()) every = "100";
+        } else {
+            PrintLn("  Your position was never set, so your TNC is left with its beacon off (B E 0).");
+            Box(0, 74 * S.RowScale, 639, 130 * S.RowScale, 11);
+        }
         HandBackTnc(every);
         Locate(15, 1);
         PrintLn("   KVOR has modified a few of your TNC parameters as follows:");

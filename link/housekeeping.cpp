@@ -2,9 +2,11 @@
 #include "core/prompt.h"
 #include "core/station.h"
 #include "core/tables.h"
+#include "link/beam.h"
 #include "link/housekeeping.h"
 #include "link/path.h"
 #include "link/schedule.h"
+#include "lists/hooked.h"
 #include "platform/platform.h"
 
 
@@ -12,13 +14,23 @@ bool WholeSecond() { return TimerHundredths() % 100 == 0; }
 
 void Housekeeping() {
     RefreshTimeGroups();
-    // A new hour slot of the heard counts at each change of hour.
-    if (S.ClockHour != S.HeardCount[S.HourSlot][0]) OpenHourSlot(S.ClockHour);
-    // A raised alarm sounds.
+    // A new hour slot of the heard counts at each change of hour, and then
+    // the withdrawal of an old beam heading.
+    if (S.ClockHour != S.HeardCount[S.HourSlot][0]) {
+        OpenHourSlot(S.ClockHour);
+        CheckBeamTimeout();
+    }
+    // A raised alarm sounds, and its station is shown and hooked on the map
+    // whenever another station has become the current entry (the receive
+    // loop makes each station it hears the current one).
     if (S.AlarmOn) {
         for (int i = 0; i < 10; i++) {
             Tone(2000, 1);
             Delay(0.1f);
+        }
+        if (S.CurPosit != S.AlarmIndex && S.AlarmIndex >= 0 && S.AlarmIndex <= S.PositCount) {
+            S.CurPosit = S.AlarmIndex;
+            ShowStationOnMap();
         }
     }
     // The ToGo box, the transmission schedule and the net queries.

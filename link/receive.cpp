@@ -24,6 +24,7 @@
 #include "link/schedule.h"
 #include "link/talk.h"
 #include "link/tnc.h"
+#include "nav/nmea.h"
 #include "platform/platform.h"
 
 namespace {
@@ -45,6 +46,9 @@ void ShowInPacketView(const std::string& line) {
 }
 
 void FrameRow23() { Box(0, RowTop(23), 639, RowBottom(23), 14); }
+
+// Whether a station key is the own station's (PositList entry 0).
+bool IsOwnKey(const std::string& key) { return Pad(Left(key, 9), 9) == S.PositList[0].Field(1, 9); }
 
 bool CompleteLineWaiting() { return S.RxBuffer.find('\r') != std::string::npos; }
 
@@ -101,10 +105,13 @@ void Classify(int L, Handled& h) {
         Locate(25, 1);
         Print(Spaces(4) + Pad(Left(line, 75), 76));
     }
-    if (Left(line, 6) == "$GPVTG") {
-        // A VTG sentence continuing the previous packet's report; its
-        // handler (HandleVtg with cursor 7 and StationKey10) goes here.
+    if (Mid(line, 4, 3) == "VTG" && NmeaTalkerRead(line, 0)) {
+        // A VTG sentence continuing the previous packet's report: it adds
+        // its course and speed to that station's pending fix.  After an
+        // object named like the own station it continues nothing: the own
+        // position is the operator's and the navigation receiver's.
         S.LineKind = "LN2:";
+        if (!S.StationKey10.empty() && !IsOwnKey(S.StationKey10)) HandleVtg(line, 7, S.StationKey10);
         return;
     }
     // The source: 3 to 9 characters before the first ">" from character 4.
@@ -156,9 +163,12 @@ void Classify(int L, Handled& h) {
     if (info(1) == "$") {
         // A sentence from a GPS or LORAN at the sender: the type is
         // information characters 4 to 6, the parse position ColonPos + 7.
-        // The handlers HandleGga, HandleGll, HandleRmc and HandleVtg (given
-        // the line, that position and StationKey10) go here.
-        S.LineKind = info(4, 3) + ":";
+        const std::string type = info(4, 3);
+        S.LineKind = type + ":";
+        if (type == "GGA") HandleGga(line, S.ColonPos, S.StationKey10);
+        else if (type == "GLL") HandleGll(line, S.ColonPos, S.StationKey10);
+        else if (type == "RMC") HandleRmc(line, S.ColonPos, S.StationKey10);
+        else if (type == "VTG") HandleVtg(line, S.ColonPos + 7, S.StationKey10);
         if (S.PacketView) FrameRow23();
         return;
     }

@@ -69,12 +69,14 @@ void SendPosition() {
     }
     const std::string r = RTrim(p.Field(18, 63));
     ShowSendingToTnc();
-    if (p.Field(26, 7) != "0000.00" && Sending()) TncConverse(r);
+    if (OwnPositionKnown() && Sending()) TncConverse(r);
     // The time stamp alone is no change.
     if (Mid(r, 8) != Mid(S.LastPositSent, 8)) {
         S.PosPeriod = S.GpsEnabled || S.SatnavEnabled ? S.PositPeriod : 5;
-        // The TNC's own beacon takes the position, for when the station stops.
-        S.PendingTncCommand = "BT " + Left(r, 26) + "/KVOR off. TNC only";
+        // The TNC's own beacon takes the position, for when the station
+        // stops; a station that has not placed itself gives the TNC no
+        // position of 0 degrees to beacon.
+        if (OwnPositionKnown()) S.PendingTncCommand = "BT " + Left(r, 26) + "/KVOR off. TNC only";
     } else if (S.LastCommand != "T") {
         S.PosPeriod = std::min(S.PosPeriod * 2, 3000.0f);
     }
@@ -155,13 +157,15 @@ void AnswerQuery(int factor) {
     S.BcnDue = S.PosDue = S.ObjDue = S.MsgDue = due;
 }
 
-void UpdateStation() {
+bool OwnPositionKnown() { return S.PositList[0].Field(26, 7) != "0000.00"; }
+
+void UpdateStation(bool countAsMoved) {
     if (S.CurPosit < 0 || S.CurPosit > MaxPosits) return;
     S.PendingTime = 0;   // a fix still staged is dropped
     const float threshold = S.DupeFilterOff ? 0.005f : 0.04f;
     const Rec80& old = S.PositList[size_t(S.CurPosit)];
     auto num = [](const Rec80& r, int col, int len) { return float(Val(r.Field(col, len))); };
-    const bool moved = std::fabs(num(S.NewPosit, 26, 7) - num(old, 26, 7)) > threshold ||
+    const bool moved = countAsMoved || std::fabs(num(S.NewPosit, 26, 7) - num(old, 26, 7)) > threshold ||
                        std::fabs(num(S.NewPosit, 35, 8) - num(old, 35, 8)) > threshold;
     if (S.CurPosit == S.AlarmIndex && moved) S.AlarmOn = true;
     if (moved) TrackAppend(S.NewPosit);

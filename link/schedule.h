@@ -10,7 +10,13 @@ void SendPosition();
 void SendObjects();
 void SendMessages(int first);
 void AnswerQuery(int factor);
-void UpdateStation();
+// Stores NewPosit into PositList entry CurPosit.  A station that moved (or
+// one placed by the operator, countAsMoved) goes into the track memory and
+// arms an alarm set on it.
+void UpdateStation(bool countAsMoved = false);
+// The own position is known: PositList entry 0 no longer holds the
+// default latitude 0000.00.
+bool OwnPositionKnown();
 void EnterBeaconText();
 void ShowBeaconText();
 void ShowToGo();

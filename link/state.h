@@ -46,6 +46,9 @@ struct LinkState {
     float BcnDue = 0, PosDue = 0, ObjDue = 0, MsgDue = 0;
     float LastScheduleRun = 0;
     std::string LastPositSent;
+    // The clock reading (seconds since midnight) at which a temporary beam
+    // heading was entered; 0 when no withdrawal is pending.
+    float BeamTime = 0;
     bool ObjectsSent = false;
     bool MessagesSent = false;
     // The random delays (the answer to a query, the weather query's): a

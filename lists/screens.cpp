@@ -170,7 +170,7 @@ void ShowWhen() {
     NewLine();
 }
 
-void ShowAllList() {
+void ShowAllHeading() {
     Cls();
     S.MsgWindowsDrawn = false;
     S.CurrentScreen = Screens::All;
@@ -180,6 +180,10 @@ void ShowAllList() {
     At(4, 1, "--------  ------ ---------------------------------------------------------------");
     if (!S.BeaconsOnly) At(3, 40, "[While ALLPKTS is on, LOG is not updated]");
     Locate(5, 1);
+}
+
+void ShowAllList() {
+    ShowAllHeading();
     int rows = 0;
     float pageTime = Timer();
     const int count = S.AllCount;

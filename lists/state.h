@@ -1,8 +1,28 @@
-// The list screens' state: the entries shown and the list marker.
+// The lists' state: the entries shown and the list marker, the hooked
+// station's mark, and the hand placement of stations with its corrections.
 #pragma once
+
+#include <array>
+#include <string>
+
+#include "core/record.h"
+
+// PosCorList holds corrections 1..MaxPosCor.
+constexpr int MaxPosCor = 10;
 
 struct ListsState {
     int ListEnd = 0;
     float MarkerX = 75, MarkerY = 62;
     float MarkerLastX = 0, MarkerLastY = 0;
+
+    // 14 for a hooked station, 9 for a station only shown (alt-W).
+    int HookColour = 14;
+
+    // Hand placement: the position text (19 characters: "/", latitude,
+    // "/", longitude) the station or object is placed at, and the
+    // operator's corrections, kept between dialogues only in the fleet
+    // display edition.
+    std::string PosText;
+    std::array<Rec80, MaxPosCor + 1> PosCorList;   // 0..10
+    int PosCorCount = 0;
 };

@@ -6,8 +6,10 @@
 // the map on one that lies off the screen.
 #include <cmath>
 
+#include "core/prompt.h"
 #include "core/station.h"
 #include "core/text.h"
+#include "lists/hooked.h"
 #include "lists/lists.h"
 #include "map/cursor.h"
 #include "map/geometry.h"
@@ -23,20 +25,6 @@ float SinceLastKey() {
     float since = Timer() - S.LastKeyTime;
     if (since < 0) since += 86400;
     return since;
-}
-
-// One key, or "" when none came within the wait.
-std::string WaitForKey(float seconds) {
-    float t0 = Timer();
-    for (;;) {
-        std::string k = InKey();
-        if (!k.empty()) return k;
-        if (!KeysPossible()) return "";
-        float waited = Timer() - t0;
-        if (waited < 0) waited += 86400;
-        if (waited >= seconds) return "";
-        Wait();
-    }
 }
 
 // Unhooking without its own mark on row 22.
@@ -97,10 +85,9 @@ void HookAtCursor() {
         }
     }
     if (S.CurPosit >= 0) {
-        S.Hooked = true;
-        S.HookedIndex = S.CurPosit;
-        // The hook display of the hooked-station commands follows here: it
-        // moves the cursor onto the station, rings it and shows its details.
+        // The hook display moves the cursor onto the station, rings it and
+        // shows its details.
+        HookStation();
         return;
     }
     S.CurPosit = 0;
@@ -131,9 +118,7 @@ void StepStation(int d) {
         Print(" Next station, " + call + "has invalid position report.");
         return;
     }
-    S.Hooked = true;
-    S.HookedIndex = S.CurPosit;
-    // The hook display of the hooked-station commands follows here.
+    HookStation();
     if (!IsOnScreen(lat, lon)) {
         Locate(25, 1);
         Print("*****|  THIS STATION " + call + "IS OFF SCREEN.  REDRAW MAP (CR=N or Y)?  |*****");

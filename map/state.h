@@ -79,6 +79,10 @@ struct MapState {
     bool NoDeadReckoning = false;
     // Where the last course line ended (degrees, longitude positive west).
     float CourseEndLat = 0, CourseEndLon = 0;
+    // The heading stroke of the station plotted last (pixels), when it had
+    // one: the track replay erases it before the next point.
+    bool StrokeDrawn = false;
+    float StrokeX1 = 0, StrokeY1 = 0, StrokeX2 = 0, StrokeY2 = 0;
 
     // Cursor and hooking.
     float CursorLat = 0, CursorLon = 0;

@@ -115,10 +115,10 @@ void DecodePositRecord(const std::string& record, bool marked) {
     // A record without a hemisphere letter leaves the latitude as it was.
     char ns = r.At(33);
     if (ns == 'N' || ns == 'S') {
-        float lat = Num(r.Field(26, 2)) + Num(r.Field(28, 5)) / 60;
+        float lat = LatitudeDegrees(r.Field(26, 7));
         d.Lat = ns == 'S' ? -lat : lat;
     }
-    float lon = Num(r.Field(35, 3)) + Num(r.Field(38, 5)) / 60;
+    float lon = LongitudeDegrees(r.Field(35, 8));
     d.Lon = r.At(43) == 'E' ? -lon : lon;
     d.Symbol = r.At(44);
     d.CourseText = r.Field(45, 3);
@@ -175,9 +175,12 @@ void DrawSymbol(char symbol, float x, float y, int colour) {
     if (symbol != '?' && symbol != 'G') Circle(x, y, 1, S.ForegroundColour == 15 ? 15 : 4);
 }
 
-void PlotStation(int index) {
-    DecodePosit(index);
+namespace {
+
+// Steps 2 to 15 of a plot, for the record just decoded.
+void PlotDecoded() {
     const DecodedPositValues& d = S.DecodedPosit;
+    S.StrokeDrawn = false;
     if (d.Lat == 0 && d.Lon == 0) return;
     // 2-8. The colour: kind, weather, WIDE, age, uplink.
     int colour = 12;
@@ -207,7 +210,12 @@ void PlotStation(int index) {
     if (S.ShowHeadings && d.Speed > 0) {
         float len = 9 * std::log(d.Speed);
         float a = (90 - d.Course) / 57.3f;
-        Line(x, y, x + std::cos(a) * len, y - std::sin(a) * len * S.YScale, 15);
+        S.StrokeX1 = x;
+        S.StrokeY1 = y;
+        S.StrokeX2 = x + std::cos(a) * len;
+        S.StrokeY2 = y - std::sin(a) * len * S.YScale;
+        S.StrokeDrawn = true;
+        Line(S.StrokeX1, S.StrokeY1, S.StrokeX2, S.StrokeY2, 15);
     }
     // The call, cut at the right edge; grid-square reports lose theirs
     // at the ranges where their position is too coarse.
@@ -216,6 +224,18 @@ void PlotStation(int index) {
         if (!((S.Range < 8 && d.Symbol == '?') || (S.Range < 128 && d.Symbol == 'G')))
             Print(RTrim(Left(d.Call, int(Nearest((616 - x) / 8)))));
     }
+}
+
+}  // namespace
+
+void PlotStation(int index) {
+    DecodePosit(index);
+    PlotDecoded();
+}
+
+void PlotStationRecord(const std::string& record) {
+    DecodePositRecord(record, false);
+    PlotDecoded();
 }
 
 void PlotAllStations() {

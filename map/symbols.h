@@ -10,6 +10,9 @@ inline constexpr char SymbolTable[] = "@'[o#!:&)},+.]x/;-=~\\(>_%Yz";
 void DecodePosit(int index);
 void DecodePositRecord(const std::string& record, bool marked);
 void PlotStation(int index);
+// A record that is not in PositList (a replayed track point), plotted as
+// PlotStation plots an entry.
+void PlotStationRecord(const std::string& record);
 void PlotAllStations();
 void DrawSymbol(char symbol, float x, float y, int colour);
 void DrawCourseLine(float distance, int colour);

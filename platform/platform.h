@@ -138,11 +138,16 @@ std::string ExtKey(int scan);
 
 // ---------------------------------------------------------------------------
 // Serial ports.  COM1 and COM2 are names; what each stands for is set before
-// the station opens it: a device path, "tcp:HOST:PORT", "fd:N" (an open
+// the station opens it: a device path, "tcp:HOST:PORT", gpsd (below), "fd:N" (an open
 // descriptor, used for the simulated net), "none", or "test" (the test
 // platform's port that a test feeds and reads).  A channel is the station's
 // number for an open port (1 for the TNC, 2 for the navigation port).
 void SetComEndpoint(int com, std::string endpoint);
+// Whether an endpoint is gpsd's: "gpsd", "gpsd:HOST" or "gpsd:HOST:PORT"
+// (an IPv6 address in brackets); target gets its HOST:PORT, the default
+// localhost:2947.  The port then gives the NMEA sentences of gpsd's
+// receivers as their serial line would.
+bool GpsdEndpoint(const std::string& endpoint, std::string* target = nullptr);
 std::string ComEndpoint(int com);
 // What a full receive buffer does.  Overflows: what does not fit is lost and
 // the next look reports error 69, as a receiver read now and then wants

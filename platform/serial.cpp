@@ -1,6 +1,12 @@
 // Serial ports: COM1 and COM2 stand for a serial device, a TCP connection,
-// an open descriptor (the simulated net), nothing at all, or the test
+// gpsd, an open descriptor (the simulated net), nothing at all, or the test
 // platform's port.
+//
+// gpsd (the GPS service, "gpsd[:HOST[:PORT]]") is asked for the NMEA
+// sentences of its receivers, which the port then gives as the receiver's
+// serial line would; gpsd's own JSON lines (its version, devices and
+// watch answers) are dropped.  When gpsd goes away the port is connected
+// again, and asks again, like a TCP port.
 //
 // Each open port has a receive buffer of the size the station asked for,
 // filled by a reader thread.  What a full buffer does is the station's
@@ -12,10 +18,10 @@
 // either (a serial line's driver counted lost characters, a tty's queue or
 // a socket's buffer is full), the next look at the port reports error 69
 // once for that stretch.  A port that overflows (a GPS read now and then)
-// reads all the device has and loses what does not fit, reporting 69 once.  When the device fails (unplugged, the far end
-// closed) the next look reports error 57 once, the port reads as empty
-// meanwhile, and the reader thread opens it again when it comes back, once
-// a second.
+// reads all the device has and loses what does not fit, reporting 69 once.
+// When the device fails (unplugged, the far end closed) the next look
+// reports error 57 once, the port reads as empty meanwhile, and the reader
+// thread opens it again when it comes back, once a second.
 //
 // The reader wakes the station's main thread only when that thread sleeps
 // in the one wait; a station busy with its lines looks at the port itself.
@@ -49,7 +55,11 @@ namespace {
 
 constexpr auto kGather = std::chrono::milliseconds(10);
 
-enum class Kind { Device, Tcp, Fd, None, Test };
+enum class Kind { Device, Tcp, Gpsd, Fd, None, Test };
+
+// gpsd's port and the request for the sentences of its receivers, raw.
+constexpr const char* kGpsdDefault = "localhost:2947";
+constexpr const char* kGpsdWatch = "?WATCH={\"enable\":true,\"nmea\":true}\n";
 
 struct Port {
     int com = 1;
@@ -72,6 +82,8 @@ struct Port {
     std::condition_variable cv;
     termios saved{};
     bool haveSaved = false;
+    // gpsd: at the start of a line, and inside one of its JSON lines.
+    bool lineStart = true, inJson = false;
 };
 
 std::map<int, std::string> gEndpoints = {{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}};
@@ -192,9 +204,39 @@ int OpenDevice(Port& p) {
 
 int OpenTcp(const std::string& hostPort) { return NetConnect(hostPort, 2000); }
 
+// Connects to gpsd and asks it for NMEA; -1 when it is not there.
+int OpenGpsd(Port& p) {
+    int fd = NetConnect(p.target, 2000);
+    if (fd < 0) return -1;
+    const std::string_view watch = kGpsdWatch;
+    if (NetSend(fd, watch.data(), watch.size()) != long(watch.size())) {
+        NetClose(fd);
+        return -1;
+    }
+    p.lineStart = true;
+    p.inJson = false;
+    return fd;
+}
+
+// What gpsd sends, without its JSON lines: a line that begins with "{" is
+// dropped up to and with its line feed.
+std::string GpsdNmea(Port& p, const char* data, size_t n) {
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; i++) {
+        char c = data[i];
+        if (p.lineStart && c == '{') p.inJson = true;
+        p.lineStart = c == '\n';
+        if (!p.inJson) out += c;
+        else if (c == '\n') p.inJson = false;
+    }
+    return out;
+}
+
 int Reopen(Port& p) {
     if (p.kind == Kind::Device) return OpenDevice(p);
     if (p.kind == Kind::Tcp) return OpenTcp(p.target);
+    if (p.kind == Kind::Gpsd) return OpenGpsd(p);
     return -1;
 }
 
@@ -254,7 +296,13 @@ void ReaderLoop(Port* p) {
         ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
         if (n > 0) {
             lastRead = std::chrono::steady_clock::now();
-            Deliver(*p, buf, size_t(n));
+            if (p->kind == Kind::Gpsd) {
+                std::string nmea = GpsdNmea(*p, buf, size_t(n));
+                if (nmea.empty()) continue;
+                Deliver(*p, nmea.data(), nmea.size());
+            } else {
+                Deliver(*p, buf, size_t(n));
+            }
             WakeMainIfAsleep();
             continue;
         }
@@ -296,6 +344,31 @@ Port* Find(int channel) {
 
 }  // namespace
 
+bool GpsdEndpoint(const std::string& ep, std::string* target) {
+    if (ep == "gpsd") {
+        if (target) *target = kGpsdDefault;
+        return true;
+    }
+    if (ep.rfind("gpsd:", 0) != 0 || ep.size() == 5) return false;
+    std::string rest = ep.substr(5), host, port = "2947";
+    if (rest[0] == '[') {
+        size_t close = rest.find(']');
+        if (close == std::string::npos) return false;
+        host = rest.substr(1, close - 1);
+        if (close + 1 < rest.size()) {
+            if (rest[close + 1] != ':') return false;
+            port = rest.substr(close + 2);
+        }
+    } else {
+        size_t colon = rest.find(':');
+        host = rest.substr(0, colon);
+        if (colon != std::string::npos) port = rest.substr(colon + 1);
+    }
+    if (host.empty() || port.empty() || port.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (target) *target = host + ":" + port;
+    return true;
+}
+
 void SetComEndpoint(int com, std::string endpoint) { gEndpoints[com] = std::move(endpoint); }
 
 std::string ComEndpoint(int com) {
@@ -325,6 +398,7 @@ int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer f
     p.capacity = size_t(bufsize > 0 ? bufsize : 1);
     p.waits = full == FullBuffer::WaitsInDevice;
     std::string ep = ComEndpoint(com);
+    std::string gpsd;
     int err = 0;
     if (G.kind == PresenterKind::Test && ep == "test") {
         p.kind = Kind::Test;
@@ -340,6 +414,11 @@ int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer f
         p.target = ep.substr(4);
         p.fd = OpenTcp(p.target);
         if (p.fd < 0) err = ErrDeviceIO;
+    } else if (GpsdEndpoint(ep, &gpsd)) {
+        p.kind = Kind::Gpsd;
+        p.target = gpsd;
+        p.fd = OpenGpsd(p);
+        if (p.fd < 0) err = ErrDeviceIO;
     } else if (ep.rfind("fd:", 0) == 0) {
         p.kind = Kind::Fd;
         p.fd = int(std::strtol(ep.c_str() + 3, nullptr, 10));
@@ -350,7 +429,7 @@ int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer f
         p.fd = OpenDevice(p);
         if (p.fd < 0) err = ErrDeviceIO;
     }
-    if (p.kind == Kind::Device || p.kind == Kind::Tcp || (p.kind == Kind::Fd && p.fd >= 0))
+    if (p.kind == Kind::Device || p.kind == Kind::Tcp || p.kind == Kind::Gpsd || (p.kind == Kind::Fd && p.fd >= 0))
         p.reader = std::thread(ReaderLoop, &p);
     gChannels[channel] = std::move(port);
     gSent[channel];

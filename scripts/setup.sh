@@ -5,8 +5,14 @@ set -euo pipefail
 
 KVOR_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
+  libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev libnetcdf-dev
   console-setup-linux xvfb xdotool xauth
+  # the map data kvor-mapgen draws from, for kvor --new-station --at
+  r-cran-maps r-cran-mapdata gmt-gshhg-high
+  # reads back what kvor-export writes, in the tests
+  gpsbabel
+  # the GPS service the navigation port can read, in the end-to-end test
+  gpsd
 )
 
 kvor_missing_packages() {

@@ -37,8 +37,11 @@ TEST_F(Receive, EveryLineKindGetsItsLabel) {
         {"colon past character 21", "N3ABC>BEACON,WIDE,RELAY*:hello", "Hdr?", false},
         {"no colon in the line", "N3ABC>BEACON hello there", "Hdr?", false},
         {"VTG continuation", "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", "LN2:", false},
-        {"NMEA sentence", "N3ABC>KVOR:$GPGGA,123519,4807.038,N,01131.000,E,1,08", "GGA:", true},
-        {"LORAN sentence", "N3ABC>KVOR:$LCGLL,4807.038,N,01131.000,E", "GLL:", true},
+        // A sentence's fix gives a new station its PositList entry.
+        {"NMEA sentence", "N3ABC>KVOR:$GPGGA,123519,4807.038,N,01131.000,E,1,08", "Add:", true},
+        {"LORAN sentence", "N3ABC>KVOR:$LCGLL,4807.038,N,01131.000,E", "Add:", true},
+        {"NMEA sentence without a fix", "N3ABC>KVOR:$GPGGA,123519,,,,,0,00", "GGA:", true},
+        {"NMEA sentence of another type", "N3ABC>KVOR:$GPGSA,A,3,04,05,,09", "GSA:", true},
         {"message", "N3ABC>KVOR:N0CALL   :are you there{1", "Msg:", true},
         {"query", "N3ABC>KVOR:?KVOR?", "KVO:", true},
         {"query in lower case", "N3ABC>KVOR:?kvor?", "KVO:", true},

@@ -117,8 +117,15 @@ TEST_F(MapCursor, HookingFindsTheFirstStationWithinTheTolerance) {
         {"3904.74N", "07604.74W", true},  {"3855.26N", "07555.26W", true},
         {"3904.80N", "07600.00W", false}, {"3900.00N", "07604.80W", false},
     };
+    // A hook moves the cursor onto the station: each search starts again
+    // from the centre.
+    auto atCentre = [] {
+        S.CursorLat = 39;
+        S.CursorLon = 76;
+    };
     for (const auto& c : cases) {
         S.Hooked = false;
+        atCentre();
         S.PositList[0] = Posit("N0CALL", "221200", '!', "******", "0000.00N", "00000.00W", '-');
         S.PositList[1] = Posit("N3ABC", "221200", '!', "******", c.lat, c.lon, '[');
         S.PositCount = 1;
@@ -133,10 +140,12 @@ TEST_F(MapCursor, HookingFindsTheFirstStationWithinTheTolerance) {
     S.PositList[2] = Posit("N3XYZ", "221200", '!', "******", "3900.00N", "07600.00W", '[');
     S.PositList[3] = Posit("N3DEF", "221200", '!', "******", "3900.01N", "07600.01W", '[');
     S.PositCount = 3;
+    atCentre();
     HookAtCursor();
     EXPECT_EQ(S.CurPosit, 2);
     // The own station is tried first.
     S.PositList[0] = Posit("N0CALL", "221200", '!', "******", "3900.02N", "07600.00W", '-');
+    atCentre();
     HookAtCursor();
     EXPECT_EQ(S.CurPosit, 0);
     EXPECT_TRUE(S.Hooked);
@@ -223,18 +232,21 @@ TEST_F(MapStepping, AnOffScreenStationOffersARedraw) {
         EXPECT_EQ(S.CentreLon, c.redraw ? 77.2f : 76) << c.key;
         EXPECT_EQ(S.Range, c.redraw ? 76 : 38) << c.key;
         EXPECT_EQ(Row(25), "") << c.key;   // the question is taken away
-        EXPECT_EQ(Pixel(639, 340), c.redraw ? 0 : 11) << c.key;
+        // Its frame stays, unless the redraw took it and the hook drew its
+        // hint's frame there again.
+        EXPECT_EQ(Pixel(639, 340), c.redraw ? 14 : 11) << c.key;
         // No key counts as No after a few seconds.
         float waited = Timer() - before;
         if (c.key.empty()) EXPECT_GE(waited, 4.9f);
         else EXPECT_LT(waited, 0.5f);
     }
-    // On screen: no question.
+    // On screen: no question, only the hook's hint.
     Cls();
     SetView(39, 76, 38);
     S.StepIndex = 0;
     StepStation(1);
-    EXPECT_EQ(Pixel(639, 340), 0);
+    EXPECT_EQ(Row(25), "*****|  Move cursor then INS key to re-position   |   DEL key to delete  |*****");
+    EXPECT_EQ(Pixel(639, 340), 14);
 }
 
 TEST_F(MapCursor, OwnPositionHint) {

@@ -75,7 +75,7 @@ TEST_F(Dispatch, ExtendedCodesAreUpperCasedToo) {
     Posit(3, "K3CCC     221200 !******/4200.00N/07500.00W-");
     S.CurrentScreen = Screens::Map;
     S.Hooked = true;
-    S.CurPosit = 2;
+    S.HookedIndex = 2;
     Press(ExtKey(Scan::CtrlLeft));
     EXPECT_EQ(S.LastCommand, ExtKey(Scan::Del));
     EXPECT_EQ(S.PositCount, 2);
@@ -83,7 +83,7 @@ TEST_F(Dispatch, ExtendedCodesAreUpperCasedToo) {
     EXPECT_FALSE(S.Hooked);
     // The own station hooked is never deleted.
     S.Hooked = true;
-    S.CurPosit = 0;
+    S.HookedIndex = 0;
     Press(ExtKey(Scan::Del));
     EXPECT_EQ(S.PositCount, 2);
     // ctrl-PgDn arrives as 86; alt-F9 (112) acts as Down and moves the list

@@ -122,3 +122,21 @@ TEST(Record, PadsCutsAndAddressesByColumn) {
     EXPECT_TRUE(Record<4>("AB") == std::string_view("AB  "));
     EXPECT_TRUE(Record<4>("AB") < Record<4>("AC"));
 }
+
+TEST(Text, PositionTextsBecomeDegrees) {
+    struct Case { const char* lat; const char* lon; float latDeg, lonDeg; };
+    const Case cases[] = {
+        {"3858.50", "07629.00", 38 + 58.5f / 60, 76 + 29.0f / 60},
+        {"0000.00", "00000.00", 0, 0},
+        {"9000.00", "18000.00", 90, 180},
+        {"3352.08", "15112.53", 33 + 52.08f / 60, 151 + 12.53f / 60},
+        // Parts read as Val reads them, leading blanks skipped.
+        {"38  .50", "076 9.00", 38 + 0.5f / 60, 76 + 9.0f / 60},
+        {"       ", "        ", 0, 0},
+        {"38", "076", 38, 76},   // cut short: no minutes
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(LatitudeDegrees(c.lat), c.latDeg) << c.lat;
+        EXPECT_FLOAT_EQ(LongitudeDegrees(c.lon), c.lonDeg) << c.lon;
+    }
+}

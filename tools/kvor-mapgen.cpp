@@ -2,6 +2,7 @@
 // city data sets of the R packages maps and mapdata, for any area.
 //
 //   kvor-mapgen make NAME.map LAT LON HALFSIZE FINEST [options]
+//   kvor-mapgen around LAT LON [options]
 //   kvor-mapgen check MAPLIST.map
 //   kvor-mapgen preview MAP.map OUT.png LAT LON RANGE
 //
@@ -18,6 +19,7 @@
 
 #include "tools/mapgen/mapbuild.h"
 #include "tools/mapgen/mapread.h"
+#include "tools/mapgen/mapset.h"
 #include "tools/mapgen/preview.h"
 
 using namespace mapgen;
@@ -39,10 +41,20 @@ void Usage() {
         "      --list FILE      also append the entries to this map list\n"
         "      --data DIR       R's site library holding maps/ and mapdata/\n"
         "                       (default $KVOR_MAPDATA or /usr/lib/R/site-library)\n"
+        "      --gshhg DIR      GSHHG's binned files (default $KVOR_GSHHG or\n"
+        "                       /usr/share/gmt-gshhg); --no-gshhg: the R data only\n"
         "      --scale N        map units per degree (default: from FINEST)\n"
         "      --tolerance DEG  line simplification in degrees (default FINEST / 10000)\n"
+        "      --speck N        leave out islands and lakes less than N tolerances\n"
+        "                       across (default 2)\n"
         "      --labels N       at most N place labels (default 200)\n"
         "      --no-labels, --no-rivers, --counties, --no-counties\n"
+        "  kvor-mapgen around LAT LON [--name BASE] [--dir DIR] [--list FILE] [--data DIR]\n"
+        "                     [--gshhg DIR | --no-gshhg]\n"
+        "      Makes the set of maps for ranges 1024 down to 2 miles around LAT, LON\n"
+        "      (longitude positive WEST): BASE1024.map, BASE256.map, BASE64.map,\n"
+        "      BASE16.map and BASE4.map (BASE default HOME), each named for the\n"
+        "      largest range it is made for, and prints their map list entries.\n"
         "  kvor-mapgen check MAPLIST.map\n"
         "      For the start-up centre and the centre of every entry, shows which map\n"
         "      the station chooses at each range from 8192 down to 0.125 miles and\n"
@@ -88,6 +100,44 @@ bool PlainName(const std::string& name) {
     return name[0] != '.';
 }
 
+// Makes the maps of the requests (each already a part that fits 16 bits),
+// writes them into dir and appends their entries to the list when one is
+// given.  The list is read first, so that a list that cannot be read stops
+// the command before any file is written.
+int WriteMaps(Dataset& data, const std::vector<MapRequest>& parts, const std::string& dir, const std::string& list) {
+    if (!data.Present())
+        throw MapgenError("the map data is not in " + data.Root() +
+                          ": install the Debian packages r-cran-maps and r-cran-mapdata, or give --data DIR");
+    if (!data.Gshhg())
+        std::fprintf(stderr, "kvor-mapgen: GSHHG is not installed (the Debian package gmt-gshhg-high): "
+                             "the maps take the R packages' data only\n");
+    std::string oldList;
+    if (!list.empty()) oldList = ReadText(list);
+    std::string entries;
+    for (const MapRequest& part : parts) {
+        MapFile map = MakeMap(data, part);
+        std::string text = FormatMapFile(map);
+        std::string path = dir + "/" + part.File;
+        WriteFileAtomically(path, text, false);
+        std::fprintf(stderr, "%s: %zu records (%zu points), %zu labels, %zu bytes, scale %s, tolerance %s deg; %s\n",
+                     path.c_str(), map.Records.size(), map.Points(), map.Labels.size(), text.size(),
+                     Decimal(map.Plan.Scale).c_str(), Decimal(map.Plan.Tolerance).c_str(), map.Sources.c_str());
+        if (map.Records.size() > 50000)
+            std::fprintf(stderr, "kvor-mapgen: %s is large for a quick redraw; a larger FINEST or a smaller area "
+                                 "makes it smaller\n", part.File.c_str());
+        std::printf("%s\n", MapListEntry(part).c_str());
+        entries += MapListEntry(part) + "\r\n";
+    }
+    if (!list.empty()) {
+        MapListFile existing = ParseMapList(oldList);
+        if (existing.Entries.size() + parts.size() > 67)
+            std::fprintf(stderr, "kvor-mapgen: %s then holds %zu entries; the station warns from 68 and reads 70\n",
+                         list.c_str(), existing.Entries.size() + parts.size());
+        WriteFileAtomically(list, (oldList.empty() || oldList.back() == '\n' ? "" : "\r\n") + entries, true);
+    }
+    return 0;
+}
+
 int Make(int argc, char** argv) {
     if (argc < 7) {
         Usage();
@@ -105,7 +155,7 @@ int Make(int argc, char** argv) {
         return 2;
     }
     req.Title = req.File;
-    std::string dir = ".", list, root = Dataset::DefaultRoot();
+    std::string dir = ".", list, root = Dataset::DefaultRoot(), gshhg = GshhgData::DefaultDir();
     for (int i = 7; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&](double& v) {
@@ -121,8 +171,11 @@ int Make(int argc, char** argv) {
         else if (a == "--dir") dir = text();
         else if (a == "--list") list = text();
         else if (a == "--data") root = text();
+        else if (a == "--gshhg") gshhg = text();
+        else if (a == "--no-gshhg") gshhg.clear();
         else if (a == "--scale") value(req.Scale);
         else if (a == "--tolerance") value(req.Tolerance);
+        else if (a == "--speck") value(req.Speck);
         else if (a == "--labels") { value(v); req.MaxLabels = size_t(std::max(0.0, v)); }
         else if (a == "--no-labels") req.Labels = false;
         else if (a == "--no-rivers") req.Rivers = false;
@@ -133,37 +186,40 @@ int Make(int argc, char** argv) {
     for (char& c : req.Title)
         if (c == '\r' || c == '\n') c = ' ';
     Dataset data(root);
-    if (!data.Present())
-        throw MapgenError("the map data is not in " + root +
-                          ": install the Debian packages r-cran-maps and r-cran-mapdata, or give --data DIR");
-    // The list is read first, so that a list that cannot be read stops
-    // the command before any file is written.
-    std::string oldList;
-    if (!list.empty()) oldList = ReadText(list);
-    std::vector<MapRequest> parts = SplitRequest(req);
-    std::string entries;
-    for (const MapRequest& part : parts) {
-        MapFile map = MakeMap(data, part);
-        std::string text = FormatMapFile(map);
-        std::string path = dir + "/" + part.File;
-        WriteFileAtomically(path, text, false);
-        std::fprintf(stderr, "%s: %zu records (%zu points), %zu labels, %zu bytes, scale %s, tolerance %s deg\n",
-                     path.c_str(), map.Records.size(), map.Points(), map.Labels.size(), text.size(),
-                     Decimal(map.Plan.Scale).c_str(), Decimal(map.Plan.Tolerance).c_str());
-        if (map.Records.size() > 50000)
-            std::fprintf(stderr, "kvor-mapgen: %s is large for a quick redraw; a larger FINEST or a smaller area "
-                                 "makes it smaller\n", part.File.c_str());
-        std::printf("%s\n", MapListEntry(part).c_str());
-        entries += MapListEntry(part) + "\r\n";
+    data.UseGshhg(gshhg);
+    return WriteMaps(data, SplitRequest(req), dir, list);
+}
+
+int Around(int argc, char** argv) {
+    double lat, lon;
+    if (argc < 4 || !ParseNumber(argv[2], lat) || !ParseNumber(argv[3], lon)) {
+        Usage();
+        return 2;
     }
-    if (!list.empty()) {
-        MapListFile existing = ParseMapList(oldList);
-        if (existing.Entries.size() + parts.size() > 67)
-            std::fprintf(stderr, "kvor-mapgen: %s then holds %zu entries; the station warns from 68 and reads 70\n",
-                         list.c_str(), existing.Entries.size() + parts.size());
-        WriteFileAtomically(list, (oldList.empty() || oldList.back() == '\n' ? "" : "\r\n") + entries, true);
+    std::string base = "HOME", dir = ".", list, root = Dataset::DefaultRoot(), gshhg = GshhgData::DefaultDir();
+    for (int i = 4; i < argc; i++) {
+        std::string a = argv[i];
+        auto text = [&]() -> std::string {
+            if (i + 1 >= argc) throw MapgenError(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--name") base = text();
+        else if (a == "--dir") dir = text();
+        else if (a == "--list") list = text();
+        else if (a == "--data") root = text();
+        else if (a == "--gshhg") gshhg = text();
+        else if (a == "--no-gshhg") gshhg.clear();
+        else throw MapgenError("unknown option " + a);
     }
-    return 0;
+    if (!PlainName(base + "1.map")) throw MapgenError(base + ": a map name is a plain name (letters, digits, . _ -)");
+    std::vector<MapRequest> parts;
+    for (const MapRequest& r : MapSetAround(lat, lon, base)) {
+        PlanMap(r);   // a position off the earth stops here, before any file is written
+        for (const MapRequest& p : SplitRequest(r)) parts.push_back(p);
+    }
+    Dataset data(root);
+    data.UseGshhg(gshhg);
+    return WriteMaps(data, parts, dir, list);
 }
 
 int Check(int argc, char** argv) {
@@ -228,6 +284,7 @@ int main(int argc, char** argv) {
     std::string cmd = argv[1];
     try {
         if (cmd == "make") return Make(argc, argv);
+        if (cmd == "around") return Around(argc, argv);
         if (cmd == "check") return Check(argc, argv);
         if (cmd == "preview") return Preview(argc, argv);
     } catch (const MapgenError& e) {

@@ -13,6 +13,7 @@
 // and line 11 (the path, "WIDE1-1,WIDE2-2") are taken whole, the others up
 // to a comma.  A missing line is an input past the end: the questions
 // follow on top of what was read.
+#include <cctype>
 #include <type_traits>
 
 #include "core/errors.h"
@@ -98,7 +99,26 @@ void ReadConfig() {
     if (bad && S.LastError == 0) ErrorHandler(ErrBadFileNumber);
 }
 
+namespace {
+
+// Whether an own record read from the configuration holds a position of
+// its own rather than the default one: a new station made for a position
+// has a configuration of that one line.
+bool HoldsOwnPosition(const Rec80& r) {
+    auto digits = [&](int col, int len) {
+        for (int c = col; c < col + len; c++)
+            if (c != col + len - 3 && !std::isdigit(static_cast<unsigned char>(r.At(c)))) return false;
+        return r.At(col + len - 3) == '.';
+    };
+    bool hemispheres = (r.At(33) == 'N' || r.At(33) == 'S') && (r.At(43) == 'E' || r.At(43) == 'W');
+    return hemispheres && digits(26, 7) && digits(35, 8) &&
+           !(r.Field(26, 7) == "0000.00" && r.Field(35, 8) == "00000.00");
+}
+
+}  // namespace
+
 void StartupQueries() {
+    const Rec80 configured = S.PositList[0];
     ClearPromptLine();
     std::string call = Trim(LineEntry("Enter your  CALLSIGN or USERID ?  "));
     if (call.size() < 3) call = "NOCALL";
@@ -169,12 +189,18 @@ void StartupQueries() {
         ClearPromptLine();
         if (UCase(Ask("PC clock running on (Z)ulu or (L)ocal (L)")) == "Z") S.ZuluClock = true;
     }
-    // The own position starts as the default one; the map asks the
-    // operator to put the cursor on it.
+    // The own position starts as the default one, and the map asks the
+    // operator to put the cursor on it; a position the configuration gave
+    // (with its symbol and comment) is kept instead, under the new call.
     S.CurrentScreen = Screens::Map;
     DrawCursor();
-    S.PositList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + "/0000.00N/00000.00W/Default Posit";
-    S.OwnPosDefault = true;
+    if (HoldsOwnPosition(configured)) {
+        S.PositList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + configured.From(25);
+        S.OwnPosDefault = false;
+    } else {
+        S.PositList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + "/0000.00N/00000.00W/Default Posit";
+        S.OwnPosDefault = true;
+    }
     ShowMap();
     S.HookedIndex = 0;
     Locate(25, 1);
@@ -182,7 +208,9 @@ void StartupQueries() {
 
 void SetPeriods() {
     ClearPromptLine();
-    Print("Enter GPS/LORAN/WX refresh period in secs (" + NumStr(S.NavRefresh) + ") ");
+    // The numbers are printed as list items, a blank after each, so the
+    // answer's "? " stands where the cursor is placed.
+    Print("Enter GPS/LORAN/WX refresh period in secs (" + NumItem(S.NavRefresh) + ") ");
     Locate(23, 50);
     std::string a = Ask();
     if (!a.empty()) {
@@ -193,7 +221,7 @@ void SetPeriods() {
         S.PositPeriod = 720;
     } else {
         ClearPromptLine();
-        Print("Enter transmit period for your POSIT packet in secs (" + NumStr(S.PositPeriod) + ") ");
+        Print("Enter transmit period for your POSIT packet in secs (" + NumItem(S.PositPeriod) + ") ");
         Locate(23, 61);
         a = Ask();
         if (!a.empty()) {

@@ -19,18 +19,23 @@
 #include "core/tables.h"
 #include "core/text.h"
 #include "files/backup.h"
+#include "files/replay.h"
 #include "help/help.h"
+#include "link/beam.h"
 #include "link/path.h"
 #include "link/schedule.h"
 #include "link/talk.h"
 #include "link/tnc.h"
+#include "lists/hooked.h"
 #include "lists/lists.h"
+#include "lists/placement.h"
 #include "map/cursor.h"
 #include "map/geometry.h"
 #include "map/mapfiles.h"
 #include "map/postext.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
+#include "nav/weather.h"
 #include "platform/platform.h"
 #include "top/top.h"
 
@@ -134,10 +139,10 @@ void NextWeatherStation() {
     }
     S.WxIndex = found;
     if (found >= 0) {
-        // ShowWeather(WxIndex) shows the station's report here.
+        ShowWeather(S.WxIndex);
         S.CurPosit = S.WxIndex;
         S.Hooked = false;
-        // MarkStation() marks it here in colour 9.
+        MarkStation();   // in colour 9: shown, not hooked
     } else {
         Locate(1, 17);
         Print(Spaces(34));
@@ -154,6 +159,7 @@ void ZeroMemory() {
     S.LatestCount = 0;
     for (int i = 1; i <= S.PositCount; i++) S.PositList[size_t(i)].Clear();
     S.PositCount = 0;
+    DropHookAndAlarm();
     S.LastCommand = "L";
 }
 
@@ -212,8 +218,12 @@ void JustOneSymbol() {
     ShowMap();
 }
 
+// Del: the station the operator hooked, never the own one.  CurPosit is
+// the entry the receive loop handled last by now; HookedIndex has followed
+// the hooked station through every move of the table.
 void DeleteHooked() {
-    if (!S.Hooked || S.CurPosit == 0) return;
+    if (!S.Hooked || S.HookedIndex == 0) return;
+    S.CurPosit = S.HookedIndex;
     DeletePositEntry();
     S.Hooked = false;
     ShowMap();
@@ -257,9 +267,9 @@ const KeyBinding kSingleKeys[] = {
     {'2', [] { MoveCursor(-20 / S.PixPerDegLat, 0); }},
     {'1', ShowDefaultView},
     {1, AutoDisplayToggle},               // ctrl-A
-    {2, nullptr},                         // ctrl-B: EnterBeamHeading, PosPeriod 5
+    {2, [] { EnterBeamHeading(); S.PosPeriod = 5; }},   // ctrl-B
     {3, [] { Toggle(S.CwOn); }},          // ctrl-C
-    {6, nullptr},                         // ctrl-F: FixOwnPosition
+    {6, FixOwnPosition},                  // ctrl-F
     {7, [] { Toggle(S.LogOn); }},         // ctrl-G
     {8, [] { Toggle(S.HfMode); }},        // ctrl-H, the Backspace key
     {9, [] { InitialiseTnc(S.UnprotoPath); }},   // ctrl-I, the Tab key
@@ -286,20 +296,20 @@ const KeyBinding kExtendedKeys[] = {
     {Scan::PgDn, [] { PageKey(1); }},
     {Scan::CtrlPgUp, [] { ZoomAtCursor(8); }},
     {Scan::CtrlPgDn - 32, [] { ZoomAtCursor(1 / 8.0f); }},   // ctrl-PgDn, upper-cased
-    {Scan::Ins, nullptr},                 // Hooked or OwnPosDefault: DrawCursor, EditStationDialogue
+    {Scan::Ins, MoveToCursor},
     {Scan::Del, DeleteHooked},
     {Scan::End, ShowStartupView},
-    {Scan::AltA, nullptr},                // on the map: LastCommand "ADD", AddStation
+    {Scan::AltA, AddAtCursor},
     {Scan::AltB, EnterBeaconText},
     {Scan::AltC, SaveOrAlterConfig},
-    {Scan::AltD, nullptr},                // AddAtTypedPosition
-    {Scan::AltE, nullptr},                // EnterWeatherReport, ShowWeather(0)
+    {Scan::AltD, AddAtTypedPosition},
+    {Scan::AltE, [] { EnterWeatherReport(); ShowWeather(0); }},
     {Scan::AltF, ToggleFeatures},
     {Scan::AltK, [] { KillOldBeacons(); ShowLatest(); }},
     {Scan::AltL, [] { LoadSituationFile("BACKUP.BK"); }},
     {Scan::AltM, ShowMapBorders},
     {Scan::AltP, [] { S.DupeFilterOff = !S.DupeFilterOff; ShowPosits(); }},
-    {Scan::AltR, nullptr},                // TrackReplay
+    {Scan::AltR, TrackReplay},
     {Scan::AltS, SetPeriods},
     {Scan::AltV, ViewMode},
     {Scan::AltW, NextWeatherStation},
@@ -328,9 +338,9 @@ void DispatchKey() {
     // Enter acts on what the screen shows; the routines may leave the key
     // text empty, as it was, or "L" or "P" to have the list drawn again.
     if (key == "\r") {
-        // On the LATEST and POSITS screens LatestHookMenu and PositHookMenu
-        // answer Enter here.
         if (S.CurrentScreen == Screens::Map) HookAtCursor();
+        else if (S.CurrentScreen == Screens::Latest) LatestHookMenu();
+        else if (S.CurrentScreen == Screens::Posits) PositHookMenu();
     }
     // A capital L, P or F asks the fleet edition for a new download.
     if (key == "L" || key == "P" || key == "F") S.LastDownload = 0;

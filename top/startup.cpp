@@ -112,6 +112,9 @@ void StartUp() {
         ShowMap();
         TimingMark("the map");
     }
+    // A weather station reports its position every 12 minutes, also when
+    // the settings came from the file.
+    if (S.WxStation) S.PositPeriod = 720;
     if (S.TncMode == TncModes::Tnc) S.OwnCall = RTrim(S.PositList[0].Field(1, 9));
     std::string dest = S.StandardEdition ? "/KVOR " : "/TESKAR ";
     S.LatestList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + dest + S.Version + " on line.";

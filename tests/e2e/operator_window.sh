@@ -7,11 +7,15 @@
 #
 #   bash operator_window.sh BUILD_DIR SOURCE_DIR
 #
-# First start in a new station directory: the start-up questions are
-# answered by typing, the map is shown, L lists the stations heard from
-# the simulated net, the other screens are visited, ctrl-S saves, alt-C S
-# saves the configuration, and Q Q with RETURN at both questions ends the
-# program with BACKUP.BK written.  Second start in the same directory: the
+# First start in a new station directory, against kvor-tncsim on a
+# pseudo-terminal, whose log shows every packet on the simulated air: the
+# start-up questions are answered by typing, the map is shown, the new
+# station puts itself on the map with the cursor and Ins (its next position
+# report carries the place; the default position never went out), the
+# track memory is replayed, L lists the stations heard from the simulated
+# net, the other screens are visited, ctrl-S saves, alt-C S saves the
+# configuration (which holds the place), and Q Q with RETURN at both
+# questions ends the program with BACKUP.BK written.  Second start in the same directory: the
 # configuration is read (no questions, the map at once) and alt-L loads
 # BACKUP.BK.  The second start hears a net of one station, so what the
 # LATEST screen shows after alt-L can only have come from the backup.
@@ -22,6 +26,7 @@ set -uo pipefail
 BUILD=${1:?usage: operator_window.sh BUILD_DIR SOURCE_DIR}
 SOURCE=${2:?usage: operator_window.sh BUILD_DIR SOURCE_DIR}
 KVOR=$BUILD/kvor
+TNCSIM=$BUILD/kvor-tncsim
 CALL=N0CALL-9
 TYPED_CALL=n0call-9   # typed in lower case; the station upper-cases it
 STEP="setting up"
@@ -33,6 +38,7 @@ for tool in Xvfb xdotool; do
     fi
 done
 [ -x "$KVOR" ] || { echo "FAIL: no kvor binary at $KVOR" >&2; exit 1; }
+[ -x "$TNCSIM" ] || { echo "FAIL: no kvor-tncsim binary at $TNCSIM" >&2; exit 1; }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kvor-e2e-window.XXXXXX")
 ST=$WORK/station
@@ -40,6 +46,8 @@ SHOTS=$WORK/shots
 mkdir -p "$SHOTS"
 XVFB_PID=""
 KVOR_PID=""
+SIM_PID=""
+SIM_LOG=$WORK/sim.log
 KVOR_LOG=""
 LAST_DUMP=""
 OK=0
@@ -55,8 +63,16 @@ stop_kvor() {
     KVOR_PID=""
 }
 
+stop_sim() {
+    [ -n "$SIM_PID" ] || return 0
+    kill -TERM "$SIM_PID" 2>/dev/null
+    wait "$SIM_PID" 2>/dev/null
+    SIM_PID=""
+}
+
 cleanup() {
     stop_kvor
+    stop_sim
     if [ -n "$XVFB_PID" ]; then
         kill -TERM "$XVFB_PID" 2>/dev/null
         wait "$XVFB_PID" 2>/dev/null
@@ -194,9 +210,27 @@ step "a new station directory"
 KVOR_MAPS_DIR=$SOURCE/maps "$KVOR" --new-station "$ST" >"$WORK/new-station.log" 2>&1 || fail "kvor --new-station: $(cat "$WORK/new-station.log")"
 [ -f "$ST/MAPLIST.map" ] || fail "the new station directory has no MAPLIST.map"
 [ -e "$ST/CFIG212.KVO" ] && fail "the new station directory already has a configuration"
+# A track history of a parade unit walking north-east past Annapolis, one
+# position a line: the first line is the stations' positions when the file
+# before it was written, which a replay passes over.
+for i in $(seq 0 40); do
+    lat=$((233000 + 75 * i)) lon=$((460000 - 75 * i))   # hundredths of minutes
+    printf 'PARADE    221200 +221200/%02d%02d.%02dN/%03d%02d.%02dW/045/003/Parade unit\r\n' \
+        $((lat / 6000)) $((lat % 6000 / 100)) $((lat % 100)) $((lon / 6000)) $((lon % 6000 / 100)) $((lon % 100))
+done >"$ST/PARADE.HST"
+
+step "first start: the simulated TNC on a pseudo-terminal"
+"$TNCSIM" --log "$SIM_LOG" >"$WORK/sim.out" 2>"$WORK/sim.err" &
+SIM_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/sim.out" ] && break; sleep 0.05; done
+PTS=$(head -1 "$WORK/sim.out")
+case "$PTS" in /dev/*) ;; *) fail "kvor-tncsim printed no pseudo-terminal: $(cat "$WORK/sim.err")" ;; esac
+
+# The packets the station put on the simulated air, one a line.
+air_tx() { grep -F ' air tx ' "$SIM_LOG" 2>/dev/null; }
 
 step "first start: the start-up questions"
-start_kvor first --com1 sim --com2 none
+start_kvor first --com1 "$PTS" --com2 none
 wait_row 23 "Enter your  CALLSIGN or USERID ?" 15 q1-callsign signal
 expect_row 1 "\\CFIG212.KVO-NotFound"
 focus
@@ -219,15 +253,99 @@ answer "COM(1), COM(2), or (N)one for GPS/LORAN/WX (N)?" q5-navport N
 answer "PC clock running on (Z)ulu or (L)ocal (L)?" q6-clock L
 
 step "first start: the map"
-# The map comes first; the TNC is set up while it is shown.
-wait_row 23 "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **" 15 map-first
+# The map comes first; the TNC is set up while it is shown.  Its rows are
+# looked at while the TNC is set up, before the simulated net's first lines
+# can reach row 25.
+wait_row 3 "Move cursor to your  QTH with" 15 map-first
 expect_row 1 "Rng  64 Miles"
 expect_row 2 "Lat  39 00.00N"
 expect_row 3 "Lon 076 30   W"
 expect_row 15 "Annapolis"
 # The own position is still the default one: the map asks for it.
-expect_row 3 "Move cursor to your  QTH with"
 expect_row 25 "Hit H for Help..."
+wait_row 23 "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **" 15 map-first-ready
+
+step "first start: the cursor and Ins put the station on the map"
+focus
+# Two large steps north (the shifted arrows with Num Lock off are the digit
+# keys), one small step east; the read-out follows when the keys stop.
+typed 88
+keys Right
+sleep 0.5
+wait_row 1 "Rng  64 Miles" 5 cursor-moved
+# (Map labels may follow on the same rows.)
+lat=$(row 2 | sed -n 's/^ Lat  \([0-9][0-9]\) \(......\).*/\1\2/p')
+lon=$(row 3 | sed -n 's/^ Lon \([0-9][0-9][0-9]\) \(......\).*/\1\2/p')
+[ ${#lat} = 8 ] && [ ${#lon} = 9 ] || fail "the cursor read-out shows no position: \"$(row 2)\" \"$(row 3)\""
+POS="/$lat/$lon"
+[ "$POS" != "/3900.00N/07630   W" ] || fail "the cursor did not move"
+keys Insert
+wait_row 23 "Enter letter indicating object type" 5 ins-symbol
+typed Q
+keys Return
+wait_row 23 "Enter new COURSE (000)" 5 ins-course
+keys Return
+wait_row 23 "Enter new SPEED  (000)" 5 ins-speed
+keys Return
+wait_row 23 "Enter new or modified comments (or hit CR)?" 5 ins-comment
+typed "Home QTH"
+keys Return
+wait_row 23 "Enter DAY-TIME (DDHHMM) or CR if now" 5 ins-time
+keys Return
+wait_row 23 "PosCor position correct and accurate (y/n)" 5 ins-confirm
+typed y
+keys Return
+# The own station is hooked where the cursor stood.
+wait_row 22 "Hooked $CALL" 5 placed
+row 23 | grep -q '^Pos:+[0-9]\{6\}/' && row 23 | grep -qF -- "$POS-Home QTH" ||
+    fail "row 23 does not show the placed record at $POS: \"$(row 23)\""
+
+step "first start: the next position report carries the place"
+# Every "air tx" packet is the station's own.  (Which call it carries
+# depends on whether the TNC's MYCALL was set yet: the station sets it at
+# its first beacon, and a fresh TNC starts as NOCALL.)
+carried=0
+for _ in $(seq 40); do
+    air_tx | grep -qE -- ">KVOR,RELAY:@[0-9]{6}$(printf '%s' "$POS" | sed 's/[.]/[.]/g')-Home QTH$" && { carried=1; break; }
+    sleep 0.25
+done
+[ "$carried" = 1 ] || fail "no position report with $POS-Home QTH went on the air: $(air_tx | tail -5)"
+air_tx | grep -qF "0000.00N" && fail "the default position went on the air: $(air_tx | grep -F 0000.00N | head -2)"
+grep -F ' < BT ' "$SIM_LOG" | grep -qF "0000.00N" && fail "the TNC was given the default position as its beacon text"
+
+step "first start: alt-R replays a track history"
+# A redraw first: the own station is no longer at the default position, so
+# the map asks no more for it.
+keys space
+asks=1
+for _ in $(seq 40); do
+    dump map-placed
+    row 3 | grep -qF "Move cursor to your" || { asks=0; break; }
+    sleep 0.25
+done
+[ "$asks" = 0 ] || fail "the map still asks for the own position"
+expect_row 1 "Rng  64 Miles"
+keys alt+r
+wait_row 23 "REPLAY from track history (F)ile or from (M)emory" 5 replay-source
+typed F
+keys Return
+wait_row 7 "The following TRACK HISTORY files are in this directory:" 5 replay-files
+grep -qF "PARADE.HST" "$LAST_DUMP" || fail "the file list does not show PARADE.HST"
+wait_row 23 "Enter Filename desired" 5 replay-name
+typed PARADE
+keys Return
+wait_row 23 "Enter one unit callsign, or RETURN to see all" 5 replay-unit
+keys Return
+wait_row 24 " **  REPLAY COMMANDS:  Calls, Re-center, Slow, Fast, Warp-spd, Pause, Quit  ** " 5 replay
+expect_row 1 " **** REPLAYING TRACKS *** "
+sleep 3
+dump replay-track
+row 25 | grep -qF "PARADE    221200 +221200/" || fail "row 25 shows no replayed record: \"$(row 25)\""
+expect_row 24 " **  REPLAY COMMANDS:  Calls, Re-center, Slow, Fast, Warp-spd, Pause, Quit  ** "
+# Q ends it at the next point; the time-to-go box takes the top right again.
+typed q
+wait_row 1 " ToGo:" 10 replay-done
+row 24 | grep -qF "REPLAY COMMANDS" && fail "the replay commands are still shown on row 24"
 
 step "first start: L, the LATEST list"
 typed L
@@ -296,6 +414,8 @@ wait_row 23 "Saving Configuration to \\CFIG212.KVO...  DONE!" 5 config-saved
 [ -f "$ST/CFIG212.KVO" ] || fail "alt-C S wrote no CFIG212.KVO"
 [ "$(wc -l <"$ST/CFIG212.KVO")" = 21 ] || fail "CFIG212.KVO does not have 21 lines"
 head -1 "$ST/CFIG212.KVO" | grep -q "^$CALL " || fail "CFIG212.KVO line 1 is not the own record: $(head -1 "$ST/CFIG212.KVO")"
+[ "$(head -1 "$ST/CFIG212.KVO" | cut -c25-43)" = "$POS" ] ||
+    fail "CFIG212.KVO line 1 does not hold the place $POS: $(head -1 "$ST/CFIG212.KVO")"
 sed -n 2p "$ST/CFIG212.KVO" | grep -q "^COM1:" || fail "CFIG212.KVO line 2 is not COM1:"
 
 step "first start: Q Q quits, handing the TNC back"
@@ -309,6 +429,7 @@ expect_row 15 "KVOR has modified a few of your TNC parameters as follows:"
 keys Return
 expect_exit
 [ -f "$ST/BACKUP.BK" ] || fail "quitting did not write BACKUP.BK"
+stop_sim
 
 # ---- Second start ----------------------------------------------------
 

@@ -341,7 +341,7 @@ MapFile BuildMapFile(const MapPlan& plan, const std::vector<ColouredLine>& lines
                             lonLo = std::min(lonLo, p.Lon);
                             lonHi = std::max(lonHi, p.Lon);
                         }
-                        if (std::max(latHi - latLo, (lonHi - lonLo) * cosLat) < 2 * plan.Tolerance) continue;
+                        if (std::max(latHi - latLo, (lonHi - lonLo) * cosLat) < plan.Request.Speck * plan.Tolerance) continue;
                     }
                     Piece piece;
                     for (const GeoPoint& p : simple) {
@@ -453,34 +453,164 @@ const std::vector<City>& Dataset::Cities() {
     return cities_;
 }
 
+std::vector<ColouredLine> GshhgShores(const std::vector<GshhgLine>& lines) {
+    std::vector<ColouredLine> out;
+    for (const GshhgLine& l : lines)
+        if (l.Level >= 1 && l.Level <= 5) out.push_back(ColouredLine{CoastColour, l.Points});
+    return out;
+}
+
+std::vector<ColouredLine> GshhgBorders(const std::vector<GshhgLine>& lines, bool internal) {
+    std::vector<ColouredLine> out;
+    for (const GshhgLine& l : lines)
+        if (l.Level == (internal ? 2 : 1)) out.push_back(ColouredLine{BorderColour, l.Points});
+    return out;
+}
+
+std::vector<ColouredLine> GshhgRivers(const std::vector<GshhgLine>& lines, const std::vector<int>& levels) {
+    std::vector<ColouredLine> out;
+    for (const GshhgLine& l : lines)
+        if (std::find(levels.begin(), levels.end(), l.Level) != levels.end())
+            out.push_back(ColouredLine{RiverColour, l.Points});
+    return out;
+}
+
+std::vector<int> RiverLevels(double finest) {
+    if (finest >= 128) return {0, 1, 2};
+    if (finest >= 16) return {0, 1, 2, 3};
+    return {0, 1, 2, 3, 4, 8, 9};
+}
+
+namespace {
+
+// Calls f with points every `step` degrees along the line (its own points
+// among them).
+template <typename F>
+void Sample(const Polyline& line, double step, F f) {
+    for (size_t i = 0; i < line.size(); i++) {
+        f(line[i]);
+        if (i + 1 == line.size()) break;
+        const GeoPoint &a = line[i], &b = line[i + 1];
+        double d = std::max(std::fabs(b.Lat - a.Lat), std::fabs(b.Lon - a.Lon));
+        int n = int(std::min(1e5, std::floor(d / step)));
+        for (int k = 1; k <= n; k++) {
+            double t = double(k) / double(n + 1);
+            f(GeoPoint{a.Lat + (b.Lat - a.Lat) * t, a.Lon + (b.Lon - a.Lon) * t});
+        }
+    }
+}
+
+}  // namespace
+
+void DropLinesDrawnBy(std::vector<ColouredLine>& lines, const std::vector<ColouredLine>& drawn, double cell,
+                      double share) {
+    if (drawn.empty() || lines.empty()) return;
+    auto key = [cell](const GeoPoint& p) {
+        return uint64_t(uint32_t(int32_t(std::floor(p.Lat / cell)))) << 32 |
+               uint32_t(int32_t(std::floor(p.Lon / cell)));
+    };
+    std::set<uint64_t> cells;
+    for (const ColouredLine& l : drawn) Sample(l.Points, cell / 2, [&](const GeoPoint& p) { cells.insert(key(p)); });
+    std::vector<ColouredLine> kept;
+    for (ColouredLine& l : lines) {
+        size_t in = 0, all = 0;
+        Sample(l.Points, cell / 2, [&](const GeoPoint& p) {
+            all++;
+            in += cells.count(key(p));
+        });
+        if (all == 0 || double(in) < share * double(all)) kept.push_back(std::move(l));
+    }
+    lines = std::move(kept);
+}
+
+size_t PointsInside(const std::vector<ColouredLine>& lines, const GeoBox& box) {
+    size_t n = 0;
+    for (const ColouredLine& l : lines)
+        for (const GeoPoint& p : l.Points)
+            for (double shift : {-360.0, 0.0, 360.0}) n += box.Contains(GeoPoint{p.Lat, p.Lon + shift});
+    return n;
+}
+
+void Dataset::UseGshhg(const std::string& dir) {
+    gshhg_.reset();
+    if (dir.empty()) return;
+    auto g = std::make_unique<GshhgData>(dir);
+    if (g->Present()) gshhg_ = std::move(g);
+}
+
 MapFile MakeMap(Dataset& data, const MapRequest& request) {
     MapPlan plan = PlanMap(request);
     if (!FitsSixteenBits(plan)) throw MapgenError(request.File + ": the area does not fit 16 bits at its scale");
     std::vector<ColouredLine> lines;
+    std::vector<std::string> sources;
     auto add = [&](std::vector<ColouredLine> more) {
         for (ColouredLine& l : more) lines.push_back(std::move(l));
     };
+    GshhgData* g = data.Gshhg();
+    // The bins of GSHHG around the map, read once for every kind of line.
+    std::vector<GshhgLine> shore, border, river;
+    if (g) {
+        shore = GshhgLinesIn(g->Arrays(GshhgKind::Shore), plan.Clip);
+        border = GshhgLinesIn(g->Arrays(GshhgKind::Border), plan.Clip);
+        if (request.Rivers) river = GshhgLinesIn(g->Arrays(GshhgKind::River), plan.Clip);
+    }
+    // Coasts and lakes.
     if (plan.Fine) {
-        add(ClassifyLines(data.Lines("mapdata/worldHires"), data.Names("mapdata/worldHires"), Role::Coast));
-        add(ClassifyLines(data.Lines("maps/world"), data.Names("maps/world"), Role::Borders));
-        add(ClassifyLines(data.Lines("maps/lakes"), data.Names("maps/lakes"), Role::Lakes,
-                          DuplicateLakes(data.Lines("maps/lakes"), data.Names("maps/lakes"),
-                                         data.Lines("mapdata/worldHires"), data.Names("mapdata/worldHires"))));
+        std::vector<ColouredLine> hires = ClassifyLines(data.Lines("mapdata/worldHires"),
+                                                        data.Names("mapdata/worldHires"), Role::Coast);
+        std::vector<ColouredLine> gshhgShores = g ? GshhgShores(shore) : std::vector<ColouredLine>{};
+        if (g && PointsInside(gshhgShores, plan.Clip) >= PointsInside(hires, plan.Clip)) {
+            add(std::move(gshhgShores));
+            sources.push_back("coasts and lakes GSHHG");
+        } else {
+            add(std::move(hires));
+            add(ClassifyLines(data.Lines("maps/lakes"), data.Names("maps/lakes"), Role::Lakes,
+                              DuplicateLakes(data.Lines("maps/lakes"), data.Names("maps/lakes"),
+                                             data.Lines("mapdata/worldHires"), data.Names("mapdata/worldHires"))));
+            sources.push_back("coasts and lakes worldHires");
+        }
+        if (!g) add(ClassifyLines(data.Lines("maps/world"), data.Names("maps/world"), Role::Borders));
+    } else if (g) {
+        add(GshhgShores(shore));
+        sources.push_back("coasts and lakes GSHHG");
     } else {
         add(ClassifyLines(data.Lines("maps/world"), data.Names("maps/world"), Role::CoastAndBorders));
         add(ClassifyLines(data.Lines("maps/lakes"), data.Names("maps/lakes"), Role::Lakes));
+        sources.push_back("coasts and lakes world");
     }
-    if (plan.Counties)
-        add(ClassifyLines(data.Lines("maps/county"), data.Names("maps/county"), Role::Counties));
-    else
-        add(ClassifyLines(data.Lines("maps/state"), data.Names("maps/state"), Role::States));
-    if (request.Rivers) add(ClassifyLines(data.Lines("mapdata/rivers"), data.Names("mapdata/rivers"), Role::Rivers));
+    // Borders: the US states and counties from their own data; GSHHG's
+    // borders within countries where that data does not draw them already.
+    std::vector<ColouredLine> us = plan.Counties
+        ? ClassifyLines(data.Lines("maps/county"), data.Names("maps/county"), Role::Counties)
+        : ClassifyLines(data.Lines("maps/state"), data.Names("maps/state"), Role::States);
+    if (g) {
+        add(GshhgBorders(border, false));
+        std::vector<ColouredLine> internal = GshhgBorders(border, true);
+        std::vector<ColouredLine> usBorders;
+        for (const ColouredLine& l : us)
+            if (l.Colour == BorderColour) usBorders.push_back(l);
+        DropLinesDrawnBy(internal, usBorders, 0.1);
+        add(std::move(internal));
+        sources.push_back("borders GSHHG");
+    }
+    add(std::move(us));
+    if (request.Rivers) {
+        if (g) {
+            add(GshhgRivers(river, RiverLevels(request.Finest)));
+            sources.push_back("rivers GSHHG");
+        } else {
+            add(ClassifyLines(data.Lines("mapdata/rivers"), data.Names("mapdata/rivers"), Role::Rivers));
+            sources.push_back("rivers mapdata");
+        }
+    }
     std::vector<PlaceLabel> labels;
     if (request.Labels)
         labels = ChooseLabels(data.Cities(), plan.Clip, std::max(1.0, request.Finest / 2), request.MaxLabels);
     // Drawn in this order, so that coasts lie over the borders that end at
     // them and everything over the county lines.
-    return BuildMapFile(plan, lines, labels, {CountyColour, RiverColour, BorderColour, CoastColour});
+    MapFile map = BuildMapFile(plan, lines, labels, {CountyColour, RiverColour, BorderColour, CoastColour});
+    for (size_t i = 0; i < sources.size(); i++) map.Sources += (i ? ", " : "") + sources[i];
+    return map;
 }
 
 }  // namespace mapgen

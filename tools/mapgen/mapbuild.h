@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/mapgen/geometry.h"
+#include "tools/mapgen/gshhg.h"
 #include "tools/mapgen/labels.h"
 #include "tools/mapgen/linefile.h"
 
@@ -65,6 +66,7 @@ struct MapRequest {
     double Finest = 8;       // the smallest range (miles) the map is made for
     double Scale = 0;        // map units per degree; 0: from Finest
     double Tolerance = 0;    // simplification, degrees; 0: from Finest
+    double Speck = 2;        // islands and lakes less than this many tolerances across are left out
     size_t MaxLabels = 200;
     bool Labels = true, Rivers = true;
     int Counties = -1;       // -1: when Finest <= 32
@@ -110,6 +112,7 @@ struct MapRecord {
 
 struct MapFile {
     MapPlan Plan;
+    std::string Sources;               // which databases drew which lines, for the maker's report
     std::vector<MapRecord> Records;    // the first is a pen-up, the last the end record
     std::vector<PlaceLabel> Labels;
     size_t Points() const;             // point records
@@ -128,13 +131,40 @@ std::string MapListEntry(const MapRequest& request);
 // Degrees or ranges written shortly: at most six decimals, no trailing zeros.
 std::string Decimal(double x, int decimals = 6);
 
-// The databases on disk: R's site library (maps/ and mapdata/ under it).
+// GSHHG lines in the station's colours: shores (level 6, Antarctica's
+// grounding line, left out), borders between countries and within them
+// (borders at sea left out), and the rivers and canals of the given levels.
+std::vector<ColouredLine> GshhgShores(const std::vector<GshhgLine>& lines);
+std::vector<ColouredLine> GshhgBorders(const std::vector<GshhgLine>& lines, bool internal);
+std::vector<ColouredLine> GshhgRivers(const std::vector<GshhgLine>& lines, const std::vector<int>& levels);
+// The river levels a map draws: the major rivers (level 1 holds only the
+// world's largest, level 2 the next, such as the Murray) on maps for large
+// ranges, the minor ones and the canals from FINEST 8 down.  Intermittent rivers and
+// irrigation canals are never drawn: they read as water that is not there.
+std::vector<int> RiverLevels(double finest);
+
+// Lines of `lines` that another database draws already: a line whose
+// points, sampled every half cell along it, lie at least `share` in cells
+// (of `cell` degrees) that the lines of `drawn` pass through is dropped.
+void DropLinesDrawnBy(std::vector<ColouredLine>& lines, const std::vector<ColouredLine>& drawn, double cell,
+                      double share = 0.8);
+
+// The number of points of lines inside the box: how finely a database draws
+// an area.
+size_t PointsInside(const std::vector<ColouredLine>& lines, const GeoBox& box);
+
+// The databases on disk: R's site library (maps/ and mapdata/ under it)
+// and, where it is installed, GSHHG.
 class Dataset {
 public:
     explicit Dataset(std::string root);
     static std::string DefaultRoot();
+    const std::string& Root() const { return root_; }
     // Whether the line databases and the city data sets are there.
     bool Present() const;
+    // GSHHG from this directory, when its files are there; "" for none.
+    void UseGshhg(const std::string& dir);
+    GshhgData* Gshhg() { return gshhg_.get(); }
     const LineSet& Lines(const std::string& db);   // "maps/world", "mapdata/worldHires"
     const std::map<int, std::string>& Names(const std::string& db);
     const std::vector<City>& Cities();
@@ -145,10 +175,19 @@ private:
     std::map<std::string, std::map<int, std::string>> names_;
     std::vector<City> cities_;
     bool citiesRead_ = false;
+    std::unique_ptr<GshhgData> gshhg_;
     std::string DbPath(const std::string& db) const;
 };
 
 // The lines and labels a request draws, gathered from the databases.
+//
+// Coasts and lakes come from whichever of GSHHG and the detailed world data
+// (worldHires) draws the map's area with more points, that is more finely;
+// maps for large ranges (FINEST 128 and more) take GSHHG or, without it, the
+// coarse world data.  Borders and rivers come from GSHHG where it is
+// installed (its own are far finer than those of the R packages), the US
+// states and counties from the R state and county data, GSHHG's borders
+// within countries elsewhere.
 MapFile MakeMap(Dataset& data, const MapRequest& request);
 
 }  // namespace mapgen

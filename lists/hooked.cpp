@@ -1,0 +1,188 @@
+// Hooked stations.  The operator hooks a station on the map (the cursor and
+// Enter, or + and -) or on the LATEST and POSITS screens (the list marker
+// and Enter).  A hooked station is ringed on the map and its position
+// record and last beacon are shown on rows 22 to 24; Ins then moves it to
+// the cursor and Del deletes it.  On the list screens Enter opens a one-key
+// menu of the commands that act on the entry.
+//
+// The menus wait for their key in the one wait, so the station sleeps
+// meanwhile and what the TNC sends waits in the port's buffer for the main
+// loop.  LATEST waits 5 seconds, as long as the map's off-screen question:
+// its four commands fit on one short row.  POSITS waits 10: six commands
+// to choose from, and the operator has just looked for the entry down a
+// page of records.  No key within the time is no command.
+#include "core/prompt.h"
+#include "core/station.h"
+#include "core/tables.h"
+#include "core/text.h"
+#include "lists/hooked.h"
+#include "lists/lists.h"
+#include "map/cursor.h"
+#include "map/redraw.h"
+#include "map/symbols.h"
+#include "platform/platform.h"
+
+namespace {
+
+void BlankRow25() {
+    Locate(25, 1);
+    Print(Spaces(80));
+}
+
+// ShowMap hooks at the cursor again when a station was hooked, and that
+// search may land on another station near the same spot (or on none): the
+// entry being shown is hooked whatever it found.
+void ShowMapThenHook() {
+    const int entry = S.CurPosit;
+    ShowMap();
+    S.CurPosit = entry;
+    HookStation();
+}
+
+}  // namespace
+
+void HookStation() {
+    S.Hooked = true;
+    S.HookedIndex = S.CurPosit;
+    MarkStation();
+}
+
+void MarkStation() {
+    if (S.CurPosit < 0 || S.CurPosit > S.PositCount) return;
+    DecodePosit(S.CurPosit);
+    // A station at the default position has none: the cursor goes to the
+    // centre of the map.
+    if (S.DecodedPosit.Lat == 0 && S.DecodedPosit.Lon == 0) {
+        S.CursorLat = S.CentreLat;
+        S.CursorLon = S.CentreLon;
+    } else {
+        S.CursorLat = S.DecodedPosit.Lat;
+        S.CursorLon = S.DecodedPosit.Lon;
+    }
+    DrawCursor();
+    S.HookColour = S.Hooked ? 14 : 9;
+    Circle(S.HookCircleX, S.HookCircleY, 20, 0);
+    Circle(S.CursorX, S.CursorY, 20, S.HookColour);
+    S.HookCircleX = S.CursorX;
+    S.HookCircleY = S.CursorY;
+    // The dispatcher's closing steps see no further command.
+    S.ScratchKey.clear();
+    const Rec80& r = S.PositList[size_t(S.CurPosit)];
+    Locate(22, 1);
+    Print("Hooked " + r.Field(1, 9));
+    Box(0, RowTop(22), 128, RowTop(23), S.HookColour);
+    Locate(23, 1);
+    Print("Pos:" + Left(r.From(18), 76));
+    FindLatest(r.Field(1, 10));
+    if (S.CurLatest >= 0) {
+        Locate(24, 1);
+        Print("Bcn:" + Left(S.LatestList[size_t(S.CurLatest)].From(18), 75));
+    }
+    Box(0, RowTop(23), 639, RowBottom(24), S.HookColour);
+    if (S.Hooked) {
+        Locate(25, 1);
+        Print("*****|  Move cursor then INS key to re-position   |   DEL key to delete  |*****");
+        Box(0, RowTop(25), 639, RowBottom(25), 14);
+    }
+}
+
+void ShowStationOnMap() {
+    if (S.CurPosit < 0 || S.CurPosit > S.PositCount) return;
+    DecodePosit(S.CurPosit);
+    if (S.DecodedPosit.Lon != 0 && S.DecodedPosit.Lat != 0) {
+        S.CentreLat = S.DecodedPosit.Lat;
+        S.CentreLon = S.DecodedPosit.Lon;
+    }
+    ShowMapThenHook();
+}
+
+void LatestHookMenu() {
+    Locate(25, 1);
+    S.CurLatest = MarkedEntry(S.ListStart);
+    // The own entry and the rows below the list have no menu.
+    if (S.CurLatest < 1 || S.CurLatest > S.LatestCount) return;
+    Print("*****|   HOOKED COMMANDS:   Show,  All beacons,  Create posit,  Delete   |*****");
+    Box(0, RowTop(25), 638, RowBottom(25), 11);
+    const std::string key = UCase(WaitForKey(LatestMenuWait));
+    if (key == "D") {
+        DeleteLatestEntry();
+        S.ScratchKey = "L";   // the dispatcher draws the list again
+        return;
+    }
+    const std::string call = S.LatestList[size_t(S.CurLatest)].Field(1, 10);
+    FindPosit(call);
+    if (key == "S" && S.CurPosit >= 0) {
+        ShowStationOnMap();
+    } else if (key == "A") {
+        OnlyFrom();
+    } else if (key == "C") {
+        if (S.CurPosit >= 0) {
+            ShowStationOnMap();
+        } else {
+            // At the default position, ready to be moved with Ins.
+            NewPositEntry(call);
+            ShowMapThenHook();
+        }
+    } else {
+        S.ScratchKey.clear();
+        BlankRow25();
+    }
+}
+
+void PositHookMenu() {
+    S.CurPosit = MarkedEntry(S.PositListStart);
+    // The own entry 0 has a menu; the rows below the list have none.
+    if (S.CurPosit < 0 || S.CurPosit > S.PositCount) return;
+    DecodePosit(S.CurPosit);
+    char kind = S.DecodedPosit.Kind;
+    Locate(25, 1);
+    Print("****|  HOOKED COMMANDS: Show, Mark#, Delete, Uplink, Quit xmitting, Alarm  |****");
+    Box(0, RowTop(25), 639, RowBottom(25), 11);
+    const std::string key = UCase(WaitForKey(PositMenuWait));
+    Rec80& entry = S.PositList[size_t(S.CurPosit)];
+    if (key == "A") {
+        // The alarm is armed when the station moves (the station update)
+        // and sounds from the housekeeping.
+        if (S.AlarmIndex > -1) DropAlarm();
+        else S.AlarmIndex = S.CurPosit;
+        S.ScratchKey = "P";
+        BlankRow25();
+    } else if (key == "S") {
+        ShowStationOnMap();
+    } else if (key == "D") {
+        if (S.CurPosit > 0) {
+            DeletePositEntry();
+            S.ScratchKey = "P";
+        }
+    } else if (key == "U") {
+        kind = '+';
+        if (S.UplinkOn) {
+            S.ObjPeriod = 5;
+            S.ObjDue = Timer();
+        }
+        entry.SetAt(18, kind);
+        ShowPosits();
+    } else if (key == "Q" && kind == '+') {
+        entry.SetAt(18, '*');
+        ShowPosits();
+    } else if (key == "M") {
+        S.PositMark[size_t(S.CurPosit)] = !S.PositMark[size_t(S.CurPosit)];
+        ShowPosits();
+    } else {
+        BlankRow25();
+    }
+}
+
+void OnlyFrom() {
+    if (S.CurLatest < 0 || S.CurLatest > S.LatestCount) return;
+    const std::string call = S.LatestList[size_t(S.CurLatest)].Field(1, 9);
+    ShowAllHeading();
+    Locate(3, 30);
+    Print(" ONLY FROM  " + call);
+    Locate(5, 1);
+    for (int i = 1; i <= S.AllCount; i++) {
+        const Rec128& r = S.AllList[size_t(i)];
+        if (r.Field(1, 9) == call) PrintLn(r.Trimmed());
+    }
+    NewLine();
+}
