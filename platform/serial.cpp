@@ -28,7 +28,9 @@
 // Under a steady stream it gathers: a read follows the previous one by at
 // least kGather (10 ms, a third of a window's frame), so a feed of a
 // thousand lines a second wakes the station a hundred times, ten lines at
-// a time, while a line after a quiet spell is delivered at once.
+// a time, while a line after a quiet spell is delivered at once.  A read
+// that brought kBacklog or more says the device holds a backlog (a burst):
+// the next read follows at once.
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -54,6 +56,7 @@ std::atomic<uint64_t> gSerialArrivals{0};
 namespace {
 
 constexpr auto kGather = std::chrono::milliseconds(10);
+constexpr ssize_t kBacklog = 2048;
 
 enum class Kind { Device, Tcp, Gpsd, Fd, None, Test };
 
@@ -243,6 +246,7 @@ int Reopen(Port& p) {
 void ReaderLoop(Port* p) {
     char buf[16384];
     auto lastRead = std::chrono::steady_clock::now() - kGather;
+    ssize_t lastSize = 0;
     for (;;) {
         int fd;
         size_t room;
@@ -287,7 +291,7 @@ void ReaderLoop(Port* p) {
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) continue;
         const auto since = std::chrono::steady_clock::now() - lastRead;
-        if (since < kGather) {
+        if (since < kGather && lastSize < kBacklog) {
             std::unique_lock<std::mutex> lock(p->m);
             if (p->cv.wait_for(lock, kGather - since, [p] { return p->stop; })) return;
             if (p->waits) room = Room(*p);
@@ -296,6 +300,7 @@ void ReaderLoop(Port* p) {
         ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
         if (n > 0) {
             lastRead = std::chrono::steady_clock::now();
+            lastSize = n;
             if (p->kind == Kind::Gpsd) {
                 std::string nmea = GpsdNmea(*p, buf, size_t(n));
                 if (nmea.empty()) continue;
