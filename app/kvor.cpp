@@ -12,7 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <iterator>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,36 +29,6 @@
 extern char** environ;
 
 namespace {
-
-void Usage(FILE* to) {
-    std::fprintf(to,
-        "usage: kvor [options]\n"
-        "  --dir DIR          the station directory (default: the current one)\n"
-        "  --com1 ENDPOINT    what COM1 stands for (default /dev/ttyS0)\n"
-        "  --com2 ENDPOINT    what COM2 stands for (default /dev/ttyS1)\n"
-        "                     ENDPOINT: a serial device path, tcp:HOST:PORT, none,\n"
-        "                     sim[:SCENARIO] for the simulated net, gpsd[:HOST[:PORT]]\n"
-        "                     for the NMEA of gpsd (default localhost:2947), or\n"
-        "                     sim-gps[:FILE] and sim-wx[:FILE] for a simulated GPS\n"
-        "                     and weather station on the navigation port\n"
-        "  --headless         show no window (also chosen when there is no display)\n"
-        "  --edition E        standard (default), yp or teskar\n"
-        "  --new-station DIR  make a new station directory DIR holding the shipped\n"
-        "                     maps, then start kvor with --dir DIR\n"
-        "  --at LAT,LON       with --new-station: the station's position in decimal\n"
-        "                     degrees, NORTH and EAST positive (London 51.51,-0.13,\n"
-        "                     Sydney -33.87,151.21); adds maps for ranges 1024 down\n"
-        "                     to 2 miles around it (made by kvor-mapgen from the\n"
-        "                     Debian packages r-cran-maps, r-cran-mapdata and\n"
-        "                     gmt-gshhg-high), centres the map list there with this\n"
-        "                     machine's offset from UTC and puts the own station\n"
-        "                     there; the first start then asks the other questions\n"
-        "  --timing           report the time to the first presented frame and to the\n"
-        "                     first frame that shows the map (or the first question)\n"
-        "  --trace FILE       write a line to FILE for every monitor line handled (its\n"
-        "                     time, kind, sender and LATEST entry), for timing the station\n"
-        "  --help             this text\n");
-}
 
 // Where the shipped maps are: KVOR_MAPS_DIR in the environment, else the
 // maps directory of the sources this program was built from.
@@ -79,12 +50,65 @@ constexpr double kNewStationRange = 32;
 // simulated TNC remembers it, as a TNC that served this station before
 // keeps its MYCALL.
 std::string ConfiguredCall(const std::string& dir, Edition edition) {
-    std::ifstream f(dir + "/" + ConfigFileName(edition));
-    std::string line;
-    if (!f || !std::getline(f, line)) return "";
+    int fd = ::open((dir + "/" + ConfigFileName(edition)).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return "";
+    struct stat st;
+    char buf[64];
+    ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, buf, sizeof buf) : -1;
+    ::close(fd);
+    if (n <= 0) return "";
+    std::string line(buf, size_t(n));
+    line = line.substr(0, line.find_first_of("\r\n"));
     std::string call = line.substr(0, std::min<size_t>(9, line.size()));
-    while (!call.empty() && (call.back() == ' ' || call.back() == '\r')) call.pop_back();
+    while (!call.empty() && call.back() == ' ') call.pop_back();
     return call;
+}
+
+// What --com1 and --com2 take, one kind a line: its form in the usage text,
+// what it is, and how it becomes the endpoint the platform opens ("" and a
+// reason when it cannot).  A kind of endpoint is added here and nowhere
+// else; the platform's own kinds (a device, tcp:, gpsd, none) go to it as
+// they are, once it finds nothing wrong with them.
+struct EndpointKind {
+    const char* form;
+    const char* help;
+    bool (*matches)(const std::string& ep);
+    std::string (*start)(const std::string& ep, const std::string& call, std::string& why);
+};
+
+bool IsTcp(const std::string& ep) { return ep.rfind("tcp:", 0) == 0; }
+bool IsGpsd(const std::string& ep) { return ep.rfind("gpsd", 0) == 0; }
+bool IsNone(const std::string& ep) { return ep == "none"; }
+bool IsDevice(const std::string&) { return true; }
+
+std::string StartSim(const std::string& ep, const std::string& call, std::string& why) {
+    return StartSimEndpoint(ep, why, call);
+}
+
+std::string AsIs(const std::string& ep, const std::string&, std::string& why) {
+    why = SerialEndpointProblem(ep);
+    return why.empty() ? ep : "";
+}
+
+const EndpointKind kEndpointKinds[] = {
+    {"DEVICE", "a serial device, such as /dev/ttyUSB0", IsDevice, AsIs},
+    {"tcp:HOST:PORT", "a TNC reached over TCP", IsTcp, AsIs},
+    {"sim[:SCENARIO]", "the simulated net, in this process", IsSimEndpoint, StartSim},
+    {"sim-gps[:FILE]", "a simulated GPS, for the navigation port", IsSimEndpoint, StartSim},
+    {"sim-wx[:FILE]", "a simulated weather station, for the navigation port", IsSimEndpoint, StartSim},
+    {"gpsd[:HOST[:PORT]]", "the NMEA of gpsd (default localhost:2947)", IsGpsd, AsIs},
+    {"none", "nothing", IsNone, AsIs},
+};
+
+// The endpoint the platform is to open for what the command line gave.
+std::string StartEndpoint(const std::string& ep, const std::string& call, std::string& why) {
+    // The catch-all (a device path) is tried last.
+    for (size_t i = 1; i <= std::size(kEndpointKinds); i++) {
+        const EndpointKind& k = kEndpointKinds[i % std::size(kEndpointKinds)];
+        if (k.matches(ep)) return k.start(ep, call, why);
+    }
+    why = "no endpoint: " + ep;
+    return "";
 }
 
 // The map generator: kvor-mapgen beside this program (as the build and an
@@ -165,6 +189,34 @@ int NewStation(const std::string& dir, const std::string& at, Edition edition) {
     return 0;
 }
 
+void Usage(FILE* to) {
+    std::fprintf(to,
+        "usage: kvor [options]\n"
+        "  --dir DIR          the station directory (default: the current one)\n"
+        "  --com1 ENDPOINT    what COM1 stands for (default /dev/ttyS0)\n"
+        "  --com2 ENDPOINT    what COM2 stands for (default /dev/ttyS1)\n"
+        "                     ENDPOINT:\n");
+    for (const EndpointKind& k : kEndpointKinds) std::fprintf(to, "                     %-18s %s\n", k.form, k.help);
+    std::fprintf(to,
+        "  --headless         show no window (also chosen when there is no display)\n"
+        "  --edition E        standard (default), yp or teskar\n"
+        "  --new-station DIR  make a new station directory DIR holding the shipped\n"
+        "                     maps, then start kvor with --dir DIR\n"
+        "  --at LAT,LON       with --new-station: the station's position in decimal\n"
+        "                     degrees, NORTH and EAST positive (London 51.51,-0.13,\n"
+        "                     Sydney -33.87,151.21); adds maps for ranges 1024 down\n"
+        "                     to 2 miles around it (made by kvor-mapgen from the\n"
+        "                     Debian packages r-cran-maps, r-cran-mapdata and\n"
+        "                     gmt-gshhg-high), centres the map list there with this\n"
+        "                     machine's offset from UTC and puts the own station\n"
+        "                     there; the first start then asks the other questions\n"
+        "  --timing           report the time to the first presented frame and to the\n"
+        "                     first frame that shows the map (or the first question)\n"
+        "  --trace FILE       write a line to FILE for every monitor line handled (its\n"
+        "                     time, kind, sender and LATEST entry), for timing the station\n"
+        "  --help             this text\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,16 +278,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    for (std::string* ep : {&opt.com1, &opt.com2}) {
-        if (ep->rfind("gpsd", 0) == 0 && !GpsdEndpoint(*ep)) {
-            std::fprintf(stderr, "kvor: %s is not a gpsd endpoint (gpsd, gpsd:HOST or gpsd:HOST:PORT)\n", ep->c_str());
-            return 2;
-        }
-        if (!IsSimEndpoint(*ep)) continue;
+    for (auto [ep, flag] : {std::pair{&opt.com1, "--com1"}, std::pair{&opt.com2, "--com2"}}) {
         std::string why;
-        *ep = StartSimEndpoint(*ep, why, ConfiguredCall(opt.dir, edition));
+        *ep = StartEndpoint(*ep, ConfiguredCall(opt.dir, edition), why);
         if (ep->empty()) {
-            std::fprintf(stderr, "kvor: %s\n", why.c_str());
+            std::fprintf(stderr, "kvor: %s: %s\n", flag, why.c_str());
             return 2;
         }
     }
@@ -255,9 +302,10 @@ int main(int argc, char** argv) {
     } catch (const QuitRequest&) {
         // The window closed or a signal came: the quit path without its
         // questions, once the station is running (before that there is
-        // nothing to back up and no TNC to hand back).
-        if (running) QuitQuietly();
+        // nothing to back up and no TNC to hand back).  A backup that could
+        // not be saved ends the program with status 1.
+        bool saved = !running || QuitQuietly();
         CloseDown();
-        EndProgram(0);
+        EndProgram(saved ? 0 : 1);
     }
 }

@@ -2,13 +2,15 @@
 // it moved; the memory is written to a track history file TKddhhmm.HST
 // (TKddhhmm_2.HST for a second one in the same minute) when it is nearly
 // full and on a named save, and then seeded again with the stations'
-// present positions, so each file begins where the previous one ended.
-#include "core/io.h"
+// present positions, so each file begins where the previous one ended.  A
+// history that cannot be written (a full disk) is marked on row 1 and its
+// lines stay in memory: the next history written begins with them.
 #include "core/prompt.h"
 #include "core/station.h"
 #include "core/text.h"
 #include "files/logfiles.h"
 #include "files/track.h"
+#include "files/unsaved.h"
 #include "platform/platform.h"
 
 void TrackAppend(const Rec80& record) {
@@ -23,12 +25,9 @@ void TrackSave() {
         const std::string name = NewLogFileName("TK", ".HST");
         ShowLogNotice(" | TRACK-HISTORY=" + name);
         S.LogForce = false;
-        S.CurrentFileName = name;
-        if (OpenFile(4, name, FileMode::Output)) {
-            FsSyncInBackground(4);
-            for (int i = 1; i <= S.TrackCount; i++) PrintFileLn(4, S.TrackList[size_t(i)].Trimmed());
-            CloseFile(4);
-        }
+        std::vector<std::string> lines;
+        for (int i = 1; i <= S.TrackCount; i++) lines.push_back(S.TrackList[size_t(i)].Trimmed());
+        SaveLines(name, S.UnsavedTrack, lines);
     }
     // The own station, entry 0, is not part of the memory.
     for (int i = 1; i <= S.PositCount; i++) S.TrackList[size_t(i)] = S.PositList[size_t(i)];

@@ -8,9 +8,18 @@
 // did on row 25: the line and a four-character label of its kind.
 //
 // Nothing from the air acts on the screen: Print draws every byte as a
-// glyph.  A line is at most 128 characters; the line reader cuts a line
-// that never ends, so a device that sends no carriage returns cannot make
-// the buffer grow.
+// glyph.  Nor does it break a record: once the packet view and row 25 have
+// shown the line as it came, its control characters become blanks, so every record
+// made from it (and every file those records go to) keeps one record per
+// line, with every column where it was.  A line is at most 128 characters;
+// the line reader cuts a line that never ends, so a device that sends no
+// carriage returns cannot make the buffer grow.
+//
+// Talk mode opens by itself only on the TNC's own connect report: a line
+// beginning "*** CONN" that is not the rest of a heard packet (the line
+// reader knows it by the pause before it, RxContinues).  A packet whose
+// text holds a carriage return and "*** CONNECTED to ..." is a packet.
+#include <algorithm>
 #include <cstring>
 
 #include "core/io.h"
@@ -93,7 +102,7 @@ struct Handled {
 // One line after its prompt prefix is gone: its kind, its sender, and the
 // routine that takes its information field.  A return means the line is
 // done with.
-void Classify(int L, Handled& h) {
+void Classify(int L, const std::string& shown, Handled& h) {
     std::string& line = S.RxLine;
     if (L > 128) {
         S.LineKind = "Long";
@@ -101,9 +110,9 @@ void Classify(int L, Handled& h) {
     }
     if (!S.Hooked && L > 12 && S.ShowAll && !S.PacketView) {
         // Row 25 blanked and the line's first 75 characters from column 5,
-        // in one pass over the row.
+        // in one pass over the row, as they came.
         Locate(25, 1);
-        Print(Spaces(4) + Pad(Left(line, 75), 76));
+        Print(Spaces(4) + Pad(Left(shown, 75), 76));
     }
     if (Mid(line, 4, 3) == "VTG" && NmeaTalkerRead(line, 0)) {
         // A VTG sentence continuing the previous packet's report: it adds
@@ -190,7 +199,8 @@ void Classify(int L, Handled& h) {
         return;
     }
     if (info(1, 4) == "?WX?") {
-        S.PosDue = Timer() + Rnd() * 10;
+        // Brought forward, never put off.
+        S.PosDue = std::min(S.PosDue, Timer() + Rnd() * 10);
         return;
     }
     if (info(1, 6) == "Ping! ") return;
@@ -203,9 +213,11 @@ void ReceiveLine() {
     std::string& line = S.RxLine;
     if (S.PacketView) ShowInPacketView(line);
     if (Left(line, 4) == "cmd:" || Left(line, 4) == "pms:") line.erase(0, 4);
+    const std::string shown = line;
+    line = BlankControls(line);
     const int L = int(line.size());
     Handled h;
-    Classify(L, h);
+    Classify(L, shown, h);
     if (!S.Hooked && L > 12 && S.ShowAll && !S.PacketView) {
         Locate(25, 1);
         Print(S.LineKind);
@@ -224,7 +236,7 @@ void ReceivePackets() {
             // is over: what was traced goes to the file first.
             TraceFlush();
             if (Loc(1) == 0) {
-                if (Left(S.RxLine, 8) == "*** CONN") TalkMode(S.RxLine);
+                if (Left(S.RxLine, 8) == "*** CONN" && !S.RxContinues) TalkMode(S.RxLine);
                 return;
             }
         }

@@ -26,6 +26,7 @@ struct PlatformGlobals {
     int testWaits = 0;
     long testMaxWaits = 20000000;
     std::vector<ToneEvent> tones;
+    std::vector<std::string> terminalLines;   // the test platform's terminal
 };
 extern PlatformGlobals G;
 
@@ -42,13 +43,18 @@ void WaitReset();
 // The read end of the pipe that wakes a headless wait.
 int WakeFd();
 // Wakes the main thread when it sleeps in the wait (from a reader thread,
-// after delivering bytes); the sleeping wait calls MainAwake once it is up.
-void WakeMainIfAsleep();
+// after delivering bytes), and says whether it did; the sleeping wait calls
+// MainAwake once it is up.
+bool WakeMainIfAsleep();
 void MainAwake();
 // Milliseconds since the program started, and the report of the first
 // frame presented after TimingMark (with --timing).
 double SinceStartMs();
 void TimingFramePresented();
+// For an operation that waits on a device: the screen dump a signal asked
+// for is made now, and whether a quit was asked for and not yet answered.
+void AnswerDumpSignal();
+bool QuitSignalPending();
 
 // ---- Presenters (window.cpp, headless.cpp, testplatform.cpp) ----------------
 std::string WindowStart();

@@ -20,29 +20,47 @@
 // once for that stretch.  A port that overflows (a GPS read now and then)
 // reads all the device has and loses what does not fit, reporting 69 once.
 // When the device fails (unplugged, the far end closed) the next look
-// reports error 57 once, the port reads as empty meanwhile, and the reader
-// thread opens it again when it comes back, once a second.
+// reports error 57 once and the port reads as empty meanwhile.  Whether it is opened
+// again is the rule of its kind (Reopen): a serial device when the same
+// device is back under its path (a serial adapter plugged in again), a TCP
+// connection or gpsd when the far end answers again; a pseudo-terminal
+// never, since
+// its number goes to the next program that asks for one.
 //
-// The reader wakes the station's main thread only when that thread sleeps
-// in the one wait; a station busy with its lines looks at the port itself.
-// Under a steady stream it gathers: a read follows the previous one by at
-// least kGather (10 ms, a third of a window's frame), so a feed of a
-// thousand lines a second wakes the station a hundred times, ten lines at
-// a time, while a line after a quiet spell is delivered at once.  A read
-// that brought kBacklog or more says the device holds a backlog (a burst):
-// the next read follows at once.
+// The port notes the pauses in what arrives: a character that came after
+// the line had been quiet for PausedSeconds begins a new run, and a read of
+// runs (SerialReadRun) never takes characters of two runs at once.  A TNC
+// prints what it has to say without pausing, so what follows a carriage
+// return inside a heard packet arrives in the same run as the packet.
+//
+// A device that takes no bytes holds a write up for WriteWaitMs at most;
+// after that it counts as stalled and later writes give up at once until it
+// takes bytes again.  While a write waits, a screen dump asked for by a
+// signal is made and a quit asked for ends the wait.
+//
+// The reader reads as soon as bytes arrive, so the runs keep their true
+// times, and wakes the station's main thread only when that thread sleeps
+// in the one wait, at most once every kWakeGap (10 ms, a third of a
+// window's frame): a feed of a thousand lines a second wakes the station a
+// hundred times, ten lines at a time, while a line after a quiet spell
+// wakes it at once.  While bytes wait in the device (a full buffer), their
+// pauses cannot be seen: they arrive as one run.
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,14 +73,19 @@ std::atomic<uint64_t> gSerialArrivals{0};
 
 namespace {
 
-constexpr auto kGather = std::chrono::milliseconds(10);
-constexpr ssize_t kBacklog = 2048;
-
 enum class Kind { Device, Tcp, Gpsd, Fd, None, Test };
 
 // gpsd's port and the request for the sentences of its receivers, raw.
 constexpr const char* kGpsdDefault = "localhost:2947";
 constexpr const char* kGpsdWatch = "?WATCH={\"enable\":true,\"nmea\":true}\n";
+
+// The reader wakes a sleeping main thread at most this often.
+constexpr auto kWakeGap = std::chrono::milliseconds(10);
+
+// A write to a device that takes nothing waits this long at most.
+constexpr int WriteWaitMs = 1000;
+// Signals are looked at this often while a write waits.
+constexpr int WriteSliceMs = 50;
 
 struct Port {
     int com = 1;
@@ -74,7 +97,13 @@ struct Port {
 
     std::mutex m;
     std::string rx;           // received, not yet read
-    std::string held;         // the test port's bytes beyond the buffer, as a kernel holds them
+    // Offsets in rx of the characters that began a run after a pause.
+    std::deque<size_t> runs;
+    double lastArrival = 0;   // when the last characters arrived
+    // The test port's bytes beyond the buffer, as a kernel holds them, and
+    // the offsets in them of the runs they begin.
+    std::string held;
+    std::deque<size_t> heldRuns;
     int pendingErr = 0;       // reported once at the next look
     int fd = -1;
     bool stop = false;
@@ -85,6 +114,15 @@ struct Port {
     std::condition_variable cv;
     termios saved{};
     bool haveSaved = false;
+    // The device first opened: its driver (the major number) and whether it
+    // is a pseudo-terminal.
+    bool haveDevice = false;
+    unsigned deviceMajor = 0;
+    bool pseudoTerminal = false;
+    bool gone = false;        // went away for good
+    bool goneSaid = false;    // on the terminal
+    bool goneReported = false;   // to the station
+    bool stalled = false;     // a write gave up on it
     // gpsd: at the start of a line, and inside one of its JSON lines.
     bool lineStart = true, inJson = false;
 };
@@ -137,20 +175,48 @@ speed_t SpeedOf(long baud) {
     }
 }
 
+// The clock that times the pauses: the real one, and the test clock for
+// the test platform's ports, whose feeds a test places on that clock.
+double ArrivalClock(const Port& p) { return p.kind == Kind::Test ? double(Timer()) : MonoSeconds(); }
+
 size_t Room(const Port& p) { return p.rx.size() < p.capacity ? p.capacity - p.rx.size() : 0; }
 
 // Bytes read from the device.  A port that waits in the device never reads
 // more than there is room for, and the test port keeps the rest as a kernel
 // would; a port that overflows loses it.
 void Deliver(Port& p, const char* data, size_t n) {
+    double now = ArrivalClock(p);
     std::lock_guard<std::mutex> lock(p.m);
-    size_t take = p.held.empty() ? std::min(n, Room(p)) : 0;
+    // A clock that went back (midnight on the test clock) counts as a pause.
+    double quiet = now - p.lastArrival;
+    const bool newRun = n > 0 && (quiet >= PausedSeconds || quiet < 0);
+    if (n > 0) p.lastArrival = now;
+    if (!p.held.empty()) {
+        if (newRun) p.heldRuns.push_back(p.held.size());
+        p.held.append(data, n);
+        return;
+    }
+    size_t take = std::min(n, Room(p));
+    if (take > 0 && newRun) p.runs.push_back(p.rx.size());
     p.rx.append(data, take);
     if (take < n) {
         if (p.waits) p.held.append(data + take, n - take);
         else p.pendingErr = ErrCommOverflow;
     }
     if (take > 0) gSerialArrivals++;
+}
+
+// The held bytes that fit move into the buffer, their runs with them.
+void Unhold(Port& p) {
+    size_t more = std::min(p.held.size(), Room(p));
+    if (more == 0) return;
+    while (!p.heldRuns.empty() && p.heldRuns.front() < more) {
+        p.runs.push_back(p.rx.size() + p.heldRuns.front());
+        p.heldRuns.pop_front();
+    }
+    for (size_t& r : p.heldRuns) r -= more;
+    p.rx.append(p.held, 0, more);
+    p.held.erase(0, more);
 }
 
 // Characters the serial driver counted as lost (its buffers overran), or
@@ -183,9 +249,54 @@ bool DeviceFull(Port& p, int fd) {
     return queued >= rcvbuf / 2;
 }
 
+// The first n received characters are taken; the runs move with them, and
+// a reader waiting for room goes on.
+std::string Take(Port& p, size_t n) {
+    std::string out = p.rx.substr(0, n);
+    p.rx.erase(0, n);
+    while (!p.runs.empty() && p.runs.front() < n) p.runs.pop_front();
+    for (size_t& r : p.runs) r -= n;
+    if (!p.held.empty()) Unhold(p);
+    if (n > 0 && p.readerWaits) p.cv.notify_all();
+    return out;
+}
+
+// Pseudo-terminal slaves: the UNIX 98 ones and the old BSD ones.
+bool IsPseudoTerminal(const std::string& path, unsigned major) {
+    return path.rfind("/dev/pts/", 0) == 0 || (major >= 136 && major <= 143) || major == 3;
+}
+
+void SayGone(Port& p, const char* why) {
+    if (p.goneSaid) return;
+    p.goneSaid = true;
+    std::string line = "COM" + std::to_string(p.com) + " " + p.target + " " + why;
+    TerminalLine(line);
+}
+
+// What OpenDevice returns for a name that is there but no serial line.
+constexpr int NotADevice = -2;
+
 int OpenDevice(Port& p) {
     int fd = ::open(p.target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
+    // Only a character device is a serial line; a file or anything else
+    // under the name is left alone, so nothing is written over it.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        ::close(fd);
+        return NotADevice;
+    }
+    unsigned major = ::major(st.st_rdev);
+    if (!p.haveDevice) {
+        p.haveDevice = true;
+        p.deviceMajor = major;
+        p.pseudoTerminal = IsPseudoTerminal(p.target, major);
+    } else if (major != p.deviceMajor || IsPseudoTerminal(p.target, major) != p.pseudoTerminal) {
+        // Another kind of device under the same name is not the one that
+        // went away.
+        ::close(fd);
+        return -1;
+    }
     termios t;
     if (tcgetattr(fd, &t) == 0) {
         if (!p.haveSaved) {
@@ -236,17 +347,35 @@ std::string GpsdNmea(Port& p, const char* data, size_t n) {
     return out;
 }
 
+// The reopen rule of each kind, in one place: a serial device is opened
+// again when the same device is back under its path, a TCP connection or
+// gpsd when the far end answers again; a pseudo-terminal, a descriptor and
+// the rest are gone for good.
 int Reopen(Port& p) {
-    if (p.kind == Kind::Device) return OpenDevice(p);
-    if (p.kind == Kind::Tcp) return OpenTcp(p.target);
-    if (p.kind == Kind::Gpsd) return OpenGpsd(p);
+    switch (p.kind) {
+        case Kind::Device:
+            if (!p.pseudoTerminal) return OpenDevice(p);
+            SayGone(p, "went away; a pseudo-terminal is not opened again");
+            break;
+        case Kind::Tcp: return OpenTcp(p.target);
+        case Kind::Gpsd: return OpenGpsd(p);
+        default: break;
+    }
+    std::lock_guard<std::mutex> lock(p.m);
+    p.gone = true;
     return -1;
 }
 
 void ReaderLoop(Port* p) {
+    using Clock = std::chrono::steady_clock;
     char buf[16384];
-    auto lastRead = std::chrono::steady_clock::now() - kGather;
-    ssize_t lastSize = 0;
+    auto lastWake = Clock::now() - kWakeGap;
+    bool wakeDue = false;   // bytes delivered that a sleeping main thread was not woken for
+    auto wakeIfDue = [&] {
+        if (!wakeDue || Clock::now() - lastWake < kWakeGap) return;
+        wakeDue = false;
+        if (WakeMainIfAsleep()) lastWake = Clock::now();
+    };
     for (;;) {
         int fd;
         size_t room;
@@ -265,16 +394,24 @@ void ReaderLoop(Port* p) {
                     lock.lock();
                 }
                 p->readerWaits = true;
-                p->cv.wait_for(lock, std::chrono::milliseconds(200), [p] { return p->stop || Room(*p) > 0; });
+                p->cv.wait_for(lock, std::chrono::milliseconds(wakeDue ? 10 : 200),
+                               [p] { return p->stop || Room(*p) > 0; });
                 p->readerWaits = false;
+                lock.unlock();
+                wakeIfDue();
                 continue;
             }
             if (p->rx.size() * 2 < p->capacity) p->fullReported = false;
         }
         if (fd < 0) {
-            if (p->kind == Kind::Fd) return;
-            int nfd = Reopen(*p);
+            int nfd;
+            {
+                std::unique_lock<std::mutex> lock(p->m);
+                if (p->gone) return;
+            }
+            nfd = Reopen(*p);
             std::unique_lock<std::mutex> lock(p->m);
+            if (p->gone) return;
             if (p->stop) {
                 if (nfd >= 0) ::close(nfd);
                 return;
@@ -287,20 +424,17 @@ void ReaderLoop(Port* p) {
             continue;
         }
         pollfd pf{fd, POLLIN, 0};
-        int r = ::poll(&pf, 1, 200);
+        int timeout = 200;
+        if (wakeDue) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lastWake + kWakeGap - Clock::now());
+            timeout = int(std::max<long>(0, long(left.count()) + 1));
+        }
+        int r = ::poll(&pf, 1, timeout);
+        wakeIfDue();
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) continue;
-        const auto since = std::chrono::steady_clock::now() - lastRead;
-        if (since < kGather && lastSize < kBacklog) {
-            std::unique_lock<std::mutex> lock(p->m);
-            if (p->cv.wait_for(lock, kGather - since, [p] { return p->stop; })) return;
-            if (p->waits) room = Room(*p);
-            if (room == 0) continue;
-        }
         ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
         if (n > 0) {
-            lastRead = std::chrono::steady_clock::now();
-            lastSize = n;
             if (p->kind == Kind::Gpsd) {
                 std::string nmea = GpsdNmea(*p, buf, size_t(n));
                 if (nmea.empty()) continue;
@@ -308,7 +442,8 @@ void ReaderLoop(Port* p) {
             } else {
                 Deliver(*p, buf, size_t(n));
             }
-            WakeMainIfAsleep();
+            wakeDue = true;
+            wakeIfDue();
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -374,6 +509,32 @@ bool GpsdEndpoint(const std::string& ep, std::string* target) {
     return true;
 }
 
+std::string SerialEndpointProblem(const std::string& ep) {
+    if (ep == "none") return "";
+    if (ep == "gpsd" || ep.rfind("gpsd:", 0) == 0) return GpsdEndpoint(ep, nullptr) ? "" : ep + " is not gpsd[:HOST[:PORT]]";
+    if (ep.rfind("tcp:", 0) == 0) {
+        size_t colon = ep.rfind(':');
+        std::string host = ep.substr(4, colon > 4 ? colon - 4 : 0), port = ep.substr(colon + 1);
+        bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
+        if (colon <= 4 || host.empty() || !digits || std::stol(port) < 1 || std::stol(port) > 65535)
+            return ep + " is not tcp:HOST:PORT";
+        return "";
+    }
+    if (ep.rfind("fd:", 0) == 0) {
+        std::string n = ep.substr(3);
+        if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos)
+            return ep + " is not fd:N";
+        return "";
+    }
+    if (ep.empty()) return "an empty name is no endpoint";
+    struct stat st;
+    if (::stat(ep.c_str(), &st) != 0) return "";
+    if (S_ISCHR(st.st_mode)) return "";
+    const char* what = S_ISREG(st.st_mode) ? "a regular file" : S_ISDIR(st.st_mode) ? "a directory"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO" : "not a character device";
+    return ep + " is " + what + ", not a serial device";
+}
+
 void SetComEndpoint(int com, std::string endpoint) { gEndpoints[com] = std::move(endpoint); }
 
 std::string ComEndpoint(int com) {
@@ -407,6 +568,7 @@ int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer f
     int err = 0;
     if (G.kind == PresenterKind::Test && ep == "test") {
         p.kind = Kind::Test;
+        p.lastArrival = ArrivalClock(p);
         auto early = gTestEarly.find(com);
         if (early != gTestEarly.end()) {
             Deliver(p, early->second.data(), early->second.size());
@@ -432,8 +594,11 @@ int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer f
         p.kind = Kind::Device;
         p.target = ep;
         p.fd = OpenDevice(p);
-        if (p.fd < 0) err = ErrDeviceIO;
+        if (p.fd == NotADevice) err = ErrBadFileName;
+        else if (p.fd < 0) err = ErrDeviceIO;
+        if (p.fd < 0) p.fd = -1;
     }
+    p.lastArrival = ArrivalClock(p);
     if (p.kind == Kind::Device || p.kind == Kind::Tcp || p.kind == Kind::Gpsd || (p.kind == Kind::Fd && p.fd >= 0))
         p.reader = std::thread(ReaderLoop, &p);
     gChannels[channel] = std::move(port);
@@ -485,15 +650,40 @@ int SerialRead(int channel, int n, std::string& out) {
         return e;
     }
     size_t take = std::min(p->rx.size(), size_t(n > 0 ? n : 0));
-    out = p->rx.substr(0, take);
-    p->rx.erase(0, take);
-    if (!p->held.empty()) {
-        size_t more = std::min(p->held.size(), Room(*p));
-        p->rx.append(p->held, 0, more);
-        p->held.erase(0, more);
-    }
-    if (take > 0 && p->readerWaits) p->cv.notify_all();
+    out = Take(*p, take);
     return 0;
+}
+
+int SerialReadRun(int channel, int n, std::string& out, bool& afterPause) {
+    out.clear();
+    afterPause = false;
+    Port* p = Find(channel);
+    if (!p) return ErrBadFileNumber;
+    std::lock_guard<std::mutex> lock(p->m);
+    if (p->pendingErr) {
+        int e = p->pendingErr;
+        p->pendingErr = 0;
+        return e;
+    }
+    size_t take = std::min(p->rx.size(), size_t(n > 0 ? n : 0));
+    afterPause = !p->runs.empty() && p->runs.front() == 0;
+    for (size_t r : p->runs) {
+        if (r > 0) {
+            take = std::min(take, r);
+            break;
+        }
+    }
+    out = Take(*p, take);
+    return 0;
+}
+
+bool SerialTakeGone(int channel) {
+    Port* p = Find(channel);
+    if (!p) return false;
+    std::lock_guard<std::mutex> lock(p->m);
+    if (!p->gone || p->goneReported) return false;
+    p->goneReported = true;
+    return true;
 }
 
 int SerialWrite(int channel, std::string_view bytes) {
@@ -522,11 +712,24 @@ int SerialWrite(int channel, std::string_view bytes) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            pollfd pf{fd, POLLOUT, 0};
-            if (::poll(&pf, 1, 2000) <= 0) return ErrDeviceIO;
+            // A stalled device is not waited for again until it takes bytes.
+            int waited = 0, limit = p->stalled ? 0 : WriteWaitMs;
+            for (;;) {
+                pollfd pf{fd, POLLOUT, 0};
+                int r = ::poll(&pf, 1, std::min(WriteSliceMs, limit - waited));
+                if (r > 0) break;
+                if (r < 0 && errno != EINTR) return ErrDeviceIO;
+                waited += WriteSliceMs;
+                AnswerDumpSignal();
+                if (QuitSignalPending() || waited >= limit) {
+                    p->stalled = true;
+                    return ErrDeviceIO;
+                }
+            }
             continue;
         }
         if (n < 0) return ErrDeviceIO;
+        p->stalled = false;
         bytes.remove_prefix(size_t(n));
     }
     return 0;

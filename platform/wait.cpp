@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "platform/internal.h"
@@ -56,11 +57,35 @@ void InstallSignals() {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A limit on the size of files makes a write fail as a full disk does,
+    // instead of ending the program.
+    signal(SIGXFSZ, SIG_IGN);
 }
+
+std::mutex gTerminalMutex;
 
 }  // namespace
 
 void QuitAsked() { gQuitSignals = gQuitSignals + 1; }
+
+void AnswerDumpSignal() {
+    if (gDumpWanted) {
+        gDumpWanted = 0;
+        DumpScreen();
+    }
+}
+
+bool QuitSignalPending() { return gQuitSignals > 0 && gQuitDelivered == 0; }
+
+void TerminalLine(std::string_view text) {
+    std::lock_guard<std::mutex> lock(gTerminalMutex);
+    if (G.kind == PresenterKind::Test) {
+        G.terminalLines.emplace_back(text);
+        return;
+    }
+    std::fprintf(stderr, "kvor: %.*s\n", int(text.size()), text.data());
+    std::fflush(stderr);
+}
 
 void WaitReset() {
     gQuitSignals = 0;
@@ -82,8 +107,10 @@ void WakeMain() {
 
 // The main thread is about to sleep: the arrivals it has not seen yet are
 // counted before this, and a reader that delivers after it wakes it.
-void WakeMainIfAsleep() {
-    if (gMainAsleep.exchange(false)) WakeMain();
+bool WakeMainIfAsleep() {
+    if (!gMainAsleep.exchange(false)) return false;
+    WakeMain();
+    return true;
 }
 
 void MainAwake() { gMainAsleep.store(false); }

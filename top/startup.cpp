@@ -74,6 +74,8 @@ void StartUp() {
     // The edition was fixed by SelectEdition; the tables are created empty
     // with the station.
     S.Version = "2.12";
+    // What saves cut short by a kill left behind goes first.
+    FsRemoveStale();
     Cls();
     S.CurrentScreen = Screens::Other;
     S.MapListFile = S.StandardEdition ? "MAPLIST.map" : "MAPLIST.YP";
