@@ -38,13 +38,17 @@
 // takes bytes again.  While a write waits, a screen dump asked for by a
 // signal is made and a quit asked for ends the wait.
 //
-// The reader reads as soon as bytes arrive, so the runs keep their true
-// times, and wakes the station's main thread only when that thread sleeps
-// in the one wait, at most once every kWakeGap (10 ms, a third of a
-// window's frame): a feed of a thousand lines a second wakes the station a
-// hundred times, ten lines at a time, while a line after a quiet spell
-// wakes it at once.  While bytes wait in the device (a full buffer), their
-// pauses cannot be seen: they arrive as one run.
+// The reader wakes the station's main thread only when that thread sleeps
+// in the one wait.  Under a steady stream it gathers: a read follows the
+// previous one by at least kGather (10 ms, a third of a window's frame), so
+// a feed of a thousand lines a second wakes the station a hundred times,
+// ten lines at a time, while a line after a quiet spell is read at once.  A
+// read that brought kBacklog or more says the device holds a backlog (a
+// burst): the next read follows at once.  Gathering never makes a pause of
+// one that was none: a gathered read comes kGather after the one before,
+// well short of PausedSeconds; it may hide a pause that ended just then, as
+// a reader scheduled late does.  While bytes wait in the device (a full
+// buffer), their pauses cannot be seen: they arrive as one run.
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -79,8 +83,9 @@ enum class Kind { Device, Tcp, Gpsd, Fd, None, Test };
 constexpr const char* kGpsdDefault = "localhost:2947";
 constexpr const char* kGpsdWatch = "?WATCH={\"enable\":true,\"nmea\":true}\n";
 
-// The reader wakes a sleeping main thread at most this often.
-constexpr auto kWakeGap = std::chrono::milliseconds(10);
+constexpr auto kGather = std::chrono::milliseconds(10);
+constexpr ssize_t kBacklog = 2048;
+static_assert(kGather.count() * 4 < PausedSeconds * 1000, "a gathered read must not look like a pause");
 
 // A write to a device that takes nothing waits this long at most.
 constexpr int WriteWaitMs = 1000;
@@ -369,13 +374,8 @@ int Reopen(Port& p) {
 void ReaderLoop(Port* p) {
     using Clock = std::chrono::steady_clock;
     char buf[16384];
-    auto lastWake = Clock::now() - kWakeGap;
-    bool wakeDue = false;   // bytes delivered that a sleeping main thread was not woken for
-    auto wakeIfDue = [&] {
-        if (!wakeDue || Clock::now() - lastWake < kWakeGap) return;
-        wakeDue = false;
-        if (WakeMainIfAsleep()) lastWake = Clock::now();
-    };
+    auto lastRead = Clock::now() - kGather;
+    ssize_t lastSize = 0;
     for (;;) {
         int fd;
         size_t room;
@@ -394,11 +394,8 @@ void ReaderLoop(Port* p) {
                     lock.lock();
                 }
                 p->readerWaits = true;
-                p->cv.wait_for(lock, std::chrono::milliseconds(wakeDue ? 10 : 200),
-                               [p] { return p->stop || Room(*p) > 0; });
+                p->cv.wait_for(lock, std::chrono::milliseconds(200), [p] { return p->stop || Room(*p) > 0; });
                 p->readerWaits = false;
-                lock.unlock();
-                wakeIfDue();
                 continue;
             }
             if (p->rx.size() * 2 < p->capacity) p->fullReported = false;
@@ -424,17 +421,20 @@ void ReaderLoop(Port* p) {
             continue;
         }
         pollfd pf{fd, POLLIN, 0};
-        int timeout = 200;
-        if (wakeDue) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lastWake + kWakeGap - Clock::now());
-            timeout = int(std::max<long>(0, long(left.count()) + 1));
-        }
-        int r = ::poll(&pf, 1, timeout);
-        wakeIfDue();
+        int r = ::poll(&pf, 1, 200);
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) continue;
+        const auto since = Clock::now() - lastRead;
+        if (since < kGather && lastSize < kBacklog) {
+            std::unique_lock<std::mutex> lock(p->m);
+            if (p->cv.wait_for(lock, kGather - since, [p] { return p->stop; })) return;
+            if (p->waits) room = Room(*p);
+            if (room == 0) continue;
+        }
         ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
         if (n > 0) {
+            lastRead = Clock::now();
+            lastSize = n;
             if (p->kind == Kind::Gpsd) {
                 std::string nmea = GpsdNmea(*p, buf, size_t(n));
                 if (nmea.empty()) continue;
@@ -442,8 +442,7 @@ void ReaderLoop(Port* p) {
             } else {
                 Deliver(*p, buf, size_t(n));
             }
-            wakeDue = true;
-            wakeIfDue();
+            WakeMainIfAsleep();
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
