@@ -160,7 +160,7 @@ const Corpus& OwnFormsCorpus() {
     return c;
 }
 
-void StartStation(const Corpus& c) {
+std::string& StationDirectory() {
     // The station's files (track history, beacon log) go to memory where it
     // can, so that the disk's sync time does not swamp the figures.
     static std::string dir =
@@ -169,10 +169,25 @@ void StartStation(const Corpus& c) {
     static struct Cleanup {
         ~Cleanup() { std::filesystem::remove_all(dir); }
     } cleanup;
-    std::filesystem::create_directories(dir);
-    StartTncStation(dir);
+    return dir;
+}
+
+void StartStation(const Corpus& c) {
+    std::filesystem::create_directories(StationDirectory());
+    StartTncStation(StationDirectory());
     S.CurrentScreen = Screens::Map;
     S.BeaconsOnly = !c.today;
+}
+
+// The logs a round wrote.  The test clock stands still, so every log of
+// every round is of the same minute and takes a name of its own; left
+// there, they would make each round look through more files than a station
+// holds for one minute.
+void RemoveLogs() {
+    for (const auto& e : std::filesystem::directory_iterator(StationDirectory())) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".LOG" || ext == ".HST") std::filesystem::remove(e.path());
+    }
 }
 
 void ReceiveAll(const Corpus& c) {
@@ -202,7 +217,12 @@ size_t SplitAll(const Corpus& c) {
 
 void ReceiveCorpus(benchmark::State& state, const Corpus& c) {
     StartStation(c);
-    for (auto _ : state) ReceiveAll(c);
+    for (auto _ : state) {
+        ReceiveAll(c);
+        state.PauseTiming();
+        RemoveLogs();
+        state.ResumeTiming();
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * c.lines);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(c.bytes));
     state.counters["lines"] = c.lines;
@@ -236,6 +256,7 @@ void BM_ReceiveVsSplit(benchmark::State& state) {
         auto t1 = Clock::now();
         for (int k = 0; k < 20; k++) benchmark::DoNotOptimize(SplitAll(c));
         auto t2 = Clock::now();
+        RemoveLogs();
         receiveSecs += std::chrono::duration<double>(t1 - t0).count();
         splitSecs += std::chrono::duration<double>(t2 - t1).count() / 20;
         rounds++;

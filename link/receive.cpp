@@ -382,9 +382,14 @@ void ReceivePackets() {
     for (;;) {
         // Lines already taken from the port are handled too, so a burst
         // read at once does not wait for the next packet to arrive.
-        if (Loc(1) == 0 && !CompleteLineWaiting()) {
-            if (Left(S.RxLine, 8) == "*** CONN" && !S.RxContinues) TalkMode(S.RxLine);
-            return;
+        if (!CompleteLineWaiting()) {
+            // The next read may wait for the rest of a line, or the batch
+            // is over: what was traced goes to the file first.
+            TraceFlush();
+            if (Loc(1) == 0) {
+                if (Left(S.RxLine, 8) == "*** CONN" && !S.RxContinues) TalkMode(S.RxLine);
+                return;
+            }
         }
         ReceiveLine();
     }

@@ -322,7 +322,7 @@ TEST(SimScenario, TheBuiltInNetSpeaksTheStationsForms) {
     const std::regex courseSpeed(R"(^\d{3}/\d{3}/.*)");
 
     std::set<std::string> heardEarly, kinds, dests;
-    auto near = [&](const std::smatch& m, int at) {
+    auto near = [&](const std::smatch& m, size_t at) {
         double lat = std::stod(m[at].str()) + std::stod(m[at + 1].str()) / 60;
         double lon = std::stod(m[at + 3].str()) + std::stod(m[at + 4].str()) / 60;
         EXPECT_EQ(m[at + 2].str(), "N");
