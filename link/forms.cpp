@@ -34,6 +34,7 @@
 #include "map/cursor.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
+#include "nav/weather.h"
 #include "platform/platform.h"
 
 namespace {
@@ -620,9 +621,10 @@ size_t ReadWeatherFields(std::string_view s, FormWeather& w) {
 }
 
 std::string WeatherRecordText(const FormWeather& w) {
-    std::string t = "_" + w.direction + "/" + w.speed + "/T" + w.temperature + (w.rain.empty() ? "/None" : w.rain);
-    if (!w.others.empty()) t += "/" + w.others;
-    return t;
+    // The layout the weather line reads, as the station's own weather
+    // station writes it; the fields it does not show follow.
+    return WeatherText(w.direction, w.speed, w.temperature, w.rain.empty() ? "/None" : w.rain,
+                       w.others.empty() ? "" : "/" + w.others);
 }
 
 TodayForm ReadTodayForm(std::string_view info, std::string_view raw, std::string_view dest, const FormClock& clock) {

@@ -14,6 +14,14 @@
 // with "*ACK* " (or "*REJ* "), and the next line to the same station goes
 // out at once.
 //
+// Stations of today write the same line with a ":" before the addressee
+// (":N3ABC    :text{12AB5"), number their lines with 1 to 5 letters and
+// digits, and are answered in their own form (":N3ABC    :ack12AB5"); an
+// acknowledgement's number is compared whole.  A line to BLN0 to BLN9 or
+// BLNA to BLNZ is a bulletin to everybody: it is shown and kept like a
+// line to this station, but never answered, and a full list keeps it out
+// without a word.
+//
 // Incoming lines are shown in a window on the rows just above the status
 // rows, the outgoing ones in a window above that; the two share 22 rows.
 // What came from the air is printed with Print, which draws every byte as
@@ -38,12 +46,36 @@ namespace {
 
 constexpr int kTextMax = 67;   // characters of text in a line
 
+constexpr size_t kNumberMax = 5;   // characters of a line number from stations of today
+
 bool Acknowledged(const std::string& line) { return Mid(line, 14, 2) == "* "; }
+
+bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The length of the line number a text ends with: after its last "{", one
+// character (the station's own rule), or 2 to 5 letters and digits; 0 when
+// it has none.
+size_t NumberLength(std::string_view text) {
+    const size_t brace = text.rfind('{');
+    if (brace == std::string_view::npos) return 0;
+    const std::string_view n = text.substr(brace + 1);
+    if (n.size() == 1) return 1;
+    if (n.size() > kNumberMax || n.empty()) return 0;
+    for (char c : n)
+        if (!IsAlnum(c)) return 0;
+    return n.size();
+}
 
 // The stored text as a window shows it: without its number.
 std::string WithoutNumber(const std::string& text) {
-    if (text.size() >= 2 && text[text.size() - 2] == '{') return text.substr(0, text.size() - 2);
-    return text;
+    const size_t n = NumberLength(text);
+    return n == 0 ? text : text.substr(0, text.size() - n - 1);
+}
+
+bool IsBulletin(const std::string& addressee) {
+    if (addressee.size() != 9 || addressee.compare(0, 3, "BLN") != 0 || addressee.compare(4, 5, "     ") != 0) return false;
+    const char c = addressee[3];
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
 }
 
 std::string WindowLine(const char* prefix, const std::string& text) {
@@ -58,7 +90,8 @@ void FrameOutgoing(int colour) {
 
 // The acknowledgement names line `number` of ours to its sender.
 bool AcknowledgementMatches(const std::string& line, const MessageLine& m) {
-    return !m.number.empty() && Right(line, 1) == m.number && Left(line, 9) == S.SourceCall9;
+    const size_t n = NumberLength(line);
+    return !m.number.empty() && n > 0 && Right(line, int(n)) == m.number && Left(line, 9) == S.SourceCall9;
 }
 
 void AcknowledgementReceived(const MessageLine& m) {
@@ -93,25 +126,36 @@ void RemoveOutLine(int i) {
 
 MessageLine ParseMessageLine(std::string_view info) {
     MessageLine m;
+    if (info.size() >= 11 && info[0] == ':' && info[10] == ':') {
+        m.today = true;
+        info.remove_prefix(1);
+    }
     m.addressee = UCase(Left(info, 9));
     m.key = UCase(Mid(info, 11, 3));
-    m.number = Mid(info, 14, 1);
+    // An acknowledgement's number: the letters and digits from character
+    // 14 on, all of them, so that a longer number never matches a shorter.
+    size_t end = 13;
+    while (end < info.size() && IsAlnum(info[end])) end++;
+    m.number = info.size() > 13 ? std::string(info.substr(13, end - 13)) : std::string();
     m.body = Mid(info, 10);
-    if (info.size() >= 2 && info[info.size() - 2] == '{') m.lineNo = Right(info, 1);
+    const size_t n = NumberLength(info.substr(std::min<size_t>(info.size(), 10)));
+    if (n > 0 && IsAlnum(info.back())) m.lineNo = Right(info, int(n));
     return m;
 }
 
 void ReceiveMessage() {
     const MessageLine m = ParseMessageLine(Mid(S.RxLine, S.ColonPos + 1));
+    const bool bulletin = IsBulletin(m.addressee);
     // Lines to other stations are not kept.
-    if (m.addressee != Pad(S.OwnCall, 9)) return;
-    if (m.key == "ACK" || m.key == "REJ") {
+    if (m.addressee != Pad(S.OwnCall, 9) && !bulletin) return;
+    if (bulletin) S.LineKind = "Bln:";
+    if (!bulletin && (m.key == "ACK" || m.key == "REJ")) {
         AcknowledgementReceived(m);
         return;
     }
     // A query to this station alone: all four transmissions in 10 seconds.
     // The line is kept and answered like any other.
-    if (m.key == "?KV") AnswerQuery(0);
+    if (!bulletin && m.key == "?KV") AnswerQuery(0);
 
     const std::string stored = S.SourceCall9 + Left(m.body, kTextMax);
     int copy = 0;
@@ -120,7 +164,9 @@ void ReceiveMessage() {
     std::string reply = ":ack" + m.lineNo;
     if (copy == 0) {
         if (S.InCount + 1 > S.MsgRows - S.OutCount) {
-            // No room: the sender marks its line rejected and stops.
+            // No room: the sender marks its line rejected and stops.  A
+            // bulletin is simply not kept.
+            if (bulletin) return;
             reply = ":rej" + m.lineNo;
             Tone(1000, 3);
         } else {
@@ -140,8 +186,9 @@ void ReceiveMessage() {
         S.InRepeat[size_t(copy)]++;
         S.LineKind = "[" + std::to_string(S.InRepeat[size_t(copy)]) + "]";
     }
-    // Every copy, new, repeated or rejected, is answered at once.
-    if (S.XmtOn) TncConverse(S.SourceCall9 + reply);
+    // Every copy, new, repeated or rejected, is answered at once, in the
+    // form it came in; a bulletin never is.
+    if (S.XmtOn && !bulletin) TncConverse((m.today ? ":" : "") + S.SourceCall9 + reply);
 }
 
 void StartMessageRound(int first) {

@@ -9,12 +9,14 @@
 // A message packet's information field as the station reads it.  The one
 // place that knows the form of a message line: the receive path, the
 // acknowledgements and the replies all take their parts from here.
+// Characters are counted after the ":" a line of today begins with.
 struct MessageLine {
+    bool today = false;      // written with a ":" before the addressee
     std::string addressee;   // characters 1 to 9, upper case
     std::string key;         // characters 11 to 13, upper case ("ACK", "REJ", or the text's start)
-    std::string number;      // character 14: the line number an acknowledgement names
+    std::string number;      // the letters and digits from character 14: the number an acknowledgement names
     std::string body;        // the line from character 10 on: ":", the text and its number
-    std::string lineNo;      // the line's own number (after a "{" in the second-last place), or ""
+    std::string lineNo;      // the line's own number after its last "{" (1 to 5 letters and digits), or ""
 };
 MessageLine ParseMessageLine(std::string_view info);
 

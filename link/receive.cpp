@@ -258,7 +258,9 @@ void Classify(int L, const std::string& shown, Handled& h) {
         // An object or item that cannot be read is no report of its
         // sender's own.
         unreadable = true;
-    } else if (info(10) == ":") {
+    } else if (info(10) == ":" || (info(1) == ":" && info(11) == ":")) {
+        // A message in the station's own form, or in today's (a ":" before
+        // the addressee).
         route = Route::Message;
     } else {
         if (info(10) == "*") RewriteObjectLine();

@@ -339,6 +339,34 @@ TEST_F(Forms, WeatherReportsFeedTheRecordTheWeatherLineReads) {
     EXPECT_EQ(S.DecodedPosit.Symbol, '_');
 }
 
+// The weather line on row 1 (alt-W steps through the weather stations)
+// shows the stations of today as it shows the station's own weather.
+TEST_F(Forms, TheWeatherLineShowsWeatherStationsOfToday) {
+    const std::string deg = "\xF8";
+    auto altW = [] {
+        TestPlatform::Key(ExtKey(Scan::AltW));
+        DispatchKey();
+    };
+    Hear("W3WX>SWF300:@221700z3853.94N/07626.16W_220/004g005t077r025p030P040h50b10132");
+    Hear("W3NEG>SWF300:!3854.00N/07627.00W_.../...g...t-05P123");
+    altW();
+    EXPECT_EQ(S.WxIndex, PositOf("W3WX"));
+    EXPECT_EQ(RowAt(1, 17, 34), " W3WX     220:004 MPH 077" + deg + "F .25 in");
+    // A report without a position from the station on display shows at
+    // once; the rain of the last hour first, none known shows none.
+    Hear("W3WX>SWF300:_12221205c180s010g015t081r...h55");
+    EXPECT_EQ(RowAt(1, 17, 35), " W3WX     180:010 MPH 081" + deg + "F        ");
+    Hear("W3WX>SWF300:_12221210c190s012t082r100");
+    EXPECT_EQ(RowAt(1, 17, 34), " W3WX     190:012 MPH 082" + deg + "F 1.0 in");
+    // Below zero, and values not known; the rain since midnight.
+    altW();
+    EXPECT_EQ(S.WxIndex, PositOf("W3NEG"));
+    EXPECT_EQ(RowAt(1, 17, 34), " W3NEG    ...:... MPH -05" + deg + "F 1.2 in");
+    // Another station's report leaves the line alone.
+    Hear("W3WX>SWF300:_12221215c200s014t083");
+    EXPECT_EQ(RowAt(1, 17, 34), " W3NEG    ...:... MPH -05" + deg + "F 1.2 in");
+}
+
 TEST_F(Forms, AStatusReportIsABeaconText) {
     Hear("N3ABC>SWF300:>221700zNet tonight");
     EXPECT_EQ(S.LineKind, "BCN:");

@@ -47,21 +47,35 @@ protected:
 };
 
 TEST(MessageLine, ThePartsOfAnInformationField) {
-    struct Case { std::string info, addressee, key, number, body, lineNo; };
+    // number: the letters and digits from character 14, what an
+    // acknowledgement names (of no meaning in other lines).
+    struct Case { std::string info, addressee, key, number, body, lineNo; bool today; };
     const Case cases[] = {
-        {"N0CALL   :are you there{1", "N0CALL   ", "ARE", " ", ":are you there{1", "1"},
-        {"n0call   :hi{2", "N0CALL   ", "HI{", "2", ":hi{2", "2"},
-        {"N0CALL   :no number", "N0CALL   ", "NO ", "n", ":no number", ""},
-        {"N3ABC    :ack7", "N3ABC    ", "ACK", "7", ":ack7", ""},
-        {"N3ABC    :Rej3", "N3ABC    ", "REJ", "3", ":Rej3", ""},
-        {"N3ABC    :ack", "N3ABC    ", "ACK", "", ":ack", ""},
-        // Only the last two places make a number.
-        {"N0CALL   :a { in it", "N0CALL   ", "A {", " ", ":a { in it", ""},
-        {"N0CALL   :x{", "N0CALL   ", "X{", "", ":x{", ""},
+        {"N0CALL   :are you there{1", "N0CALL   ", "ARE", "", ":are you there{1", "1", false},
+        {"n0call   :hi{2", "N0CALL   ", "HI{", "2", ":hi{2", "2", false},
+        {"N0CALL   :no number", "N0CALL   ", "NO ", "number", ":no number", "", false},
+        {"N3ABC    :ack7", "N3ABC    ", "ACK", "7", ":ack7", "", false},
+        {"N3ABC    :Rej3", "N3ABC    ", "REJ", "3", ":Rej3", "", false},
+        {"N3ABC    :ack", "N3ABC    ", "ACK", "", ":ack", "", false},
+        // A "{" followed by anything but a number makes none.
+        {"N0CALL   :a { in it", "N0CALL   ", "A {", "", ":a { in it", "", false},
+        {"N0CALL   :x{", "N0CALL   ", "X{", "", ":x{", "", false},
+        {"N0CALL   :x{ ", "N0CALL   ", "X{ ", "", ":x{ ", "", false},
+        {"N0CALL   :x{123456", "N0CALL   ", "X{1", "23456", ":x{123456", "", false},
+        // Today's form: a ":" before the addressee, numbers of 1 to 5
+        // letters and digits, compared whole.
+        {":N0CALL   :hello{A7", "N0CALL   ", "HEL", "lo", ":hello{A7", "A7", true},
+        {":N0CALL   :hi{12345", "N0CALL   ", "HI{", "12345", ":hi{12345", "12345", true},
+        {":N3ABC    :ack12345", "N3ABC    ", "ACK", "12345", ":ack12345", "", true},
+        {":N3ABC    :rej0042}", "N3ABC    ", "REJ", "0042", ":rej0042}", "", true},
+        {":BLN3     :Net at 8{x1", "BLN3     ", "NET", "", ":Net at 8{x1", "x1", true},
+        // A ":" first but none in character 11 is no line of today.
+        {":N3ABC:hi", ":N3ABC:HI", "", "", "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.info);
         MessageLine m = ParseMessageLine(c.info);
+        EXPECT_EQ(m.today, c.today);
         EXPECT_EQ(m.addressee, c.addressee);
         EXPECT_EQ(m.key, c.key);
         EXPECT_EQ(m.number, c.number);
@@ -133,6 +147,120 @@ TEST_F(Messages, TheSameLineThreeTimesIsStoredOnceAndAnsweredThreeTimes) {
     Hear("W1AW>KVOR:N0CALL   :are you there{1");
     Hear("N3ABC>KVOR:N0CALL   :are you there{2");
     EXPECT_EQ(S.InCount, 3);
+}
+
+// Lines from stations of today: answered in their own form with their
+// whole number, acknowledgements of the station's own lines compared whole.
+TEST_F(Messages, LinesOfTodayAreAnsweredInTheirFormWithTheirWholeNumber) {
+    struct Case {
+        const char* name;
+        std::string line, sent, stored, window;
+    };
+    const Case cases[] = {
+        {"a number of 5", "N3ABC>APRS::N0CALL   :see you there{AB123", ":N3ABC    :ackAB123\r",
+         "N3ABC    :see you there{AB123", "Fm N3ABC    :see you there"},
+        {"a number of 1", "N3ABC-7>APRS,WIDE1-1::n0call   :hi{7", ":N3ABC-7  :ack7\r", "N3ABC-7  :hi{7",
+         "Fm N3ABC-7  :hi"},
+        {"no number", "N3ABC>APRS::N0CALL   :just text", ":N3ABC    :ack\r", "N3ABC    :just text",
+         "Fm N3ABC    :just text"},
+        {"to another station", "N3ABC>APRS::W1AW     :not for you{12", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+    S.BeaconsOnly = false;
+        S.BeaconsOnly = false;   // all destinations, as on a net of today
+        Hear(c.line);
+        EXPECT_EQ(S.LineKind, "Msg:");
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(S.InMsg[1], c.stored);
+        EXPECT_EQ(Row(23), c.window);
+        TearDown();
+    }
+    // A copy is answered again, the number whole, and stored once.
+    SetUp();
+    S.BeaconsOnly = false;
+    Hear("N3ABC>APRS::N0CALL   :again{00042");
+    Hear("N3ABC>APRS::N0CALL   :again{00042");
+    EXPECT_EQ(Sent(), ":N3ABC    :ack00042\r:N3ABC    :ack00042\r");
+    EXPECT_EQ(S.InCount, 1);
+    EXPECT_EQ(S.LineKind, "[1]");
+    // A full list rejects in the same form.
+    for (int i = 2; i <= 22; i++) Hear("N3ABC>KVOR:N0CALL   :line " + std::to_string(i));
+    ASSERT_EQ(S.InCount, 22);
+    ClearSent();
+    Hear("N3ABC>APRS::N0CALL   :no room{Q9");
+    EXPECT_EQ(Sent(), ":N3ABC    :rejQ9\r");
+}
+
+TEST_F(Messages, AnAcknowledgementOfTodayMustNameTheWholeNumber) {
+    S.BeaconsOnly = false;
+    Outgoing({"N3ABC    :first{1", "N3ABC    :second{2"});
+    S.MsgDue = 99999;
+    for (const char* ignored : {"N3ABC>APRS::N0CALL   :ack12", "N3ABC>APRS::N0CALL   :ack1A",
+                                "N3ABC>APRS::N0CALL   :ack01", "K2XY>APRS::N0CALL   :ack1"}) {
+        SCOPED_TRACE(ignored);
+        Hear(ignored);
+        EXPECT_EQ(S.OutMsg[1], "N3ABC    :first{1");
+        EXPECT_EQ(Sent(), "");
+    }
+    Hear("N3ABC>APRS::N0CALL   :ack1");
+    EXPECT_EQ(S.OutMsg[1], "N3ABC    *ACK* {1");
+    EXPECT_EQ(Sent(), "N3ABC    :second{2\r");
+    Hear("N3ABC>APRS::N0CALL   :rej2}");
+    EXPECT_EQ(S.OutMsg[2], "N3ABC    *REJ* d{2");
+    EXPECT_EQ(S.InCount, 0);
+}
+
+TEST_F(Messages, BulletinsAreShownAndNeverAnswered) {
+    struct Case {
+        const char* name;
+        std::string line;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"BLN1 of today", "N3EOC>APRS::BLN1     :Race briefing at 1800{7", true},
+        {"BLNZ in the station's form", "N3EOC>KVOR:BLNZ     :Hamfest Sunday", true},
+        {"lower case", "N3EOC>APRS::bln0     :Repeater down", true},
+        {"an acknowledgement's look", "N3EOC>APRS::BLN2     :ack1 is no ack", true},
+        {"a group name is no bulletin", "N3EOC>APRS::BLN1WX   :Storm", false},
+        {"nor is BLN alone", "N3EOC>APRS::BLN      :Nothing", false},
+        {"nor BLN and a sign", "N3EOC>APRS::BLN_     :Nothing", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+    S.BeaconsOnly = false;
+        S.BeaconsOnly = false;   // all destinations, as on a net of today
+        Outgoing({"N3EOC    :waiting{1"});
+        S.MsgDue = S.BcnDue = 99999;
+        Hear(c.line);
+        EXPECT_EQ(Sent(), "");
+        EXPECT_EQ(S.InCount, c.kept ? 1 : 0);
+        EXPECT_EQ(S.AllCount, c.kept ? 1 : 0);
+        EXPECT_EQ(S.LineKind, c.kept ? "Bln:" : "Msg:");
+        EXPECT_EQ(S.OutMsg[1], "N3EOC    :waiting{1");
+        if (c.kept) {
+            EXPECT_EQ(Row(23).substr(0, 12), "Fm N3EOC    ");
+        }
+        TearDown();
+    }
+    // A query in a bulletin moves nothing; a copy is counted, a full list
+    // keeps a new bulletin out without a word.
+    SetUp();
+    S.BeaconsOnly = false;
+    S.BcnDue = 99999;
+    Hear("N3EOC>APRS::BLN4     :?KVOR? all");
+    EXPECT_EQ(S.BcnDue, 99999);
+    Hear("N3EOC>APRS::BLN4     :?KVOR? all");
+    EXPECT_EQ(S.LineKind, "[1]");
+    for (int i = 2; i <= 22; i++) Hear("N3ABC>KVOR:N0CALL   :line " + std::to_string(i));
+    ClearSent();
+    const size_t tones = TestPlatform::Tones().size();
+    Hear("N3EOC>APRS::BLN5     :one too many");
+    EXPECT_EQ(S.InCount, 22);
+    EXPECT_EQ(Sent(), "");
+    EXPECT_EQ(TestPlatform::Tones().size(), tones);
 }
 
 TEST_F(Messages, AFullIncomingListAnswersNewLinesWithRej) {

@@ -447,7 +447,7 @@ TEST(SimScenario, TodaysFormsOfTheNetReadBackAsSent) {
         EXPECT_EQ(z.pos.lon, SimLonText(c.lon));
         EXPECT_EQ(z.pos.course, c.course / 4 * 4);
         // A speed as a power of 1.08: within 4 per cent.
-        EXPECT_NEAR(z.pos.speed, c.knots, 0.04 * double(c.knots) + 0.6);
+        EXPECT_NEAR(double(z.pos.speed), double(c.knots), 0.04 * double(c.knots) + 0.6);
         EXPECT_EQ(z.pos.symbol, 'k');
     }
 }

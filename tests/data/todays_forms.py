@@ -317,6 +317,19 @@ def build():
             src = rnd.choice(fixed)[0]
             net.message(src, "KVOR", "%-9s:see you at the hamfest{%d" % (rnd.choice(fixed)[0], rnd_i % 10))
 
+        # Messages of today between other stations (numbers of up to 5
+        # letters and digits, their acknowledgements) and bulletins, each
+        # bulletin of its own text so that none is a copy.
+        if rnd_i % 10 == 7:
+            src, to = rnd.choice(fixed)[0], rnd.choice(fixed)[0]
+            number = "%d" % rnd_i if rnd_i % 20 == 7 else "M%04d" % rnd_i
+            net.message(src, "APRS", ":%-9s:meet at the field day{%s" % (to, number))
+            net.message(to, "APRS", ":%-9s:ack%s" % (src, number))
+        if rnd_i % 25 == 3:
+            src = rnd.choice(fixed)[0]
+            net.heard(src)
+            net.add(src + ">APRS::BLN%s     :Net bulletin %d" % ("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[rnd_i % 36], rnd_i), "Bln:")
+
     # Lines made bad on purpose.
     bad = [
         ("N3BAD>SWF200:=9100.00N/07600.00W-Beyond the pole", "Pos?"),
