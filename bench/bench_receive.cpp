@@ -7,7 +7,8 @@
 // UTC stamps, alternate tables and overlays, compressed positions, trackers
 // with their position in the destination, ";" objects and ")" items, weather
 // reports with and without a position, status reports and third-party
-// packets (the station taking all destinations, as ctrl-O does).
+// packets, messages of today and bulletins (the station taking all
+// destinations, as ctrl-O does).
 // BM_ReceiveVsSplit reports both rates from the same run and their ratio
 // (the goal is at least 0.2); BM_ReceiveStationsOwnForms runs the mix
 // without today's forms, as the station met it before it read them.
@@ -70,7 +71,7 @@ std::string TodaysLine(Lcg& r, int st, const std::string& src) {
     const std::string pos = Position(r, st);
     const std::string lat = pos.substr(0, 8), lon = pos.substr(9);
     const std::string z = "22" + std::to_string(10 + r.Below(13)) + std::to_string(10 + r.Below(50)) + "z";
-    switch (r.Below(12)) {
+    switch (r.Below(14)) {
         case 0: return src + ">SWF300:=" + pos + "-PHG5132 Fixed site";
         case 1: return src + ">SWF300:@" + z + lat + "\\" + lon + "k" + Three(r.Below(360)) + "/" + Three(r.Below(80)) + "Truck";
         case 2: return src + ">SWF300:!" + lat + "S" + lon + "#Overlay digi";
@@ -92,6 +93,8 @@ std::string TodaysLine(Lcg& r, int st, const std::string& src) {
         case 8: return src + ">SWW001:_1222" + std::to_string(10 + r.Below(13)) + std::to_string(10 + r.Below(50)) + "c" + Three(r.Below(360)) + "s005g010t050r000h60";
         case 9: return src + ">SWF300:>" + z + "Net tonight at 2000";
         case 10: return "W3GATE>SWGATE:}" + src + ">SWF300,TCPIP,W3GATE*:=" + pos + "-Via the gateway";
+        case 11: return src + ">APRS::" + Pad(Call(r.Below(120)), 9) + ":See you at the field day{M" + std::to_string(1000 + r.Below(9000));
+        case 12: return src + ">APRS::BLN" + std::to_string(r.Below(10)) + "     :Net bulletin " + std::to_string(r.Below(50));
         default: return src + ">SWF300:/" + z.substr(2, 4) + "00h" + pos + ">/A=000123";
     }
 }
