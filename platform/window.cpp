@@ -1,6 +1,7 @@
 // The window presenter: the picture in a real window, scaled to a 4:3
-// picture as on the monitor the station was made for, and SDL's key and
-// text events turned into the station's keys.
+// picture as on the monitor the station was made for, SDL's key and text
+// events turned into the station's keys, and its mouse events into mouse
+// events at pixels of the picture.
 #include <SDL.h>
 
 #include <cstdio>
@@ -165,7 +166,8 @@ void WindowKey(const SDL_KeyboardEvent& e) {
     }
     if (k == SDLK_PRINTSCREEN && ctrl) { PushKey(ExtKey(Scan::CtrlPrtSc)); return; }
     if (k == SDLK_RETURN || k == SDLK_KP_ENTER) { PushKey("\r"); return; }
-    if (k == SDLK_BACKSPACE) { PushKey("\b"); return; }
+    // Backspace is a key of its own; ctrl-H (below) is character 8.
+    if (k == SDLK_BACKSPACE) { PushKey(ExtKey(Scan::Backspace)); return; }
     if (k == SDLK_ESCAPE) { PushKey("\x1b"); return; }
     if (k == SDLK_TAB) { PushKey(shift ? ExtKey(15) : std::string("\t")); return; }
     if (alt && !ctrl) {
@@ -197,6 +199,42 @@ void WindowText(const char* utf8) {
     }
 }
 
+bool WindowPicturePoint(int x, int y, int winW, int winH, int& px, int& py) {
+    // As the picture is presented: the largest 4:3 rectangle, centred.
+    int pw = winW, ph = winW * 3 / 4;
+    if (ph > winH) { ph = winH; pw = winH * 4 / 3; }
+    if (pw <= 0 || ph <= 0) return false;
+    const int ox = (winW - pw) / 2, oy = (winH - ph) / 2;
+    if (x < ox || y < oy || x >= ox + pw || y >= oy + ph) return false;
+    px = int((long long)(x - ox) * ScreenW / pw);
+    py = int((long long)(y - oy) * ScreenH / ph);
+    return true;
+}
+
+void WindowMouseButton(const SDL_MouseButtonEvent& e, int winW, int winH) {
+    MouseEvent m;
+    if (!WindowPicturePoint(e.x, e.y, winW, winH, m.x, m.y)) return;
+    m.kind = e.clicks == 2 ? MouseKind::DoubleClick : MouseKind::Click;
+    m.button = e.button == SDL_BUTTON_LEFT ? 1 : e.button == SDL_BUTTON_MIDDLE ? 2 : e.button == SDL_BUTTON_RIGHT ? 3 : int(e.button);
+    PushMouse(m);
+}
+
+void WindowMouseWheel(const SDL_MouseWheelEvent& e, int winW, int winH) {
+    MouseEvent m;
+    m.kind = MouseKind::Wheel;
+    m.steps = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
+    if (m.steps == 0) return;
+    int x = e.mouseX, y = e.mouseY;
+    // Beside the picture: its nearest pixel.
+    int pw = winW, ph = winW * 3 / 4;
+    if (ph > winH) { ph = winH; pw = winH * 4 / 3; }
+    const int ox = (winW - pw) / 2, oy = (winH - ph) / 2;
+    x = x < ox ? ox : x >= ox + pw ? ox + pw - 1 : x;
+    y = y < oy ? oy : y >= oy + ph ? oy + ph - 1 : y;
+    if (!WindowPicturePoint(x, y, winW, winH, m.x, m.y)) return;
+    PushMouse(m);
+}
+
 void WindowWait() {
     SDL_Event e;
     bool got = SDL_WaitEventTimeout(&e, MsToNextTick());
@@ -205,6 +243,14 @@ void WindowWait() {
             case SDL_QUIT: QuitAsked(); break;
             case SDL_KEYDOWN: WindowKey(e.key); break;
             case SDL_TEXTINPUT: WindowText(e.text.text); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEWHEEL: {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(gWindow, &w, &h);
+                if (e.type == SDL_MOUSEBUTTONDOWN) WindowMouseButton(e.button, w, h);
+                else WindowMouseWheel(e.wheel, w, h);
+                break;
+            }
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     gPresented = ~0ull;
