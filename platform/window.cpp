@@ -1,7 +1,6 @@
 // The window presenter: the picture in a real window, scaled to a 4:3
-// picture as on the monitor the station was made for, SDL's key and text
-// events turned into the station's keys, and its mouse events into mouse
-// events at pixels of the picture.
+// picture as on the monitor the station was made for, and SDL's key and
+// text events turned into the station's keys.
 #include <SDL.h>
 
 #include <cstdio>
@@ -199,6 +198,41 @@ void WindowText(const char* utf8) {
     }
 }
 
+void WindowWait() {
+    SDL_Event e;
+    bool got = SDL_WaitEventTimeout(&e, MsToNextTick());
+    while (got) {
+        switch (e.type) {
+            case SDL_QUIT: QuitAsked(); break;
+            case SDL_KEYDOWN: WindowKey(e.key); break;
+            case SDL_TEXTINPUT: WindowText(e.text.text); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEWHEEL: {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(gWindow, &w, &h);
+                if (e.type == SDL_MOUSEBUTTONDOWN) WindowMouseButton(e.button, w, h);
+                else WindowMouseWheel(e.wheel, w, h);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    gPresented = ~0ull;
+                break;
+            default: break;
+        }
+        got = SDL_PollEvent(&e);
+    }
+    WindowPresent(false);
+}
+
+void WindowWake() {
+    SDL_Event e{};
+    e.type = gWakeEvent;
+    SDL_PushEvent(&e);
+}
+
+// The mouse: SDL's button and wheel events become mouse events at pixels of
+// the picture; what they mean is the station's to decide.
 bool WindowPicturePoint(int x, int y, int winW, int winH, int& px, int& py) {
     // As the picture is presented: the largest 4:3 rectangle, centred.
     int pw = winW, ph = winW * 3 / 4;
@@ -233,37 +267,4 @@ void WindowMouseWheel(const SDL_MouseWheelEvent& e, int winW, int winH) {
     y = y < oy ? oy : y >= oy + ph ? oy + ph - 1 : y;
     if (!WindowPicturePoint(x, y, winW, winH, m.x, m.y)) return;
     PushMouse(m);
-}
-
-void WindowWait() {
-    SDL_Event e;
-    bool got = SDL_WaitEventTimeout(&e, MsToNextTick());
-    while (got) {
-        switch (e.type) {
-            case SDL_QUIT: QuitAsked(); break;
-            case SDL_KEYDOWN: WindowKey(e.key); break;
-            case SDL_TEXTINPUT: WindowText(e.text.text); break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEWHEEL: {
-                int w = 0, h = 0;
-                SDL_GetWindowSize(gWindow, &w, &h);
-                if (e.type == SDL_MOUSEBUTTONDOWN) WindowMouseButton(e.button, w, h);
-                else WindowMouseWheel(e.wheel, w, h);
-                break;
-            }
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    gPresented = ~0ull;
-                break;
-            default: break;
-        }
-        got = SDL_PollEvent(&e);
-    }
-    WindowPresent(false);
-}
-
-void WindowWake() {
-    SDL_Event e{};
-    e.type = gWakeEvent;
-    SDL_PushEvent(&e);
 }
