@@ -112,14 +112,7 @@ int WriteScreenPng(const std::string& path) {
 
 int WriteScreenText(const std::string& path) { return WritePath(path, ScreenTextUtf8()); }
 
-std::string ScreenDumpName(const std::string& tg) {
-    const std::string stem = "SC" + tg;
-    auto taken = [](const std::string& base) { return FsExists(base + ".PNG") || FsExists(base + ".TXT"); };
-    if (!taken(stem)) return stem;
-    int n = 2;
-    while (taken(stem + "_" + std::to_string(n))) n++;
-    return stem + "_" + std::to_string(n);
-}
+std::string ScreenDumpName(const std::string& tg) { return FsNewName("SC" + tg, {".PNG", ".TXT"}); }
 
 void DumpScreen() {
     const std::string base = ScreenDumpName(ClockTimeGroup());

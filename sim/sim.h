@@ -63,6 +63,8 @@ struct SimEntry {
     bool answers = false;             // sends again when someone asks "?KVOR?"
     bool wx = false;                  // sends again when someone asks "?WX?"
     bool untilAck = false;            // a message: stops once the station acknowledges it
+    bool noAck = false;               // the sender never acknowledges the station's messages
+    int ackFrom = 1;                  // it acknowledges a line from its ackFrom-th copy on
     bool raw = false;                 // the line is printed exactly as written
     std::string source;               // the sender, upper case
     std::string text;                 // the monitor line, placeholders unexpanded
@@ -177,6 +179,7 @@ struct SimTnc {
     double clock = 0;                            // the last clock reading seen
     double nextBeacon = -1;
     std::mt19937 rng;
+    std::map<std::string, int> copiesHeard;      // the station's message lines, by addressee and text
 
     double ScenarioTime(double now) const { return (now - startClock) * speed; }
     bool On(const std::string& name) const;

@@ -15,8 +15,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "core/io.h"
 #include "core/station.h"
@@ -240,12 +242,18 @@ TEST_F(Devices, TheProgramQuitsUnderItsSupervisorWithATncThatTakesNothing) {
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&fa);
     ::close(keys[0]);
-    // The name of the newest screen dump's text, or "".
+    // The name of the newest screen dump's text, or "": the latest minute,
+    // and in it the highest number (SCddhhmm_10 comes after SCddhhmm_9).
     auto dumped = [&]() -> std::string {
         std::string newest;
+        std::pair<std::string, long> newestKey;
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
             std::string n = e.path().filename().string();
-            if (e.path().extension() == ".TXT" && Left(n, 2) == "SC" && n > newest) newest = n;
+            if (e.path().extension() != ".TXT" || Left(n, 2) != "SC") continue;
+            const std::string stem = e.path().stem().string();
+            const size_t bar = stem.find('_');
+            std::pair<std::string, long> key{stem.substr(0, bar), bar == std::string::npos ? 1 : std::atol(stem.c_str() + bar + 1)};
+            if (newest.empty() || key > newestKey) { newest = n; newestKey = key; }
         }
         return newest;
     };
