@@ -34,7 +34,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
