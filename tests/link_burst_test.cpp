@@ -181,6 +181,6 @@ TEST_P(Burst, FiveHundredLinesAtOnceAllReachTheirStations) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, Burst, ::testing::Values(BurstCase{"pseudo_terminal", false}, BurstCase{"tcp", true}),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
