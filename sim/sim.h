@@ -22,16 +22,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tnc/kiss.h"
+#include "tnc/tnc.h"
+
 // ---- Packets ---------------------------------------------------------------
 
-struct SimPacket {
-    std::string source, dest;
-    std::vector<std::string> path;   // digipeaters in the order they repeat
-    int repeated = 0;                // how many of them have repeated it
-    std::string info;
-    bool raw = false;                // printed exactly as `text`, with no header rules
-    std::string text;
-};
+// The packets of the simulated air are the TNC's (tnc/tnc.h).
+using SimPacket = TncPacket;
 
 // "SOURCE>DEST,DIGI1*,DIGI2:info" into a packet ("*" marks the last digipeater
 // that repeated it).  False when the text has no ">" before its first ":".
@@ -122,26 +119,26 @@ struct SimAirEvent {
     std::string text;      // the packet in full
 };
 
-// A TNC that answers as one of the family the station drives.  `now` is the
-// clock in seconds (the real clock: seconds since 1970; tests give any).
-// The scenario's own clock starts with Start or, failing that, at the first
-// bytes the station sends, so a station that comes up late still hears the
-// scenario from its beginning.
-struct SimTnc {
+// The TNC of the family the station drives (tnc/tnc.h) with the simulated
+// net for its air.  `now` is the clock in seconds (the real clock: seconds
+// since 1970; tests give any).  The scenario's own clock starts with Start
+// or, failing that, at the first bytes the station sends, so a station that
+// comes up late still hears the scenario from its beginning.
+//
+// With `kiss` set it is a KISS TNC instead: the station sends KISS frames
+// and the TNC passes them to the air as they are; every packet heard goes to
+// the station as a KISS frame (tnc/kiss.h).
+struct SimTnc : Tnc2 {
     explicit SimTnc(SimScenario sc = {});
 
     void Start(double now);
     void Input(std::string_view bytes, double now);
     void Tick(double now);
-    std::string TakeOutput();
     // Seconds from now until something is due (at most `cap`).
     double NextDue(double now, double cap = 1) const;
-    // A setting as the TNC shows it ("ECHO OFF", "UNPROTO KVOR VIA RELAY").
-    std::string Show(std::string_view name) const;
 
     double speed = 1;                           // scenario seconds per clock second
-    std::optional<int> utcOffsetMinutes;        // local time; unset: the machine's
-    bool commandMode = false;
+    bool kiss = false;
     std::vector<SimAirEvent> air;               // the owner takes and clears it
 
     // ---- inner working (plain, so tests may look) ----
@@ -159,35 +156,19 @@ struct SimTnc {
     SimScenario scenario;
     std::vector<Run> runs;
     std::vector<Pending> pending;
-    std::map<std::string, std::string> settings;   // by full command name, as shown
-    std::string unprotoDest = "CQ";
-    std::vector<std::string> unprotoPath;
-    std::string line;                            // the line being typed
-    int column = 0;                              // characters on the output line so far
-    std::string out;
     bool started = false;
     double startClock = 0;
-    double clock = 0;                            // the last clock reading seen
-    double nextBeacon = -1;
     std::mt19937 rng;
+    KissDeframer frames;                        // what the station sends, with kiss set
 
     double ScenarioTime(double now) const { return (now - startClock) * speed; }
-    bool On(const std::string& name) const;
-    int Number(const std::string& name) const;
-    std::string MyCall() const;
-    void Emit(std::string_view s);
-    void EmitLine(std::string_view s);
-    void Prompt();
-    void Key(char c, double st);
-    void Command(const std::string& text, double st);
-    void SendLine(double st);
-    void Transmit(const SimPacket& p, double st);
+    // The TNC's air: a packet it sends, and one it repeats.
+    void Transmit(const SimPacket& p, double st) override;
+    void Repeat(const SimPacket& p, double st) override;
     void Hear(const SimPacket& p, double st, bool own);
-    void Monitor(const SimPacket& p);
     void HeardQuery(const SimPacket& p, double st);
     void Emission(size_t i, double st);
     std::string Expand(const SimEntry& e);
-    std::string Stamp(bool utc, const char* fmt) const;
     double Uniform(double lo, double hi);
 };
 
