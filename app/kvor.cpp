@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "files/newstation.h"
 #include "platform/platform.h"
 #include "sim/sim.h"
+#include "tnc/endpoint.h"
 #include "top/top.h"
 
 extern char** environ;
@@ -35,8 +37,16 @@ void Usage(FILE* to) {
         "  --dir DIR          the station directory (default: the current one)\n"
         "  --com1 ENDPOINT    what COM1 stands for (default /dev/ttyS0)\n"
         "  --com2 ENDPOINT    what COM2 stands for (default /dev/ttyS1)\n"
-        "                     ENDPOINT: a serial device path, tcp:HOST:PORT, none, or\n"
-        "                     sim[:SCENARIO] for the simulated net\n"
+        "                     ENDPOINT: a serial device path, tcp:HOST:PORT, none,\n"
+        "                     sim[:SCENARIO] for the simulated net, or the station's\n"
+        "                     own TNC on a KISS TNC or an internet feed:\n"
+        "                     kiss:DEVICE, kiss-tcp:HOST[:PORT] (port 8001 by default),\n"
+        "                     feed:HOST[:PORT] (port 14580 by default)\n"
+        "  --feed-passcode-file FILE\n"
+        "                     the feed's passcode, on the first line of FILE (or in\n"
+        "                     KVOR_FEED_PASSCODE); without one the feed only listens\n"
+        "  --feed-filter F    the feed's filter (default: r/LAT/LON/KM, the map's range\n"
+        "                     around its centre)\n"
         "  --headless         show no window (also chosen when there is no display)\n"
         "  --edition E        standard (default), yp or teskar\n"
         "  --new-station DIR  make a new station directory DIR holding the shipped\n"
@@ -161,12 +171,30 @@ int NewStation(const std::string& dir, const std::string& at, Edition edition) {
     return 0;
 }
 
+// The feed's passcode: from the file an option names, else from the
+// environment, which is then cleared so that no program started from here
+// inherits it.  "" when there is none; false when the file cannot be read.
+bool FeedPasscode(const std::string& file, std::string& passcode) {
+    passcode.clear();
+    if (!file.empty()) {
+        std::ifstream f(file);
+        if (!f) return false;
+        std::getline(f, passcode);
+    } else if (const char* env = std::getenv("KVOR_FEED_PASSCODE")) {
+        passcode = env;
+    }
+    unsetenv("KVOR_FEED_PASSCODE");
+    while (!passcode.empty() && std::isspace(static_cast<unsigned char>(passcode.back()))) passcode.pop_back();
+    while (!passcode.empty() && std::isspace(static_cast<unsigned char>(passcode.front()))) passcode.erase(0, 1);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     PlatformOptions opt;
     Edition edition = Edition::Standard;
-    std::string traceFile, newStation, at;
+    std::string traceFile, newStation, at, passcodeFile, feedFilter;
     bool makeStation = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -183,6 +211,8 @@ int main(int argc, char** argv) {
         else if (a == "--headless") opt.presenter = PresenterKind::Headless;
         else if (a == "--timing") opt.timing = true;
         else if (a == "--trace") traceFile = value();
+        else if (a == "--feed-passcode-file") passcodeFile = value();
+        else if (a == "--feed-filter") feedFilter = value();
         else if (a == "--new-station") {
             newStation = value();
             makeStation = true;
@@ -222,6 +252,22 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    TncEndpointOptions tncOptions;
+    tncOptions.filter = feedFilter;
+    if (!FeedPasscode(passcodeFile, tncOptions.passcode)) {
+        std::fprintf(stderr, "kvor: the feed's passcode file %s cannot be read\n", passcodeFile.c_str());
+        return 2;
+    }
+    for (std::string* ep : {&opt.com1, &opt.com2}) {
+        if (!IsTncEndpoint(*ep)) continue;
+        std::string why;
+        *ep = StartTncEndpoint(*ep, tncOptions, why);
+        if (ep->empty()) {
+            std::fprintf(stderr, "kvor: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    tncOptions.passcode.assign(tncOptions.passcode.size(), ' ');
     for (std::string* ep : {&opt.com1, &opt.com2}) {
         if (*ep != "sim" && ep->rfind("sim:", 0) != 0) continue;
         std::string why;
@@ -242,6 +288,15 @@ int main(int argc, char** argv) {
         S.Rng.seed(std::random_device{}());
         SelectEdition(edition);
         StartUp();
+        // The station's own TNCs may now reach their devices and feeds.
+        TncStationFacts facts;
+        facts.call = S.OwnCall;
+        facts.version = S.Version;
+        facts.baud = std::strtol(S.TncBaud.c_str(), nullptr, 10);
+        facts.lat = S.CentreLat;
+        facts.lonEast = -S.CentreLon;
+        facts.rangeMiles = S.Range;
+        ConfigureTncEndpoints(facts);
         running = true;
         MainLoop();
     } catch (const QuitRequest&) {

@@ -13,7 +13,7 @@
 // whose clock, keys and serial traffic a test drives by hand (declared in
 // testplatform.h, for tests, benchmarks and fuzz targets only).  The
 // sockets and pseudo-terminals of the simulated net and the helper programs
-// are in net.h and pty.h.
+// are in net.h and pty.h, serial devices opened raw in device.h.
 #pragma once
 
 #include <cstdint>
@@ -148,6 +148,17 @@ bool SerialIsOpen(int channel);
 int SerialWaiting(int channel, int& err);
 int SerialRead(int channel, int n, std::string& out);
 int SerialWrite(int channel, std::string_view bytes);
+// True once after the port's device came back: a serial device or TCP
+// connection opened again, or the device behind an endpoint that this
+// process serves itself back again.  A TNC that went away may have lost its
+// settings.
+bool SerialTakeReturned(int channel);
+// For the endpoints this process serves itself behind "fd:N" (a TNC inside
+// the station, with its device or server beyond): that device went away, so
+// the port reports error 57 once, as a device that fails does; or it came
+// back (SerialTakeReturned).  Safe from any thread.
+void SerialFarEndDown(const std::string& endpoint);
+void SerialFarEndBack(const std::string& endpoint);
 // Everything written to a channel so far (kept for every port).
 const std::string& SerialSent(int channel);
 void SerialClearSent(int channel);

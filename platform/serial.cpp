@@ -7,9 +7,14 @@
 // are lost and the next look at the port reports error 69 once.  When the
 // device fails (unplugged, the far end closed) the next look reports error
 // 57 once, the port reads as empty meanwhile, and the reader thread opens it
-// again when it comes back, once a second.
+// again when it comes back, once a second; the port then says once that it
+// returned (SerialTakeReturned), so that the station can set its TNC up
+// again.  A descriptor endpoint ("fd:N") served by this process itself
+// passes on the same two events of the device beyond it (SerialFarEndDown,
+// SerialFarEndBack).
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +27,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/device.h"
 #include "platform/internal.h"
 #include "platform/net.h"
 
@@ -47,7 +53,29 @@ struct Port {
     std::condition_variable cv;
     termios saved{};
     bool haveSaved = false;
+    bool returned = false;    // the device came back; said once
 };
+
+// The events of the devices behind descriptor endpoints, by endpoint: set
+// by the threads that serve them, taken by the port's next look.
+struct FarEnd {
+    bool down = false;
+    bool back = false;
+};
+std::mutex gFarEndMutex;
+std::map<std::string, FarEnd> gFarEnds;
+
+// A descriptor port takes the events of the device beyond it.
+void TakeFarEnd(Port& p) {
+    if (p.kind != Kind::Fd) return;
+    std::lock_guard<std::mutex> far(gFarEndMutex);
+    auto it = gFarEnds.find(p.target);
+    if (it == gFarEnds.end()) return;
+    std::lock_guard<std::mutex> lock(p.m);
+    if (it->second.down) p.pendingErr = ErrDeviceIO;
+    if (it->second.back) p.returned = true;
+    it->second = FarEnd{};
+}
 
 std::map<int, std::string> gEndpoints = {{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}};
 std::map<int, std::unique_ptr<Port>> gChannels;   // by channel
@@ -157,6 +185,7 @@ void ReaderLoop(Port* p) {
             }
             if (nfd >= 0) {
                 p->fd = nfd;
+                p->returned = true;
                 continue;
             }
             p->cv.wait_for(lock, std::chrono::seconds(1), [p] { return p->stop; });
@@ -255,6 +284,7 @@ int SerialOpen(int channel, std::string_view settings, int bufsize) {
         if (p.fd < 0) err = ErrDeviceIO;
     } else if (ep.rfind("fd:", 0) == 0) {
         p.kind = Kind::Fd;
+        p.target = ep;
         p.fd = int(std::strtol(ep.c_str() + 3, nullptr, 10));
         if (fcntl(p.fd, F_GETFD) < 0) { p.fd = -1; err = ErrDeviceIO; }
     } else {
@@ -294,6 +324,7 @@ int SerialWaiting(int channel, int& err) {
             return 0;
         }
     }
+    TakeFarEnd(*p);
     std::lock_guard<std::mutex> lock(p->m);
     if (p->pendingErr) {
         err = p->pendingErr;
@@ -355,6 +386,34 @@ int SerialWrite(int channel, std::string_view bytes) {
     return 0;
 }
 
+bool SerialTakeReturned(int channel) {
+    Port* p = Find(channel);
+    if (!p) return false;
+    TakeFarEnd(*p);
+    std::lock_guard<std::mutex> lock(p->m);
+    bool r = p->returned;
+    p->returned = false;
+    return r;
+}
+
+void SerialFarEndDown(const std::string& endpoint) {
+    {
+        std::lock_guard<std::mutex> far(gFarEndMutex);
+        gFarEnds[endpoint].down = true;
+    }
+    gSerialArrivals++;
+    WakeMain();
+}
+
+void SerialFarEndBack(const std::string& endpoint) {
+    {
+        std::lock_guard<std::mutex> far(gFarEndMutex);
+        gFarEnds[endpoint].back = true;
+    }
+    gSerialArrivals++;
+    WakeMain();
+}
+
 const std::string& SerialSent(int channel) { return gSent[channel]; }
 void SerialClearSent(int channel) { gSent[channel].clear(); }
 
@@ -370,6 +429,8 @@ void SerialResetAll() {
     gTestTimed.clear();
     gTestFail.clear();
     gEndpoints = {{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}};
+    std::lock_guard<std::mutex> far(gFarEndMutex);
+    gFarEnds.clear();
 }
 
 void TestDeliverDue() {
@@ -402,3 +463,54 @@ void SerialTestFeedAt(int com, float timer, std::string_view bytes) {
 }
 
 void SerialTestFail(int com, int err) { gTestFail[com] = err; }
+
+void SerialTestReturn(int com) {
+    for (auto& [ch, p] : gChannels) {
+        if (p->com == com && p->kind == Kind::Test) {
+            std::lock_guard<std::mutex> lock(p->m);
+            p->returned = true;
+        }
+    }
+}
+
+// ---- Devices opened raw (device.h) --------------------------------------------
+
+int DeviceOpenRaw(const std::string& path, long baud, std::string& error) {
+    speed_t speed = SpeedOf(baud);
+    if (speed == B0) {
+        error = "no such baud rate: " + std::to_string(baud);
+        return -1;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    struct stat st;
+    termios t;
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        ::close(fd);
+        error = "not a serial device";
+        return -1;
+    }
+    if (tcgetattr(fd, &t) == 0) {
+        cfmakeraw(&t);
+        t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+        t.c_cflag |= CS8 | CLOCAL | CREAD;
+        t.c_iflag &= ~(IXON | IXOFF | IXANY);
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 0;
+        cfsetispeed(&t, speed);
+        cfsetospeed(&t, speed);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+}
+
+long DeviceRead(int fd, char* buf, size_t n) { return long(::read(fd, buf, n)); }
+
+long DeviceWrite(int fd, const char* data, size_t n) { return long(::write(fd, data, n)); }
+
+void DeviceClose(int fd) {
+    if (fd >= 0) ::close(fd);
+}

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tnc/feed.h"
 #include "tnc/kiss.h"
 #include "tnc/tnc.h"
 
@@ -171,6 +172,50 @@ struct SimTnc : Tnc2 {
     std::string Expand(const SimEntry& e);
     double Uniform(double lo, double hi);
 };
+
+// ---- The internet feed server ---------------------------------------------
+
+// The feed server kvor-tncsim plays (--feed PORT): it greets the client,
+// checks its login line ("user CALL pass PASSCODE vers NAME VERSION
+// [filter ...]"), plays the scenario and sends each packet heard on its air
+// as a feed line (with the server's own path entries "qAR,KVORSIM" added)
+// when the login's radius filter (r/LAT/LON/KM) passes it: a report whose
+// position lies within the radius, a packet of a station last placed
+// within it, a message to the logged-in call.  Without a radius filter only
+// those messages pass.  Packet lines from the client go on the air when
+// its passcode is not -1 and their source is its call; others are refused.
+// A "# keepalive" line every 20 seconds.  A plain state machine, like the
+// TNC.
+struct SimFeedServer {
+    explicit SimFeedServer(SimScenario sc = {});
+
+    void Input(std::string_view bytes, double now);
+    void Tick(double now);
+    std::string TakeOutput();
+    double NextDue(double now, double cap = 1) const;
+    // A line of the client for a log: the passcode of a login line hidden.
+    static std::string ForLog(std::string_view line);
+
+    SimTnc tnc;                                 // the scenario and its air
+    bool loggedIn = false, canSend = false, closed = false;
+    std::string call;
+    bool radius = false;
+    double lat = 0, lon = 0, km = 0;            // the radius filter, east positive
+    std::map<std::string, bool> placedWithin;   // by station: its last position within the radius
+    std::vector<SimAirEvent> air;               // the owner takes and clears it
+    std::vector<std::string> said;              // the client's lines as ForLog gives them; the owner clears it
+    long refused = 0;                           // packet lines of the client not put on the air
+    double nextKeepalive = -1;
+    FeedLineReader reader;
+    std::string out;
+
+    void Line(const std::string& l, double now);
+    void Pass(const SimAirEvent& e);
+};
+// The position in a packet's information field, in the station's forms
+// (DDMM.mmN/DDDMM.mmW with any separator) or an NMEA sentence's; false
+// when there is none.  Degrees, north and east positive.
+bool SimFindPosition(std::string_view info, double& lat, double& lon);
 
 // ---- The in-process endpoint -----------------------------------------------
 

@@ -8,11 +8,14 @@
 #include "core/station.h"
 #include "link/housekeeping.h"
 #include "link/receive.h"
+#include "link/tnc.h"
 #include "platform/platform.h"
 #include "top/top.h"
 
 void MainLoopPass() {
     if (WholeSecond()) Housekeeping();
+    // A TNC that came back is set up again before anything else goes to it.
+    InitialiseReturnedTnc();
     // Monitor lines, once a line can be complete, or when whole lines were
     // already taken from the port (heard during a visit to the TNC's
     // command mode).
