@@ -244,8 +244,11 @@ void Endpoint::Serve() {
                 Down(got == 0 ? "the far end closed" : "read failed", now);
             }
         }
-        if (dev >= 0 && kind == Kind::Feed && now - feed.lastHeard > opt.silentLimit)
-            Down("the server said nothing for " + std::to_string(int(opt.silentLimit)) + " s", now);
+        if (dev >= 0 && kind == Kind::Feed && now - feed.lastHeard > opt.silentLimit) {
+            char said[64];
+            std::snprintf(said, sizeof said, "the server said nothing for %g s", opt.silentLimit);
+            Down(said, now);
+        }
         tnc.Beacon(now);
         std::string& out = ToDevice();
         if (dev >= 0 && !out.empty()) {
