@@ -180,8 +180,11 @@ bool FeedPasscode(const std::string& file, std::string& passcode) {
         std::ifstream f(file);
         if (!f) return false;
         std::getline(f, passcode);
-    } else if (const char* env = std::getenv("KVOR_FEED_PASSCODE")) {
+    } else if (char* env = std::getenv("KVOR_FEED_PASSCODE")) {
         passcode = env;
+        // Blanked where it stands too, so that the process's environment
+        // as the system shows it no longer holds it.
+        for (char* c = env; *c; c++) *c = ' ';
     }
     unsetenv("KVOR_FEED_PASSCODE");
     while (!passcode.empty() && std::isspace(static_cast<unsigned char>(passcode.back()))) passcode.pop_back();
