@@ -39,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             p.repeated > int(p.path.size()))
             Fail("a packet line out of its bounds");
         for (const std::string& hop : p.path)
-            if (hop.empty() || hop.size() > 9 || hop == "TCPIP" || hop[0] == 'q') Fail("a server's path entry kept");
+            if (hop.empty() || hop.size() > 9 || hop == "TCPIP" || hop == "TCPXX" || hop.rfind("qA", 0) == 0) Fail("a server's path entry kept");
     }
 
     FeedTnc tnc;
     tnc.login = FeedLogin{"N0TEST", "12345", "2.12", "r/39.00/-76.50/103"};
-    tnc.Keys("\x03Echo off\rMRPT on\rAUTOLF off\rSCR 0\rMYCALL N0TEST\rMYA RELAY\rconv\r", 0);
+    tnc.Keys("\x03" "Echo off\rMRPT on\rAUTOLF off\rSCR 0\rMYCALL N0TEST\rMYA RELAY\rconv\r", 0);
     tnc.TakeOutput();
     tnc.Connected(0);
     tnc.toServer.clear();

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The station's TNC, in its monitor form with the path shown, digipeating.
     KissTnc tnc;
     tnc.Connected(0);
-    tnc.Input("\x03Echo off\rMRPT on\rAUTOLF off\rSCR 0\rMYCALL N0TEST\rMYA RELAY\rconv\r", 0);
+    tnc.Input("\x03" "Echo off\rMRPT on\rAUTOLF off\rSCR 0\rMYCALL N0TEST\rMYA RELAY\rconv\r", 0);
     tnc.TakeOutput();
     double t = 0;
     for (size_t i = 0; i < in.size(); i += piece) {
