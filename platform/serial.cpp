@@ -497,7 +497,7 @@ int DeviceOpenRaw(const std::string& path, long baud, std::string& error) {
         cfmakeraw(&t);
         t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
         t.c_cflag |= CS8 | CLOCAL | CREAD;
-        t.c_iflag &= ~(IXON | IXOFF | IXANY);
+        t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 0;
         cfsetispeed(&t, speed);

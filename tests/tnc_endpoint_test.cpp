@@ -178,6 +178,12 @@ TEST_F(TncEndpoint, AKissTncOnTcpCarriesFramesBothWaysAndIsReachedAgain) {
     p.info = "again";
     ASSERT_TRUE(Ax25Encode(p, frame));
     EXPECT_TRUE(tnc.Receive(KissDataFrame(frame)));
+    // What was heard, dropped and sent, said when the endpoint stops.
+    tnc.Send(KissDataFrame("short") + KissFrame(0x06, "x"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    StopTncEndpoints();
+    EXPECT_EQ(Reports().back(), name + ": packets heard 1, frames dropped (too short) 1, "
+                                       "frames dropped (other KISS commands) 1, packets sent 2");
 }
 
 TEST_F(TncEndpoint, ThePauseBetweenAttemptsGrows) {

@@ -169,7 +169,7 @@ TEST(Ax25, EveryAddressFormGoesThereAndBack) {
         std::string call = ssid ? "K3A-" + std::to_string(ssid) : "K3A";
         TncPacket p = Packet(call, call, {call}, 0, "i");
         std::string f = Frame(p);
-        for (size_t at : {6, 13, 20}) EXPECT_EQ(uint8_t(f[at]) & 0x1E, ssid << 1);
+        for (size_t at : {size_t(6), size_t(13), size_t(20)}) EXPECT_EQ(uint8_t(f[at]) & 0x1E, ssid << 1);
         TncPacket back;
         ASSERT_EQ(Ax25Decode(f, back), Ax25Fault::None);
         EXPECT_EQ(back.source, call);

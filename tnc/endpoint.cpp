@@ -98,6 +98,33 @@ struct Endpoint {
         if (thread.joinable()) thread.join();
         NetClose(station);
         CloseDevice();
+        std::string s = Summary();
+        if (!s.empty()) Report(name + ": " + s);
+    }
+
+    // What the TNC heard, dropped and could not send, for the last report.
+    std::string Summary() const {
+        std::string s;
+        auto add = [&](long n, const char* what) {
+            if (n > 0) s += (s.empty() ? "" : ", ") + std::string(what) + " " + std::to_string(n);
+        };
+        if (kind == Kind::Feed) {
+            add(feed.heard, "packets heard");
+            add(feed.bad, "lines dropped (no packet)");
+            add(feed.reader.dropped, "lines dropped (too long)");
+            add(feed.sent, "packets sent");
+            add(feed.notSent, "packets not sent");
+            return s;
+        }
+        add(kiss.heard, "packets heard");
+        for (size_t f = 1; f < kiss.dropped.size(); f++)
+            add(kiss.dropped[f], (std::string("frames dropped (") + Ax25FaultName(Ax25Fault(f)) + ")").c_str());
+        add(kiss.otherFrames, "frames dropped (other KISS commands)");
+        add(kiss.deframer.overlong, "frames dropped (too long)");
+        add(kiss.deframer.badEscape, "frames dropped (bad escape)");
+        add(kiss.sent, "packets sent");
+        add(kiss.notSent, "packets not sent");
+        return s;
     }
 
     void Report(const std::string& line) {
