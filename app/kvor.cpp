@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <iterator>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,40 +31,6 @@
 extern char** environ;
 
 namespace {
-
-void Usage(FILE* to) {
-    std::fprintf(to,
-        "usage: kvor [options]\n"
-        "  --dir DIR          the station directory (default: the current one)\n"
-        "  --com1 ENDPOINT    what COM1 stands for (default /dev/ttyS0)\n"
-        "  --com2 ENDPOINT    what COM2 stands for (default /dev/ttyS1)\n"
-        "                     ENDPOINT: a serial device path, tcp:HOST:PORT, none,\n"
-        "                     sim[:SCENARIO] for the simulated net, or the station's\n"
-        "                     own TNC on a KISS TNC or an internet feed:\n"
-        "                     kiss:DEVICE, kiss-tcp:HOST[:PORT] (port 8001 by default),\n"
-        "                     feed:HOST[:PORT] (port 14580 by default)\n"
-        "  --feed-passcode-file FILE\n"
-        "                     the feed's passcode, on the first line of FILE (or in\n"
-        "                     KVOR_FEED_PASSCODE); without one the feed only listens\n"
-        "  --feed-filter F    the feed's filter (default: r/LAT/LON/KM, the map's range\n"
-        "                     around its centre)\n"
-        "  --headless         show no window (also chosen when there is no display)\n"
-        "  --edition E        standard (default), yp or teskar\n"
-        "  --new-station DIR  make a new station directory DIR holding the shipped\n"
-        "                     maps, then start kvor with --dir DIR\n"
-        "  --at LAT,LON       with --new-station: the station's position in decimal\n"
-        "                     degrees, NORTH and EAST positive (London 51.51,-0.13,\n"
-        "                     Sydney -33.87,151.21); adds maps for ranges 1024 down\n"
-        "                     to 2 miles around it (made by kvor-mapgen from the\n"
-        "                     Debian packages r-cran-maps, r-cran-mapdata and\n"
-        "                     gmt-gshhg-high), centres the map list there with this\n"
-        "                     machine's offset from UTC and puts the own station\n"
-        "                     there; the first start then asks the other questions\n"
-        "  --timing           report the time to the first presented frame\n"
-        "  --trace FILE       write a line to FILE for every monitor line handled (its\n"
-        "                     time, kind, sender and LATEST entry), for timing the station\n"
-        "  --help             this text\n");
-}
 
 // Where the shipped maps are: KVOR_MAPS_DIR in the environment, else the
 // maps directory of the sources this program was built from.
@@ -85,12 +52,79 @@ constexpr double kNewStationRange = 32;
 // simulated TNC remembers it, as a TNC that served this station before
 // keeps its MYCALL.
 std::string ConfiguredCall(const std::string& dir, Edition edition) {
-    std::ifstream f(dir + "/" + ConfigFileName(edition));
-    std::string line;
-    if (!f || !std::getline(f, line)) return "";
+    int fd = ::open((dir + "/" + ConfigFileName(edition)).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return "";
+    struct stat st;
+    char buf[64];
+    ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, buf, sizeof buf) : -1;
+    ::close(fd);
+    if (n <= 0) return "";
+    std::string line(buf, size_t(n));
+    line = line.substr(0, line.find_first_of("\r\n"));
     std::string call = line.substr(0, std::min<size_t>(9, line.size()));
-    while (!call.empty() && (call.back() == ' ' || call.back() == '\r')) call.pop_back();
+    while (!call.empty() && call.back() == ' ') call.pop_back();
     return call;
+}
+
+// What --com1 and --com2 take, one kind a line: its form in the usage text,
+// what it is, and how it becomes the endpoint the platform opens ("" and a
+// reason when it cannot).  A kind of endpoint is added here and nowhere
+// else; the platform's own kinds (a device, tcp:, gpsd, none) go to it as
+// they are, once it finds nothing wrong with them.
+struct EndpointKind {
+    const char* form;
+    const char* help;
+    bool (*matches)(const std::string& ep);
+    std::string (*start)(const std::string& ep, const std::string& call, std::string& why);
+};
+
+bool IsTcp(const std::string& ep) { return ep.rfind("tcp:", 0) == 0; }
+bool IsGpsd(const std::string& ep) { return ep.rfind("gpsd", 0) == 0; }
+bool IsNone(const std::string& ep) { return ep == "none"; }
+bool IsDevice(const std::string&) { return true; }
+
+std::string StartSim(const std::string& ep, const std::string& call, std::string& why) {
+    return StartSimEndpoint(ep, why, call);
+}
+
+std::string AsIs(const std::string& ep, const std::string&, std::string& why) {
+    why = SerialEndpointProblem(ep);
+    return why.empty() ? ep : "";
+}
+
+// The options of the station's own TNC behind kiss:, kiss-tcp: and feed:,
+// from the command line and the environment.
+TncEndpointOptions gTncOptions;
+
+std::string StartTnc(const std::string& ep, const std::string&, std::string& why) {
+    return StartTncEndpoint(ep, gTncOptions, why);
+}
+bool IsKiss(const std::string& ep) { return ep.rfind("kiss:", 0) == 0; }
+bool IsKissTcp(const std::string& ep) { return ep.rfind("kiss-tcp:", 0) == 0; }
+bool IsFeed(const std::string& ep) { return ep.rfind("feed:", 0) == 0; }
+
+const EndpointKind kEndpointKinds[] = {
+    {"DEVICE", "a serial device, such as /dev/ttyUSB0", IsDevice, AsIs},
+    {"tcp:HOST:PORT", "a TNC reached over TCP", IsTcp, AsIs},
+    {"sim[:SCENARIO]", "the simulated net, in this process", IsSimEndpoint, StartSim},
+    {"sim-gps[:FILE]", "a simulated GPS, for the navigation port", IsSimEndpoint, StartSim},
+    {"sim-wx[:FILE]", "a simulated weather station, for the navigation port", IsSimEndpoint, StartSim},
+    {"kiss:DEVICE", "the station's own TNC on a KISS TNC at a serial device", IsKiss, StartTnc},
+    {"kiss-tcp:HOST[:PORT]", "... on a KISS TNC at a TCP port (default 8001)", IsKissTcp, StartTnc},
+    {"feed:HOST[:PORT]", "... on an internet feed server (default port 14580)", IsFeed, StartTnc},
+    {"gpsd[:HOST[:PORT]]", "the NMEA of gpsd (default localhost:2947)", IsGpsd, AsIs},
+    {"none", "nothing", IsNone, AsIs},
+};
+
+// The endpoint the platform is to open for what the command line gave.
+std::string StartEndpoint(const std::string& ep, const std::string& call, std::string& why) {
+    // The catch-all (a device path) is tried last.
+    for (size_t i = 1; i <= std::size(kEndpointKinds); i++) {
+        const EndpointKind& k = kEndpointKinds[i % std::size(kEndpointKinds)];
+        if (k.matches(ep)) return k.start(ep, call, why);
+    }
+    why = "no endpoint: " + ep;
+    return "";
 }
 
 // The map generator: kvor-mapgen beside this program (as the build and an
@@ -177,9 +211,18 @@ int NewStation(const std::string& dir, const std::string& at, Edition edition) {
 bool FeedPasscode(const std::string& file, std::string& passcode) {
     passcode.clear();
     if (!file.empty()) {
-        std::ifstream f(file);
-        if (!f) return false;
-        std::getline(f, passcode);
+        // Only a regular file: a FIFO or a device under the name would hold
+        // the start up.
+        int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st;
+        char buf[256];
+        ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, buf, sizeof buf) : -1;
+        ::close(fd);
+        if (n < 0) return false;
+        passcode.assign(buf, size_t(n));
+        passcode = passcode.substr(0, passcode.find_first_of("\r\n"));
+        std::fill(buf, buf + sizeof buf, ' ');
     } else if (char* env = std::getenv("KVOR_FEED_PASSCODE")) {
         passcode = env;
         // Blanked where it stands too, so that the process's environment
@@ -190,6 +233,38 @@ bool FeedPasscode(const std::string& file, std::string& passcode) {
     while (!passcode.empty() && std::isspace(static_cast<unsigned char>(passcode.back()))) passcode.pop_back();
     while (!passcode.empty() && std::isspace(static_cast<unsigned char>(passcode.front()))) passcode.erase(0, 1);
     return true;
+}
+
+void Usage(FILE* to) {
+    std::fprintf(to,
+        "usage: kvor [options]\n"
+        "  --dir DIR          the station directory (default: the current one)\n"
+        "  --com1 ENDPOINT    what COM1 stands for (default /dev/ttyS0)\n"
+        "  --com2 ENDPOINT    what COM2 stands for (default /dev/ttyS1)\n"
+        "                     ENDPOINT:\n");
+    for (const EndpointKind& k : kEndpointKinds) std::fprintf(to, "                     %-18s %s\n", k.form, k.help);
+    std::fprintf(to,
+        "  --feed-passcode-file FILE\n"
+        "                     the feed's passcode, on the first line of FILE (or in\n"
+        "                     KVOR_FEED_PASSCODE); without one the feed only listens\n"
+        "  --feed-filter F    the feed's filter (default: r/LAT/LON/KM, the map's range\n"
+        "                     around its centre)\n"
+        "  --headless         show no window (also chosen when there is no display)\n"
+        "  --edition E        standard (default), yp or teskar\n"
+        "  --new-station DIR  make a new station directory DIR holding the shipped\n"
+        "                     maps, then start kvor with --dir DIR\n"
+        "  --at LAT,LON       with --new-station: the station's position in decimal\n"
+        "                     degrees, NORTH and EAST positive (London 51.51,-0.13,\n"
+        "                     Sydney -33.87,151.21); adds maps for ranges 1024 down\n"
+        "                     to 2 miles around it (made by kvor-mapgen from the\n"
+        "                     Debian packages r-cran-maps, r-cran-mapdata and\n"
+        "                     gmt-gshhg-high), centres the map list there with this\n"
+        "                     machine's offset from UTC and puts the own station\n"
+        "                     there; the first start then asks the other questions\n"
+        "  --timing           report the time to the first presented frame\n"
+        "  --trace FILE       write a line to FILE for every monitor line handled (its\n"
+        "                     time, kind, sender and LATEST entry), for timing the station\n"
+        "  --help             this text\n");
 }
 
 }  // namespace
@@ -255,31 +330,20 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    TncEndpointOptions tncOptions;
-    tncOptions.filter = feedFilter;
-    if (!FeedPasscode(passcodeFile, tncOptions.passcode)) {
+    if (!FeedPasscode(passcodeFile, gTncOptions.passcode)) {
         std::fprintf(stderr, "kvor: the feed's passcode file %s cannot be read\n", passcodeFile.c_str());
         return 2;
     }
-    for (std::string* ep : {&opt.com1, &opt.com2}) {
-        if (!IsTncEndpoint(*ep)) continue;
+    gTncOptions.filter = feedFilter;
+    for (auto [ep, flag] : {std::pair{&opt.com1, "--com1"}, std::pair{&opt.com2, "--com2"}}) {
         std::string why;
-        *ep = StartTncEndpoint(*ep, tncOptions, why);
+        *ep = StartEndpoint(*ep, ConfiguredCall(opt.dir, edition), why);
         if (ep->empty()) {
-            std::fprintf(stderr, "kvor: %s\n", why.c_str());
+            std::fprintf(stderr, "kvor: %s: %s\n", flag, why.c_str());
             return 2;
         }
     }
-    tncOptions.passcode.assign(tncOptions.passcode.size(), ' ');
-    for (std::string* ep : {&opt.com1, &opt.com2}) {
-        if (*ep != "sim" && ep->rfind("sim:", 0) != 0) continue;
-        std::string why;
-        *ep = StartSimEndpoint(*ep, why, ConfiguredCall(opt.dir, edition));
-        if (ep->empty()) {
-            std::fprintf(stderr, "kvor: %s\n", why.c_str());
-            return 2;
-        }
-    }
+    gTncOptions.passcode.assign(gTncOptions.passcode.size(), ' ');   // the endpoints hold their own
     std::string err = PlatformStart(opt);
     if (!err.empty()) {
         std::fprintf(stderr, "kvor: %s\n", err.c_str());
@@ -305,9 +369,10 @@ int main(int argc, char** argv) {
     } catch (const QuitRequest&) {
         // The window closed or a signal came: the quit path without its
         // questions, once the station is running (before that there is
-        // nothing to back up and no TNC to hand back).
-        if (running) QuitQuietly();
+        // nothing to back up and no TNC to hand back).  A backup that could
+        // not be saved ends the program with status 1.
+        bool saved = !running || QuitQuietly();
         CloseDown();
-        EndProgram(0);
+        EndProgram(saved ? 0 : 1);
     }
 }

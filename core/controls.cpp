@@ -17,7 +17,8 @@ void ControlsLine() {
     Print(S.LogOn ? "| LOGon " : "| nolog ");
     Print(S.BeaconsOnly ? "| BEACONS " : "| allpkts ");
     Print(S.CwOn ? "| *CW* " : "| noCW ");
-    // Drawing the controls line sets the position period to the band's own.
+    // Drawing the controls line sets the position period to the band's
+    // own, or to a weather station's 12 minutes.
     if (S.HfMode) {
         Print("| HF  ");
         S.PositPeriod = 480;
@@ -25,6 +26,7 @@ void ControlsLine() {
         Print("| VHF ");
         S.PositPeriod = 120;
     }
+    if (S.WxStation) S.PositPeriod = 720;
     Print("| " + Left(S.UnprotoPath, 19) + Spaces(12));
     Box(0, RowTop(24), 639, RowBottom(24), 14);
 }

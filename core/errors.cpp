@@ -3,8 +3,10 @@
 // Every failure of a platform operation arrives here as an error number.  A
 // few are expected: a device glitch or a receive-buffer overflow is marked
 // on row 1 and the operation retried; a missing or badly named file is
-// marked with its name and the program goes on; an input past the end of a
-// file goes on silently.  Anything else ends the program with a dump of the
+// marked with its name and the program goes on, and so is a file that could
+// not be written because the disk is full (what was being written is
+// dropped, the previous copy stays); an input past the end of a file goes
+// on silently.  Anything else ends the program with a dump of the
 // main working variables.  Parts learn what happened from LastError.
 #include "core/errors.h"
 #include "core/lineentry.h"
@@ -38,6 +40,13 @@ bool ErrorHandler(int err) {
             PrintLn(S.CurrentFileName + "-BadName");
             FsClose(3);
             FsClose(5);
+            return false;
+        case ErrDiskFull:
+            // A full disk is no reason to end the station and lose what it
+            // holds: the file half written is dropped and the station goes
+            // on; space may be freed before the next save.
+            PrintLn(S.CurrentFileName + "-NotSaved");
+            FsClose(4);
             return false;
         case ErrInputPastEnd:
             return false;

@@ -34,6 +34,12 @@ int Loc(int channel) {
         n = SerialWaiting(channel, err);
         return err;
     });
+    // A device that went away for good is said once; the port reads as
+    // empty from then on.
+    if (SerialTakeGone(channel)) {
+        Locate(1, 59);
+        Print(" Comm-port-gone");
+    }
     return n;
 }
 
@@ -41,6 +47,14 @@ std::string ComInput(int channel, int n) {
     std::string out;
     if (!SerialIsOpen(channel)) return out;
     Guarded([&] { return SerialRead(channel, n, out); });
+    return out;
+}
+
+std::string ComInputRun(int channel, int n, bool& afterPause) {
+    std::string out;
+    afterPause = false;
+    if (!SerialIsOpen(channel)) return out;
+    Guarded([&] { return SerialReadRun(channel, n, out, afterPause); });
     return out;
 }
 

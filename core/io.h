@@ -12,6 +12,9 @@
 void OpenCom(int channel, std::string_view settings, int bufsize);
 int Loc(int channel);
 std::string ComInput(int channel, int n);
+// At most n waiting characters of one run (SerialReadRun); afterPause tells
+// whether they began after a pause on the line.
+std::string ComInputRun(int channel, int n, bool& afterPause);
 void ComPrint(int channel, std::string_view text);
 
 // Returns true when the file is open; otherwise LastError tells why.
@@ -29,11 +32,13 @@ void CloseAllFiles();
 void KillFile(std::string_view name);
 std::vector<std::string> FilesMatching(std::string_view pattern);
 
-// Saves text as the whole of a file that holds the station's state.  The
-// previous copy stays whole unless all of it was written; a failure is
-// marked on row 1 after the file name ("-NotSaved", or "-BadName"), kept in
-// LastError, and the station goes on.  Returns true when the file is saved.
-bool SaveWholeFile(int channel, std::string_view name, std::string_view text);
+// Saves text as the whole of a file the station writes: every file goes
+// this way.  The previous copy stays whole unless all of it was written; a
+// failure is marked on row 1 after the file name ("-NotSaved", or
+// "-BadName"), kept in LastError, and the station goes on.  When previous
+// is given, the copy the save replaces is kept under that name.  Returns
+// true when the file is saved.
+bool SaveWholeFile(int channel, std::string_view name, std::string_view text, std::string_view previous = {});
 
 // Print zones for files and screen lines: text padded to the next multiple
 // of 14 columns.

@@ -81,9 +81,18 @@ double AskNumber(std::string_view prompt) {
     for (;;) {
         std::string f = Ask(prompt);
         std::string t = Trim(f);
-        // A number, and nothing but a number.
-        if (IsNumber(t, NumberForm::Plain)) return Val(t);
+        // A number, and nothing but a number, that single precision holds.
+        if (NumberIn(t, NumberForm::Plain, -SingleMax, SingleMax)) return Val(t);
         if (t.empty()) return 0;
         PrintLn("Redo from start");
     }
+}
+
+bool TypedGood(std::string_view typed, bool good) {
+    if (good) return true;
+    int row = Scr.Row, col = Scr.Col;
+    Locate(1, 59);
+    Print(Pad(Left(typed, 17) + "-Bad#", 22));
+    Locate(row, col);
+    return false;
 }

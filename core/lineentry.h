@@ -14,3 +14,7 @@ double AskNumber(std::string_view prompt = "");
 std::string ReadTypedLine();
 // The first field of a typed line.
 std::string FirstField(std::string_view line);
+// What the operator typed for a number, judged: when good is false it is
+// marked on row 1 ("-Bad#") and false comes back; the setting then keeps
+// its value.
+bool TypedGood(std::string_view typed, bool good);

@@ -138,10 +138,18 @@ bool IsNumber(std::string_view s, NumberForm form, double* value) {
     return true;
 }
 
+bool NumberIn(std::string_view s, NumberForm form, double lo, double hi, double* value) {
+    double v = 0;
+    if (!IsNumber(s, form, &v) || !(v >= lo && v <= hi) || std::fabs(v) > SingleMax) return false;
+    if (value) *value = v;
+    return true;
+}
+
 std::string NumStr(double x) {
     // The station keeps its reals in single precision; their text form is
-    // that of a single-precision number.
-    float f = float(x);
+    // that of a single-precision number.  A value beyond it shows as the
+    // largest one (a double that large has no float).
+    float f = std::isnan(x) ? NAN : x > SingleMax ? INFINITY : x < -SingleMax ? -INFINITY : float(x);
     if (!std::isfinite(f)) return f != f ? " 0" : f < 0 ? "-1.701412E+38" : " 1.701412E+38";
     std::string sign = f < 0 ? "-" : " ";
     if (f == 0) return " 0";
@@ -181,6 +189,15 @@ std::string StripControls(std::string_view s) {
     for (char c : s) {
         unsigned char u = static_cast<unsigned char>(c);
         if (u >= 32 && u != 127) r += c;
+    }
+    return r;
+}
+
+std::string BlankControls(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) c = ' ';
     }
     return r;
 }

@@ -38,6 +38,12 @@ enum class NumberForm { Plain, ExponentE, ExponentED };
 // to its last.  value, when given, gets its value (infinite when it lies
 // beyond the range of a double).
 bool IsNumber(std::string_view s, NumberForm form, double* value = nullptr);
+// Whether s is such a number and its value lies within lo..hi, which lie
+// within single precision: what a setting read from a file or typed must
+// be before it is used.  value, when given, gets the value.
+bool NumberIn(std::string_view s, NumberForm form, double lo, double hi, double* value = nullptr);
+// The largest value single precision holds.
+constexpr double SingleMax = 3.4028234663852886e+38;
 
 // The short decimal form: a blank before zero and positive values, a minus
 // sign before negative ones, at most 7 significant digits, no trailing zeros,
@@ -62,3 +68,7 @@ float LongitudeDegrees(std::string_view dddmm);
 // Characters below 32 and character 127 removed: what the station writes to
 // the TNC in converse mode never carries a control character.
 std::string StripControls(std::string_view s);
+// Characters below 32 and character 127 made blanks, in place: a record
+// made from outside input holds one line whatever came in, and every
+// column stays where it was.
+std::string BlankControls(std::string_view s);

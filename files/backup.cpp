@@ -15,7 +15,19 @@
 //   blank.
 //
 // A load reads and checks the whole file before it changes anything, so a
-// damaged or short file leaves every table as it was.
+// damaged or short file leaves every table as it was.  Each record is one
+// line: the writer blanks a control character in a record and the reader
+// does the same, so a line end inside a record can neither be written nor
+// read.  Every number must lie within single precision and its range.
+//
+// A backup is never lost to a quit: whenever BACKUP.BK is replaced, the copy
+// it replaces is kept as BACKUP.BK~ (one generation), and a BACKUP.BK that a
+// load in this run refused is not replaced by a situation whose backup
+// would be shorter: that situation goes to the dated file BKddhhmm.BK and
+// BACKUP.BK stays for the operator to look into.  Quitting saves first and
+// hands the TNC back after; a backup that could not be saved is said on the
+// terminal and the program ends with status 1.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -36,13 +48,19 @@
 
 namespace {
 
+const char* const kRestartBackup = "BACKUP.BK";
+const char* const kPreviousBackup = "BACKUP.BK~";
+
+// A record as a line of the file: one line, whatever it holds.
+std::string RecordLine(std::string_view record) { return RTrim(BlankControls(record)) + "\r\n"; }
+
 std::string BackupText() {
     std::string t = Zoned(NumItem(S.LatestCount)) + Zoned(NumItem(S.PositCount)) + Zoned(NumItem(S.AllCount)) +
                     NumItem(S.HourSlot) + "\r\n";
     t += NumItem(S.CentreLat) + NumItem(S.CentreLon) + NumItem(S.Range) + "\r\n";
-    for (int i = 1; i <= S.LatestCount; i++) t += S.LatestList[size_t(i)].Trimmed() + "\r\n";
-    for (int i = 1; i <= S.PositCount; i++) t += S.PositList[size_t(i)].Trimmed() + "\r\n";
-    for (int i = 1; i <= S.AllCount; i++) t += S.AllList[size_t(i)].Trimmed() + "\r\n";
+    for (int i = 1; i <= S.LatestCount; i++) t += RecordLine(S.LatestList[size_t(i)].Str());
+    for (int i = 1; i <= S.PositCount; i++) t += RecordLine(S.PositList[size_t(i)].Str());
+    for (int i = 1; i <= S.AllCount; i++) t += RecordLine(S.AllList[size_t(i)].Str());
     for (int s = 1; s <= S.HourSlot; s++)
         for (int e = 0; e <= S.LatestCount; e++) t += NumItem(S.HeardCount[s][e]);
     return t;
@@ -58,9 +76,9 @@ struct Backup {
 
 // Reads the open channel 3; false when the file is not a whole backup.
 bool ReadBackup(Backup& b) {
-    auto number = [](double& v) {
+    auto number = [](double& v, double lo = -SingleMax) {
         std::string text;
-        return FsInputNumber(3, text) == 0 && IsNumber(text, NumberForm::ExponentED, &v) && std::isfinite(float(v));
+        return FsInputNumber(3, text) == 0 && NumberIn(text, NumberForm::ExponentED, lo, SingleMax, &v);
     };
     auto whole = [&](int& out, int lo, int hi) {
         double v;
@@ -72,7 +90,7 @@ bool ReadBackup(Backup& b) {
         for (int i = 0; i < n; i++) {
             std::string line;
             if (FsLineInput(3, line) != 0) return false;
-            into.push_back(line);
+            into.push_back(BlankControls(line));
         }
         return true;
     };
@@ -80,7 +98,8 @@ bool ReadBackup(Backup& b) {
     if (!whole(b.latestCount, 0, MaxLatest) || !whole(b.positCount, 0, MaxPosits) ||
         !whole(b.allCount, 0, MaxAll) || !whole(b.hourSlot, 0, 23))
         return false;
-    if (!number(lat) || !number(lon) || !number(range)) return false;
+    // The map centre can be anywhere; a range is above 0.
+    if (!number(lat) || !number(lon) || !number(range, 1e-30)) return false;
     b.lat = float(lat);
     b.lon = float(lon);
     b.range = float(range);
@@ -110,13 +129,34 @@ void HandBackTnc(std::string beaconEvery) {
     if (Instr(S.UnprotoPath, "GATE") > 0) TncCommand("UN KVOR VIA RELAY");
 }
 
+bool IsRestartBackup(const std::string& name) { return UCase(name) == kRestartBackup; }
+
+// Saves the situation under name, BACKUP.BK keeping its previous copy.  A
+// BACKUP.BK this run could not load and that holds more than the situation
+// stays: the situation goes to the dated file instead, and name says which.
+bool WriteBackup(std::string& name, bool& kept) {
+    const std::string text = BackupText();
+    kept = IsRestartBackup(name) && text.size() < S.RefusedBackupLength;
+    if (kept) name = "BK" + S.TimeGroup + ".BK";
+    return SaveWholeFile(4, name, text, IsRestartBackup(name) ? kPreviousBackup : "");
+}
+
+// Why a save failed, for the terminal.
+std::string SaveFailure(const std::string& name) {
+    const char* why = S.LastError == ErrDiskFull ? "the disk is full" : S.LastError == ErrBadFileName ? "a bad file name"
+                                                                                                      : "a device error";
+    return "the backup " + name + " could not be saved (" + why + "); the station ends without it";
+}
+
 }  // namespace
 
 void SaveSituation() {
     SaveSituationAs(!S.FreqFileName.empty() ? S.FreqFileName : "BK" + S.TimeGroup + ".BK");
 }
 
-void SaveSituationAs(std::string name) {
+bool SaveSituationAs(std::string name) { return SaveSituationNamed(name); }
+
+bool SaveSituationNamed(std::string& name) {
     Locate(25, 1);
     Print(Spaces(80));
     Locate(24, 2);
@@ -128,19 +168,24 @@ void SaveSituationAs(std::string name) {
     if (Instr(name, ".", 3) == 0) name += ".BK";
     Locate(24, 1);
     Print(Spaces(80));
+    const bool restart = IsRestartBackup(name);
+    bool kept = false;
+    const bool saved = WriteBackup(name, kept);
     Locate(24, 1);
     Print("SAVING BACKUP=" + name);
+    if (kept) Print(", BACKUP.BK kept: it could not be loaded");
     // A save that failed is marked on row 1 and the old file stays.
-    if (SaveWholeFile(4, name, BackupText())) Beep();
+    if (saved) Beep();
     Box(0, RowTop(23), 639, RowBottom(24), 14);
     // A save under any name but BACKUP.BK also writes the track history
     // and the beacon log.
-    if (name != "BACKUP.BK") {
+    if (!restart) {
         S.LogForce = true;
         TrackSave();
         S.LogForce = true;
         BeaconLogSave();
     }
+    return saved;
 }
 
 void LoadSituation() {
@@ -183,8 +228,11 @@ void LoadSituationFile(std::string name) {
     // 3, 4, 5, 6. All of it is read and checked first.
     Backup b;
     bool whole = ReadBackup(b);
+    const size_t length = FsLength(3);
     FsClose(3);
     if (!whole) {
+        // A restart backup that could not be loaded is not replaced by less.
+        if (IsRestartBackup(name)) S.RefusedBackupLength = std::max(S.RefusedBackupLength, length);
         ErrorHandler(ErrBadFileNumber);
         return;
     }
@@ -234,22 +282,27 @@ void QuitProgram() {
         ShowResumeScreen();
         return;
     }
-    // The TNC goes back to the operator.
-    if (S.StandardEdition && S.XmtOn) {
+    // The TNC goes back to the operator, with the beacon period asked first;
+    // the backup is written before anything goes to the TNC, so a TNC that
+    // takes nothing cannot keep it from the disk.
+    const bool handBack = S.StandardEdition && S.XmtOn;
+    std::string every;
+    if (handBack) {
         Locate(7, 1);
-        ComPrint(1, "\x03");
-        std::string every = "0";
+        every = "0";
         if (OwnPositionKnown()) {
             PrintLn("  Your latest posit is in your TNC BText set for every 16 minutes. If you want");
             Print("  to over-ride this, select a new value for Beacon Every (if not 100)");
             Box(0, 74 * S.RowScale, 639, 130 * S.RowScale, 11);
             every = Trim(LineEntry());
-            if (every.empty()) every = "100";
+            // Beacon Every counts tens of seconds, 0 to 250.
+            double v;
+            if (every.empty() || !TypedGood(every, NumberIn(every, NumberForm::Plain, 0, 250, &v) && v == std::floor(v)))
+                every = "100";
         } else {
             PrintLn("  Your position was never set, so your TNC is left with its beacon off (B E 0).");
             Box(0, 74 * S.RowScale, 639, 130 * S.RowScale, 11);
         }
-        HandBackTnc(every);
         Locate(15, 1);
         PrintLn("   KVOR has modified a few of your TNC parameters as follows:");
         PrintLn();
@@ -258,17 +311,28 @@ void QuitProgram() {
         PrintLn();
         Box(0, 180 * S.RowScale, 639, RowBottom(19), 12);
     }
-    SaveSituationAs("BACKUP.BK");
-    EndProgram(0);
+    std::string name = kRestartBackup;
+    const bool saved = SaveSituationNamed(name);
+    if (handBack) {
+        ComPrint(1, "\x03");
+        HandBackTnc(every);
+    }
+    if (!saved) TerminalLine(SaveFailure(name));
+    EndProgram(saved ? 0 : 1);
 }
 
-void QuitQuietly() {
+bool QuitQuietly() {
     // Whatever was being written when the request came is dropped, never
     // left half-written under its name.
     FsCloseAll();
+    std::string name = kRestartBackup;
+    bool kept = false;
+    const bool saved = WriteBackup(name, kept);
+    if (kept) TerminalLine(std::string(kRestartBackup) + " could not be loaded in this run and is kept; the situation is in " + name);
     if (S.StandardEdition && S.XmtOn) {
         ComPrint(1, "\x03");
         HandBackTnc("100");
     }
-    SaveWholeFile(4, "BACKUP.BK", BackupText());
+    if (!saved) TerminalLine(SaveFailure(name));
+    return saved;
 }

@@ -1,10 +1,11 @@
 // The beacon log: AllList keeps every new beacon text and every message in
 // order of receipt.  When it fills, it is written to a beacon log file
 // BLddhhmm.LOG and only the newest ten entries stay; a named save writes it
-// at once.
-#include "core/io.h"
+// at once.  A log that cannot be written (a full disk) is marked on row 1
+// and its lines stay in memory: the next log written begins with them.
 #include "core/station.h"
 #include "files/beaconlog.h"
+#include "files/unsaved.h"
 #include "platform/platform.h"
 
 void AllAppend() {
@@ -18,11 +19,9 @@ void BeaconLogSave() {
     if (S.LogOn || S.LogForce) {
         Print(" | BEACON-LOG=" + name);
         S.LogForce = false;
-        S.CurrentFileName = name;
-        if (OpenFile(4, name, FileMode::Output)) {
-            for (int i = 1; i <= S.AllCount; i++) PrintFileLn(4, S.AllList[size_t(i)].Trimmed());
-            CloseFile(4);
-        }
+        std::vector<std::string> lines;
+        for (int i = 1; i <= S.AllCount; i++) lines.push_back(S.AllList[size_t(i)].Trimmed());
+        SaveLines(name, S.UnsavedLog, lines);
     }
     if (S.AllCount > 10) {
         for (int i = 1; i <= 10; i++) S.AllList[size_t(i)] = S.AllList[size_t(S.AllCount - 10 + i)];

@@ -118,7 +118,8 @@ void TrackReplay() {
             Locate(1, 51);
             PrintLn(" PAUSE!  Hit (P) to continue ");
         } else if (fromFile) {
-            record = LineInputFile(3);
+            // A record made from a file holds one line, as every record.
+            record = BlankControls(LineInputFile(3));
         } else if (entry <= S.TrackCount) {
             record = S.TrackList[size_t(entry)].Trimmed();
         }

@@ -1,11 +1,21 @@
-// The files' state: the frequency file loaded last and the forced-save flag
-// shared by the track history and the beacon log.
+// The files' state: the frequency file loaded last, the forced-save flag
+// shared by the track history and the beacon log, what those two could not
+// write yet, and the BACKUP.BK this run could not load.
 #pragma once
 
+#include <cstddef>
 #include <string>
-
+#include <vector>
 
 struct FilesState {
     std::string FreqFileName;
     bool LogForce = false;
+    // Lines of the beacon log and of the track history that a save could
+    // not write (a full disk), oldest first: the next file of each begins
+    // with them.  At most MaxUnsavedLines each; beyond that the oldest go.
+    static constexpr size_t MaxUnsavedLines = 50000;
+    std::vector<std::string> UnsavedLog, UnsavedTrack;
+    // The length of the BACKUP.BK that a load in this run refused (0 when
+    // none was): a situation that holds less does not replace it.
+    size_t RefusedBackupLength = 0;
 };

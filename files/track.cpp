@@ -2,12 +2,13 @@
 // it moved; the memory is written to a track history file TKddhhmm.HST when
 // it is nearly full and on a named save, and then seeded again with the
 // stations' present positions, so each file begins where the previous one
-// ended.
-#include "core/io.h"
+// ended.  A history that cannot be written (a full disk) is marked on row 1
+// and its lines stay in memory: the next history written begins with them.
 #include "core/prompt.h"
 #include "core/station.h"
 #include "core/text.h"
 #include "files/track.h"
+#include "files/unsaved.h"
 #include "platform/platform.h"
 
 void TrackAppend(const Rec80& record) {
@@ -22,11 +23,9 @@ void TrackSave() {
     if (S.LogOn || S.LogForce) {
         Print(" | TRACK-HISTORY=" + name);
         S.LogForce = false;
-        S.CurrentFileName = name;
-        if (OpenFile(4, name, FileMode::Output)) {
-            for (int i = 1; i <= S.TrackCount; i++) PrintFileLn(4, S.TrackList[size_t(i)].Trimmed());
-            CloseFile(4);
-        }
+        std::vector<std::string> lines;
+        for (int i = 1; i <= S.TrackCount; i++) lines.push_back(S.TrackList[size_t(i)].Trimmed());
+        SaveLines(name, S.UnsavedTrack, lines);
     }
     // The own station, entry 0, is not part of the memory.
     for (int i = 1; i <= S.PositCount; i++) S.TrackList[size_t(i)] = S.PositList[size_t(i)];

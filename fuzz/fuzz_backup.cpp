@@ -1,12 +1,16 @@
 // Backup files as they come from disk: loading any text must leave the
-// tables either as they were or whole, and what was loaded must save and
-// load again to the same tables.
+// tables either as they were or whole; what was loaded must hold every
+// record on one line (no control character in it) and every number in its
+// range; and it must save, one record a line, and load again to the same
+// tables.
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string_view>
 
 #include "core/station.h"
 #include "files/backup.h"
@@ -31,6 +35,27 @@ std::string Tables() {
 
 bool Near(float a, float b) { return a == b || std::fabs(a - b) <= 1e-6f * std::max(std::fabs(a), std::fabs(b)); }
 
+bool OneLine(std::string_view rec) {
+    for (char c : rec)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+    return true;
+}
+
+// What a loaded situation must be.
+void CheckLoaded() {
+    if (S.LatestCount < 0 || S.LatestCount > MaxLatest || S.PositCount < 0 || S.PositCount > MaxPosits ||
+        S.AllCount < 0 || S.AllCount > MaxAll || S.HourSlot < 0 || S.HourSlot > MaxHourSlot)
+        std::abort();
+    for (auto& r : S.LatestList) if (!OneLine(r.Str())) std::abort();
+    for (auto& r : S.PositList) if (!OneLine(r.Str())) std::abort();
+    for (auto& r : S.AllList) if (!OneLine(r.Str())) std::abort();
+    for (auto& slot : S.HeardCount)
+        for (int16_t n : slot)
+            if (n < 0 || n > HeardCountMax) std::abort();
+    if (!std::isfinite(S.CentreLat) || !std::isfinite(S.CentreLon) || !std::isfinite(S.Range) || !(S.Range > 0))
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,12 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (Tables() != before) std::abort();   // a bad file changed a table
         return 0;
     }
+    CheckLoaded();
     ShowWhen();
     ShowPosits();
     std::string loaded = Tables();
     float lat = S.CentreLat, lon = S.CentreLon, range = S.Range;
     TestPlatform::Type("GG.BK\n");
     SaveSituationAs("F.BK");
+    // One line for the counts, one for the view, one for each record; the
+    // hourly counts end without a line end.
+    std::ifstream saved(Dir() + "/GG.BK", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    size_t lines = 0;
+    for (size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) lines++;
+    if (lines != size_t(2 + S.LatestCount + S.PositCount + S.AllCount)) std::abort();
+    if (text.find_first_of("\r\n", text.rfind("\r\n") + 2) != std::string::npos) std::abort();
     S = Station{};
     LoadSituationFile("GG.BK");
     if (S.LastError != 0 || Tables() != loaded) std::abort();

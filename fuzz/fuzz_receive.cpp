@@ -1,11 +1,15 @@
 // Any bytes on the TNC port, through the receive loop.  A station is set up
 // on the test platform afresh for each input; the input arrives on the port
-// in pieces and the receive loop takes it.  After each piece the tables must
-// be within their capacities and the own entries as they were.  The first
-// byte also sets a few switches, so that both destination filters, the
-// packet view and the LATEST screen are reached.
+// in pieces (each piece a run of its own, a clock step after the last, so
+// pauses on the line come and go) and the receive loop takes it.  After
+// each piece the tables must be within their capacities, the own entries as
+// they were, every record one line (no control character in it), every
+// count and due time a number in range.  The first byte also sets a few switches, so
+// that both destination filters, the packet view and the LATEST screen are
+// reached.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +47,24 @@ void Check() {
     if (!(S.LatestList[0] == kOwnLatest)) Fail("LatestList entry 0 changed");
     if (!(S.PositList[0] == kOwnPosit)) Fail("PositList entry 0 changed");
     if (S.RxBuffer.size() > size_t(RxLineLimit) + 2048) Fail("RxBuffer grew");
+    auto oneLine = [](std::string_view rec) {
+        for (char c : rec)
+            if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+        return true;
+    };
+    for (auto& r : S.LatestList) if (!oneLine(r.Str())) Fail("a LATEST record holds a control character");
+    for (auto& r : S.PositList) if (!oneLine(r.Str())) Fail("a POSITS record holds a control character");
+    for (auto& r : S.AllList) if (!oneLine(r.Str())) Fail("an ALL record holds a control character");
+    for (auto& r : S.TrackList) if (!oneLine(r.Str())) Fail("a track record holds a control character");
+    if (!oneLine(S.NewPosit.Str())) Fail("NewPosit holds a control character");
+    if (!oneLine(S.UnprotoPath)) Fail("the path holds a control character");
+    for (auto& slot : S.HeardCount)
+        for (int16_t n : slot)
+            if (n < 0 || n > HeardCountMax) Fail("a heard count out of range");
+    for (float due : {S.BcnDue, S.PosDue, S.ObjDue, S.MsgDue})
+        if (!std::isfinite(due) || due < 0 || due > 2 * 86400) Fail("a due time out of range");
+    for (float period : {S.BcnPeriod, S.PosPeriod, S.ObjPeriod, S.MsgPeriod})
+        if (!(period >= 5 && period <= 3000)) Fail("a period out of range");
 }
 
 void FreshStation(uint8_t switches) {
@@ -68,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view in(reinterpret_cast<const char*>(data), size);
     constexpr size_t piece = 1000;   // well within the port's buffer
     for (size_t at = 0; at < in.size(); at += piece) {
+        TestPlatform::Step();
         TestPlatform::Feed(1, in.substr(at, piece));
         // Talk mode, should a connection be reported, is left at once.
         TestPlatform::Key("\x1b");

@@ -16,6 +16,7 @@
 #include "link/decode.h"
 #include "link/schedule.h"
 #include "map/postext.h"
+#include "nav/weather.h"
 
 void DecodeStamped() {
     const std::string& line = S.RxLine;
@@ -71,8 +72,8 @@ void StorePosition() {
     }
     if (S.CurPosit < 0) NewPositEntry(S.StationKey10);
     UpdateStation();
-    // When this station's weather is on display (CurPosit == WxIndex), the
-    // weather display's refresh, ShowWeather(WxIndex), goes here.
+    // This station's weather is on row 1: it shows the new report.
+    if (S.CurPosit == S.WxIndex) ShowWeather(S.WxIndex);
     if (S.CurLatest < 0 || S.CurLatest > MaxLatest) return;
     Rec128& rec = S.LatestList[size_t(S.CurLatest)];
     const std::string stored = rec.Trimmed();

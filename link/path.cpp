@@ -15,33 +15,61 @@
 
 namespace {
 
-// A monitor line that the TNC printed while the station waited for the
-// answer to "UN ": a heard packet, not the TNC's own words.
-bool IsMonitorLine(const std::string& line) {
-    std::string l = Left(line, 4) == "cmd:" ? line.substr(4) : line;
-    int gt = Instr(l, ">", 4);
-    return gt >= 4 && gt <= 10 && Instr(l, ":", gt) > 0;
+// The TNC's prompt before a line, as many times as it is there.
+std::string WithoutPrompt(std::string line) {
+    while (Left(line, 4) == "cmd:" || Left(line, 4) == "pms:") line.erase(0, 4);
+    return line;
+}
+
+// Asks the TNC once.  The answer is the first line the TNC prints after
+// the command (its prompt or the echo of the command passed over).  The
+// TNC goes on monitoring in command mode, so a heard packet may come first;
+// a heard packet in the answer's place, or the rest of one, makes the
+// question void: what a heard packet says must never become the station's
+// path.  Heard lines go into heard for the receive loop.  False when the
+// question was void.
+bool AskPath(std::string& heard, std::string& answer, bool& answered) {
+    TncCommand("UN ");
+    for (int lines = 0; lines < 8; lines++) {
+        ReadTncLine1();
+        std::string line = WithoutPrompt(S.RxLine);
+        if (S.RxInPacket) {
+            heard += S.RxLine + '\r';
+            return false;
+        }
+        if (S.RxTimedOut && line.empty()) return true;   // no answer
+        if (line.empty() || UCase(Trim(line)) == "UN") continue;
+        answer = line;
+        answered = true;
+        return true;
+    }
+    return true;
 }
 
 }  // namespace
 
 void ReadPathFromTnc() {
-    FlushTncInput();
-    TncCommand("UN ");
-    // The TNC goes on monitoring in command mode, so a packet heard just
-    // now may come before its answer; what a heard packet says must never
-    // become the station's path.  A few such lines are passed over.
-    ReadTncLine1();
-    for (int i = 0; i < 8 && IsMonitorLine(S.RxLine); i++) ReadTncLine1();
-    std::string answer = IsMonitorLine(S.RxLine) ? "" : S.RxLine;
+    // What the TNC printed before the question: heard packets are kept for
+    // the receive loop, its prompt and older words go.  A line not yet
+    // complete stays, so that a packet still arriving is read whole and
+    // known as a packet.
+    std::string heard;
+    while (TakeTncLine()) {
+        if (S.RxInPacket) heard += S.RxLine + '\r';
+    }
+    if (WithoutPrompt(S.RxBuffer).empty()) S.RxBuffer.clear();
+    std::string answer;
+    bool answered = false;
+    // A question made void by a heard packet is asked again, twice at most.
+    for (int tries = 0; tries < 3 && !AskPath(heard, answer, answered); tries++) {
+    }
+    PutBackTncText(heard);
     S.PathAnswer = answer;
     S.PathVia = Instr(UCase(answer), "VIA", 9);
-    if (S.PathVia > 0) {
-        S.UnprotoPath = StripControls(Mid(answer, S.PathVia + 4));
-    } else if (!answer.empty()) {
-        S.UnprotoPath = "";   // an UNPROTO setting without a path
-    }
     // No answer at all leaves the path the station holds.
+    if (!answered) return;
+    if (S.PathVia > 0) S.UnprotoPath = StripControls(Mid(answer, S.PathVia + 4));
+    else S.UnprotoPath = "";   // an UNPROTO setting without a path
 }
 
 void ShowViaHelp() {

@@ -8,9 +8,18 @@
 // did on row 25: the line and a four-character label of its kind.
 //
 // Nothing from the air acts on the screen: Print draws every byte as a
-// glyph.  A line is at most 128 characters; the line reader cuts a line
-// that never ends, so a device that sends no carriage returns cannot make
-// the buffer grow.
+// glyph.  Nor does it break a record: once the packet view and row 25 have
+// shown the line as it came, its control characters become blanks, so every record
+// made from it (and every file those records go to) keeps one record per
+// line, with every column where it was.  A line is at most 128 characters;
+// the line reader cuts a line that never ends, so a device that sends no
+// carriage returns cannot make the buffer grow.
+//
+// Talk mode opens by itself only on the TNC's own connect report: a line
+// beginning "*** CONN" that is not the rest of a heard packet (the line
+// reader knows it by the pause before it, RxContinues).  A packet whose
+// text holds a carriage return and "*** CONNECTED to ..." is a packet.
+#include <algorithm>
 #include <cstring>
 
 #include "core/io.h"
@@ -24,6 +33,7 @@
 #include "link/schedule.h"
 #include "link/talk.h"
 #include "link/tnc.h"
+#include "nav/nmea.h"
 #include "platform/platform.h"
 
 namespace {
@@ -45,6 +55,9 @@ void ShowInPacketView(const std::string& line) {
 }
 
 void FrameRow23() { Box(0, RowTop(23), 639, RowBottom(23), 14); }
+
+// Whether a station key is the own station's (PositList entry 0).
+bool IsOwnKey(const std::string& key) { return Pad(Left(key, 9), 9) == S.PositList[0].Field(1, 9); }
 
 bool CompleteLineWaiting() { return S.RxBuffer.find('\r') != std::string::npos; }
 
@@ -89,7 +102,7 @@ struct Handled {
 // One line after its prompt prefix is gone: its kind, its sender, and the
 // routine that takes its information field.  A return means the line is
 // done with.
-void Classify(int L, Handled& h) {
+void Classify(int L, const std::string& shown, Handled& h) {
     std::string& line = S.RxLine;
     if (L > 128) {
         S.LineKind = "Long";
@@ -97,14 +110,17 @@ void Classify(int L, Handled& h) {
     }
     if (!S.Hooked && L > 12 && S.ShowAll && !S.PacketView) {
         // Row 25 blanked and the line's first 75 characters from column 5,
-        // in one pass over the row.
+        // in one pass over the row, as they came.
         Locate(25, 1);
-        Print(Spaces(4) + Pad(Left(line, 75), 76));
+        Print(Spaces(4) + Pad(Left(shown, 75), 76));
     }
-    if (Left(line, 6) == "$GPVTG") {
-        // A VTG sentence continuing the previous packet's report; its
-        // handler (HandleVtg with cursor 7 and StationKey10) goes here.
+    if (Mid(line, 4, 3) == "VTG" && NmeaTalkerRead(line, 0)) {
+        // A VTG sentence continuing the previous packet's report: it adds
+        // its course and speed to that station's pending fix.  After an
+        // object named like the own station it continues nothing: the own
+        // position is the operator's and the navigation receiver's.
         S.LineKind = "LN2:";
+        if (!S.StationKey10.empty() && !IsOwnKey(S.StationKey10)) HandleVtg(line, 7, S.StationKey10);
         return;
     }
     // The source: 3 to 9 characters before the first ">" from character 4.
@@ -156,9 +172,12 @@ void Classify(int L, Handled& h) {
     if (info(1) == "$") {
         // A sentence from a GPS or LORAN at the sender: the type is
         // information characters 4 to 6, the parse position ColonPos + 7.
-        // The handlers HandleGga, HandleGll, HandleRmc and HandleVtg (given
-        // the line, that position and StationKey10) go here.
-        S.LineKind = info(4, 3) + ":";
+        const std::string type = info(4, 3);
+        S.LineKind = type + ":";
+        if (type == "GGA") HandleGga(line, S.ColonPos, S.StationKey10);
+        else if (type == "GLL") HandleGll(line, S.ColonPos, S.StationKey10);
+        else if (type == "RMC") HandleRmc(line, S.ColonPos, S.StationKey10);
+        else if (type == "VTG") HandleVtg(line, S.ColonPos + 7, S.StationKey10);
         if (S.PacketView) FrameRow23();
         return;
     }
@@ -180,7 +199,8 @@ void Classify(int L, Handled& h) {
         return;
     }
     if (info(1, 4) == "?WX?") {
-        S.PosDue = Timer() + Rnd() * 10;
+        // Brought forward, never put off.
+        S.PosDue = std::min(S.PosDue, Timer() + Rnd() * 10);
         return;
     }
     if (info(1, 6) == "Ping! ") return;
@@ -193,9 +213,11 @@ void ReceiveLine() {
     std::string& line = S.RxLine;
     if (S.PacketView) ShowInPacketView(line);
     if (Left(line, 4) == "cmd:" || Left(line, 4) == "pms:") line.erase(0, 4);
+    const std::string shown = line;
+    line = BlankControls(line);
     const int L = int(line.size());
     Handled h;
-    Classify(L, h);
+    Classify(L, shown, h);
     if (!S.Hooked && L > 12 && S.ShowAll && !S.PacketView) {
         Locate(25, 1);
         Print(S.LineKind);
@@ -210,7 +232,7 @@ void ReceivePackets() {
         // Lines already taken from the port are handled too, so a burst
         // read at once does not wait for the next packet to arrive.
         if (Loc(1) == 0 && !CompleteLineWaiting()) {
-            if (Left(S.RxLine, 8) == "*** CONN") TalkMode(S.RxLine);
+            if (Left(S.RxLine, 8) == "*** CONN" && !S.RxContinues) TalkMode(S.RxLine);
             return;
         }
         ReceiveLine();

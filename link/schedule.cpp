@@ -153,8 +153,11 @@ void ShowGateWarning() {
 }
 
 void AnswerQuery(int factor) {
+    // A query brings each transmission forward to the random moment, and
+    // never puts one off: a station that queries again and again must not
+    // silence this one.
     float due = Timer() + 10 + float(Int(Rnd() * float(S.QueryFactor + 1) * 60)) * float(factor);
-    S.BcnDue = S.PosDue = S.ObjDue = S.MsgDue = due;
+    for (float* d : {&S.BcnDue, &S.PosDue, &S.ObjDue, &S.MsgDue}) *d = std::min(*d, due);
 }
 
 bool OwnPositionKnown() { return S.PositList[0].Field(26, 7) != "0000.00"; }

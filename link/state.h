@@ -18,6 +18,13 @@ struct LinkState {
     std::string RxLine;
     bool RxTimedOut = false;
     bool RxOverlong = false;   // the line being read ran past its limit
+    // Whether the first character in RxBuffer began after a pause on the
+    // port, whether RxLine did, whether RxLine is the rest of a heard
+    // packet, and whether it is a heard packet or a piece of one.
+    bool RxStartAfterPause = false;
+    bool RxLineFresh = false;
+    bool RxContinues = false;
+    bool RxInPacket = false;
     // The TNC's answer to "UN " as read last, and the position of its "VIA"
     // (0 when it had none).
     std::string PathAnswer;

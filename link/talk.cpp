@@ -2,12 +2,11 @@
 // when the TNC reports a connection) or to the navigation port.  While it
 // runs no packet is decoded and nothing is sent.
 //
-// This is the one place where what a device prints acts on the screen as a
-// terminal's would: carriage returns, line feeds, backspaces and the cursor
-// codes move the cursor.  Everywhere else text from outside is drawn as the
-// glyphs of its characters.
-#include <algorithm>
-
+// This is the one place where what a device prints moves the cursor as a
+// terminal's would, and only by three characters: carriage return, line
+// feed and backspace.  Every other character, the form feed, the cursor
+// codes and the bell among them, is drawn as its glyph, as everywhere else:
+// nothing from the air clears the screen or moves about on it.
 #include "core/io.h"
 #include "core/lineentry.h"
 #include "core/prompt.h"
@@ -38,23 +37,23 @@ void LineFeed() {
     }
 }
 
+// The character before the cursor taken back on the screen: the station's
+// own answer to the operator's Backspace.
+void EraseBack() {
+    if (Scr.Col > 1) Scr.Col--;
+    int col = Scr.Col;
+    Print(" ");
+    Scr.Col = col;
+}
+
 }  // namespace
 
 void TermPrint(std::string_view text) {
     for (char c : text) {
-        switch (static_cast<unsigned char>(c)) {
-            case 0: break;                                   // padding
-            case 7: Beep(); break;
-            case 8:
-            case 29: if (Scr.Col > 1) Scr.Col--; break;      // cursor left
-            case 9: Scr.Col = std::min(TextCols, ((Scr.Col - 1) / 8 + 1) * 8 + 1); break;
-            case 10: LineFeed(); break;
-            case 11: Locate(1, 1); break;                    // home
-            case 12: Cls(); break;                           // form feed
-            case 13: Scr.Col = 1; break;
-            case 28: if (Scr.Col < TextCols) Scr.Col++; break;
-            case 30: if (Scr.Row > 1) Scr.Row--; break;
-            case 31: if (Scr.Row < TextRows) Scr.Row++; break;
+        switch (c) {
+            case '\b': if (Scr.Col > 1) Scr.Col--; break;
+            case '\n': LineFeed(); break;
+            case '\r': Scr.Col = 1; break;
             default: Print(std::string_view(&c, 1));
         }
     }
@@ -111,7 +110,7 @@ void TalkMode(const std::string& firstLine) {
         if (key.size() != 1) continue;   // cursor and function keys are no characters
         ComPrint(1, key);
         if (key[0] == '\b') {
-            TermPrint("\x1d \x1d");
+            EraseBack();
             hideBackslash = true;
         } else {
             hideBackslash = false;

@@ -9,7 +9,19 @@
 // Empties RxBuffer and drops everything waiting on the TNC port.
 void FlushTncInput();
 // One line from the TNC port into RxLine, waiting at most limit seconds.
+// RxContinues tells whether the line is the rest of a heard packet (it
+// followed one without a pause); RxInPacket whether it is a heard packet
+// or a piece of one.
 void ReadTncLine(float limit);
+// A complete line into RxLine, as ReadTncLine, if one is there now;
+// false, without waiting, when there is none.
+bool TakeTncLine();
+// Text taken from the port goes back before what RxBuffer holds, to be
+// read again.
+void PutBackTncText(const std::string& text);
+// A line that begins as a heard packet does: a source of 3 to 9 characters,
+// ">", and a ":" after it (after the TNC's prompt, if there is one).
+bool IsMonitorLine(std::string_view line);
 inline void ReadTncLine1() { ReadTncLine(1); }
 inline void ReadTncLine4() { ReadTncLine(4); }
 // The line reader's limits: a line still without its carriage return at

@@ -44,7 +44,7 @@ bool ReadVisitAnswer(std::string& heard) {
         line.resize(line.size() - 4);
         prompt = true;
     }
-    if (S.RxTimedOut) S.RxBuffer.insert(0, line);
+    if (S.RxTimedOut) PutBackTncText(line);
     else if (line.find('>') != std::string::npos) heard += line + '\r';
     return prompt;
 }
@@ -152,7 +152,7 @@ void PrepareTncForBeacon() {
     Delay(0.05f);
     // What was heard meanwhile goes before anything read since, and the
     // main loop hands it to the receive loop.
-    S.RxBuffer.insert(0, heard);
+    PutBackTncText(heard);
 }
 
 void ShowNonStandardTncs() {

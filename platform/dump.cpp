@@ -25,20 +25,25 @@ void AppendUtf8(std::string& out, char32_t u) {
 
 }  // namespace
 
-int WriteScreenPng(const std::string& path) {
-    std::string tmp = path + ".part";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return ErrDeviceIO;
+namespace {
+
+void AppendPng(png_structp png, png_bytep data, png_size_t n) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+}
+
+void NoFlush(png_structp) {}
+
+// The picture as a PNG of the 16 palette colours, in memory.
+bool ScreenPng(std::string& out) {
+    out.clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::remove(tmp.c_str());
-        return ErrDeviceIO;
+        return false;
     }
     FlushText();
-    png_init_io(png, f);
+    png_set_write_fn(png, &out, AppendPng, NoFlush);
     png_set_IHDR(png, info, ScreenW, ScreenH, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color pal[16];
@@ -53,14 +58,11 @@ int WriteScreenPng(const std::string& path) {
     for (int y = 0; y < ScreenH; y++) png_write_row(png, Scr.Pix[y]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) {
-        std::remove(tmp.c_str());
-        return ErrDeviceIO;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0 ? 0 : ErrDeviceIO;
+    return true;
 }
 
-int WriteScreenText(const std::string& path) {
+// The text rows, trailing blanks removed, in UTF-8.
+std::string ScreenTextUtf8() {
     std::string out;
     for (int r = 1; r <= TextRows; r++) {
         std::string row = ScreenRow(r);
@@ -69,10 +71,15 @@ int WriteScreenText(const std::string& path) {
         for (char c : row) AppendUtf8(out, kCp437Unicode[static_cast<uint8_t>(c)]);
         out += '\n';
     }
+    return out;
+}
+
+// Writes bytes as the whole of a file outside the station directory.
+int WritePath(const std::string& path, const std::string& bytes) {
     std::string tmp = path + ".part";
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return ErrDeviceIO;
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (std::fclose(f) != 0) ok = false;
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         std::remove(tmp.c_str());
@@ -81,9 +88,40 @@ int WriteScreenText(const std::string& path) {
     return 0;
 }
 
+// Writes bytes as the whole of a station file, the way every station file
+// is written: under a temporary name, put in place when all of it is there.
+int SaveStationFile(const std::string& name, const std::string& bytes) {
+    constexpr int channel = 255;
+    int err = FsOpen(channel, name, FileMode::Output);
+    if (err) return err;
+    err = FsWrite(channel, bytes);
+    int closed = FsClose(channel);
+    return err ? err : closed;
+}
+
+}  // namespace
+
+int WriteScreenPng(const std::string& path) {
+    std::string png;
+    if (!ScreenPng(png)) return ErrDeviceIO;
+    return WritePath(path, png);
+}
+
+int WriteScreenText(const std::string& path) { return WritePath(path, ScreenTextUtf8()); }
+
 void DumpScreen() {
-    std::string base = StationDir() + "/SC" + ClockTimeGroup();
-    int e1 = WriteScreenPng(base + ".PNG");
-    int e2 = WriteScreenText(base + ".TXT");
-    if (e1 || e2) std::fprintf(stderr, "kvor: could not write the screen dump %s.PNG/.TXT\n", base.c_str());
+    const std::string base = "SC" + ClockTimeGroup();
+    std::string png;
+    int e1 = ScreenPng(png) ? SaveStationFile(base + ".PNG", png) : ErrDeviceIO;
+    int e2 = SaveStationFile(base + ".TXT", ScreenTextUtf8());
+    if (e1 || e2) {
+        TerminalLine("could not write the screen dump " + base + ".PNG/.TXT" +
+                     (e1 == ErrDiskFull || e2 == ErrDiskFull ? " (the disk is full)" : ""));
+        // Marked on row 1 like any file that could not be saved; the cursor
+        // stays where the station had it.
+        int row = Scr.Row, col = Scr.Col;
+        Locate(1, 59);
+        Print(base + (e1 ? ".PNG" : ".TXT") + "-NotSaved");
+        Locate(row, col);
+    }
 }

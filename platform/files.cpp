@@ -7,11 +7,19 @@
 // the PC, so "*.hst" finds TK231745.HST.
 //
 // A file opened for reading is read whole at the open, and lines and items
-// are taken from memory.  A file opened for writing is written under a
-// temporary name and put in its place only when it is closed, so a write
-// that fails half way (a full disk, a removed directory) leaves the previous
-// copy whole; a station that ends with a file still open leaves no
-// half-written file behind.
+// are taken from memory.  Only a regular file inside the directory is read:
+// the open never blocks (a FIFO under the name would hold it for good), a
+// FIFO, a device or a directory is not found, and a symbolic link whose
+// file lies outside the directory is a bad name.
+//
+// A file opened for writing is written under a temporary name (NAME.kvor-tmp,
+// made afresh, never through a link) and put in its place only when it is
+// closed, so a write that fails half way (a full disk, a removed directory)
+// leaves the previous copy whole; a station that ends with a file still open
+// leaves no half-written file behind, and what a kill leaves is removed at
+// the next start.  The copy a file replaces can be kept under a second name
+// (one generation): it is linked there, or copied, before the new one is
+// put in place, so the name always holds one whole copy or the other.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,15 +28,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "platform/internal.h"
 
 namespace {
 
+constexpr const char* kTmpSuffix = ".kvor-tmp";
+
 struct FileChan {
     FileMode mode = FileMode::Input;
     std::string path, tmp;
+    std::string keep;     // where the replaced copy goes, for writing
     std::string data;     // whole file, for reading
     size_t pos = 0;
     int fd = -1;          // for writing
@@ -121,12 +134,85 @@ bool WriteAll(int fd, std::string_view s) {
     return true;
 }
 
+// A write that failed: a disk that is full, a quota or a limit on the size
+// of files reached, is error 61; anything else a device error.
+int WriteError(int e) { return e == ENOSPC || e == EFBIG || e == EDQUOT ? ErrDiskFull : ErrDeviceIO; }
+
+// The station directory as the system resolves it, links and all.
+std::string RealDir() {
+    static std::string dir, real;
+    if (dir != G.dir || real.empty()) {
+        dir = G.dir;
+        char* r = ::realpath(dir.c_str(), nullptr);
+        real = r ? r : dir;
+        std::free(r);
+    }
+    return real;
+}
+
+// Whether a path, resolved, lies inside the station directory.
+bool Inside(const std::string& path) {
+    char* r = ::realpath(path.c_str(), nullptr);
+    if (!r) return false;
+    std::string real = r;
+    std::free(r);
+    const std::string d = RealDir();
+    return real == d || (real.size() > d.size() && real.compare(0, d.size(), d) == 0 && real[d.size()] == '/');
+}
+
+std::string Parent(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// A new file under a temporary name: whatever had the name (a copy left by
+// a kill, a link planted there) goes first, and the file is made afresh.
+int CreateFresh(const std::string& tmp, int& fd) {
+    ::unlink(tmp.c_str());
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) return 0;
+    return errno == ENOSPC || errno == EDQUOT ? ErrDiskFull : errno == ENOENT ? ErrFileNotFound : ErrDeviceIO;
+}
+
+// The file at path, as it is now, is kept under keep: linked there, or
+// where links cannot be made, copied.  A copy that cannot be kept leaves
+// the older one under keep.
+void KeepCopy(const std::string& path, const std::string& keep) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const std::string tmp = keep + kTmpSuffix;
+    ::unlink(tmp.c_str());
+    if (::link(path.c_str(), tmp.c_str()) != 0) {
+        int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int out = -1;
+        bool ok = in >= 0 && CreateFresh(tmp, out) == 0;
+        char buf[65536];
+        while (ok) {
+            ssize_t n = ::read(in, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            ok = WriteAll(out, std::string_view(buf, size_t(n)));
+        }
+        if (ok) ok = ::fsync(out) == 0 || errno == EINVAL;
+        if (in >= 0) ::close(in);
+        if (out >= 0 && ::close(out) != 0) ok = false;
+        if (!ok) {
+            ::unlink(tmp.c_str());
+            return;
+        }
+    }
+    if (std::rename(tmp.c_str(), keep.c_str()) != 0) ::unlink(tmp.c_str());
+}
+
 // Hands what is buffered to the system; false when that failed.
 bool Drain(FileChan& f) {
     if (f.failed) return false;
     if (!f.out.empty() && !WriteAll(f.fd, f.out)) {
         f.failed = true;
-        f.err = errno == ENOSPC ? ErrDiskFull : ErrDeviceIO;
+        f.err = WriteError(errno);
         return false;
     }
     f.out.clear();
@@ -163,7 +249,7 @@ std::string StationPath(std::string_view name) {
 bool FsExists(std::string_view name) {
     std::string p = StationPath(name);
     struct stat st;
-    return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && Inside(p);
 }
 
 int FsOpen(int channel, std::string_view name, FileMode mode) {
@@ -174,12 +260,18 @@ int FsOpen(int channel, std::string_view name, FileMode mode) {
     f.mode = mode;
     f.path = path;
     if (mode == FileMode::Input) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without blocking: a FIFO with no writer would hold the open for
+        // good, a device until it answers.
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ErrFileNotFound : ErrBadFileName;
         struct stat st;
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
             return ErrFileNotFound;
+        }
+        if (!Inside(path)) {
+            ::close(fd);
+            return ErrBadFileName;
         }
         char buf[65536];
         for (;;) {
@@ -190,13 +282,21 @@ int FsOpen(int channel, std::string_view name, FileMode mode) {
             f.data.append(buf, size_t(n));
         }
         ::close(fd);
-    } else if (mode == FileMode::Output) {
-        f.tmp = path + ".kvor-tmp";
-        f.fd = ::open(f.tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (f.fd < 0) return errno == ENOSPC ? ErrDiskFull : errno == ENOENT ? ErrFileNotFound : ErrDeviceIO;
     } else {
-        f.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (f.fd < 0) return errno == ENOSPC ? ErrDiskFull : ErrDeviceIO;
+        // The folder the file goes into must be the station's own.
+        struct stat st;
+        if (::stat(Parent(path).c_str(), &st) == 0 && !Inside(Parent(path))) return ErrBadFileName;
+        if (mode == FileMode::Output) {
+            f.tmp = path + kTmpSuffix;
+            if (int err = CreateFresh(f.tmp, f.fd)) return err;
+        } else {
+            f.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+            if (f.fd < 0) return errno == ENOSPC || errno == EDQUOT ? ErrDiskFull : errno == ELOOP ? ErrBadFileName : ErrDeviceIO;
+            if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(f.fd);
+                return ErrBadFileName;
+            }
+        }
     }
     gFiles[channel] = std::move(f);
     return 0;
@@ -210,13 +310,45 @@ int FsClose(int channel) {
     if (f.fd < 0) return 0;
     Drain(f);
     int err = f.failed ? f.err : 0;
-    if (!err && fsync(f.fd) != 0 && errno != EINVAL) err = errno == ENOSPC ? ErrDiskFull : ErrDeviceIO;
-    if (::close(f.fd) != 0 && !err) err = ErrDeviceIO;
+    if (!err && fsync(f.fd) != 0 && errno != EINVAL) err = WriteError(errno);
+    if (::close(f.fd) != 0 && !err) err = WriteError(errno);
     if (f.mode == FileMode::Output) {
+        if (!err && !f.keep.empty()) KeepCopy(f.path, f.keep);
         if (!err && std::rename(f.tmp.c_str(), f.path.c_str()) != 0) err = ErrDeviceIO;
         if (err) ::unlink(f.tmp.c_str());
     }
     return err;
+}
+
+int FsKeepPrevious(int channel, std::string_view previous) {
+    auto it = gFiles.find(channel);
+    if (it == gFiles.end() || it->second.mode != FileMode::Output) return ErrBadFileNumber;
+    std::string keep = StationPath(previous);
+    if (keep.empty()) return ErrBadFileName;
+    it->second.keep = keep;
+    return 0;
+}
+
+size_t FsLength(int channel) {
+    auto it = gFiles.find(channel);
+    return it == gFiles.end() ? 0 : it->second.data.size();
+}
+
+void FsRemoveStale() {
+    DIR* d = opendir(G.dir.c_str());
+    if (!d) return;
+    const std::string suffix = kTmpSuffix;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+            stale.push_back(G.dir + "/" + n);
+    }
+    closedir(d);
+    for (const std::string& p : stale) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(p.c_str());
+    }
 }
 
 void FsCloseAll() {
@@ -332,7 +464,7 @@ int FsList(std::string_view pattern, std::vector<std::string>& names) {
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             std::string n = e->d_name;
-            if (n == "." || n == ".." || n.find(".kvor-tmp") != std::string::npos) continue;
+            if (n == "." || n == ".." || n.find(kTmpSuffix) != std::string::npos) continue;
             if (Match(rel, n)) names.push_back(n);
         }
         closedir(d);

@@ -27,6 +27,7 @@ struct PlatformGlobals {
     int testWaits = 0;
     long testMaxWaits = 20000000;
     std::vector<ToneEvent> tones;
+    std::vector<std::string> terminalLines;   // the test platform's terminal
 };
 extern PlatformGlobals G;
 
@@ -42,6 +43,10 @@ void QuitAsked();
 void WaitReset();
 // The read end of the pipe that wakes a headless wait.
 int WakeFd();
+// For an operation that waits on a device: the screen dump a signal asked
+// for is made now, and whether a quit was asked for and not yet answered.
+void AnswerDumpSignal();
+bool QuitSignalPending();
 
 // ---- Presenters (window.cpp, headless.cpp, testplatform.cpp) ----------------
 std::string WindowStart();

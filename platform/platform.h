@@ -132,11 +132,16 @@ std::string ExtKey(int scan);
 
 // ---------------------------------------------------------------------------
 // Serial ports.  COM1 and COM2 are names; what each stands for is set before
-// the station opens it: a device path, "tcp:HOST:PORT", "fd:N" (an open
+// the station opens it: a device path, "tcp:HOST:PORT", gpsd (below), "fd:N" (an open
 // descriptor, used for the simulated net), "none", or "test" (the test
 // platform's port that a test feeds and reads).  A channel is the station's
 // number for an open port (1 for the TNC, 2 for the navigation port).
 void SetComEndpoint(int com, std::string endpoint);
+// Whether an endpoint is gpsd's: "gpsd", "gpsd:HOST" or "gpsd:HOST:PORT"
+// (an IPv6 address in brackets); target gets its HOST:PORT, the default
+// localhost:2947.  The port then gives the NMEA sentences of gpsd's
+// receivers as their serial line would.
+bool GpsdEndpoint(const std::string& endpoint, std::string* target = nullptr);
 std::string ComEndpoint(int com);
 // settings: "COM1:9600,N,8,1,CS0,DS0,CD0"; the receive buffer holds bufsize
 // characters.  Returns an error number.
@@ -147,6 +152,16 @@ bool SerialIsOpen(int channel);
 // device failed.
 int SerialWaiting(int channel, int& err);
 int SerialRead(int channel, int n, std::string& out);
+// A pause on the line: characters that arrive after it had been quiet for
+// this long begin a new run.
+constexpr double PausedSeconds = 0.05;
+// Reads at most n waiting characters of one run: never the start of the
+// next run with them.  afterPause tells whether the first of them began a
+// run after a pause (or was the first to arrive since the port opened).
+int SerialReadRun(int channel, int n, std::string& out, bool& afterPause);
+// A device that takes no bytes makes a write wait a second at most; after
+// that it counts as stalled and writes give up at once (error 57) until it
+// takes bytes again.
 int SerialWrite(int channel, std::string_view bytes);
 // True once after the port's device came back: a serial device or TCP
 // connection opened again, or the device behind an endpoint that this
@@ -159,9 +174,23 @@ bool SerialTakeReturned(int channel);
 // back (SerialTakeReturned).  Safe from any thread.
 void SerialFarEndDown(const std::string& endpoint);
 void SerialFarEndBack(const std::string& endpoint);
+// True once after the port's device went away for good (a pseudo-terminal
+// that closed, a descriptor whose far end closed): it is not opened again.
+bool SerialTakeGone(int channel);
+// What is wrong with an endpoint for COM1 or COM2 as the platform takes
+// them ("none", "tcp:HOST:PORT", "fd:N", a character device), or "" when
+// nothing is.  A name that is not there yet is taken: a serial adapter may
+// be plugged in later.
+std::string SerialEndpointProblem(const std::string& endpoint);
 // Everything written to a channel so far (kept for every port).
 const std::string& SerialSent(int channel);
 void SerialClearSent(int channel);
+
+// ---------------------------------------------------------------------------
+// The terminal the program was started from: a line for the person or the
+// supervisor that started it ("kvor: " and the text).  The test platform
+// keeps the lines instead (TestPlatform::TerminalLines).
+void TerminalLine(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Clock: seconds since midnight in whole hundredths, advancing in steps of
@@ -182,12 +211,23 @@ void Beep();
 // ---------------------------------------------------------------------------
 // Files, by channel number, all in the station directory.  Names are plain
 // relative names; "\NAME" means NAME at the root of the station directory.
-// Names are matched without regard to letter case, as on the PC.
+// Names are matched without regard to letter case, as on the PC.  A file
+// is read only when it is a regular file inside the directory: a FIFO, a
+// device or a directory is not found (53), and a symbolic link that leads
+// out of the directory is a bad name (64).  An open never blocks.
 enum class FileMode { Input, Output, Append };
 int FsOpen(int channel, std::string_view name, FileMode mode);
+// For a file opened for writing: when it is put in place, the copy it
+// replaces is kept under the name previous (one generation).
+int FsKeepPrevious(int channel, std::string_view previous);
+// The length of a file opened for reading.
+size_t FsLength(int channel);
+// Removes what writes cut short left behind (temporary copies).
+void FsRemoveStale();
 // Closes the channel; a file written is put in place only now, under its
 // name, so a failed write never destroys the previous copy.  Returns an
-// error number for a write that failed.
+// error number for a write that failed: 61 when the disk is full (or a
+// limit on the size of files was reached), 57 for any other failure.
 int FsClose(int channel);
 void FsCloseAll();
 int FsLineInput(int channel, std::string& line);        // a whole line

@@ -1,27 +1,51 @@
 // Serial ports: COM1 and COM2 stand for a serial device, a TCP connection,
-// an open descriptor (the simulated net), nothing at all, or the test
+// gpsd, an open descriptor (the simulated net), nothing at all, or the test
 // platform's port.
+//
+// gpsd (the GPS service, "gpsd[:HOST[:PORT]]") is asked for the NMEA
+// sentences of its receivers, which the port then gives as the receiver's
+// serial line would; gpsd's own JSON lines (its version, devices and
+// watch answers) are dropped.  When gpsd goes away the port is connected
+// again, and asks again, like a TCP port.
 //
 // Each open port has a receive buffer of the size the station asked for,
 // filled by a reader thread.  When the buffer is full further characters
 // are lost and the next look at the port reports error 69 once.  When the
 // device fails (unplugged, the far end closed) the next look reports error
-// 57 once, the port reads as empty meanwhile, and the reader thread opens it
-// again when it comes back, once a second; the port then says once that it
-// returned (SerialTakeReturned), so that the station can set its TNC up
-// again.  A descriptor endpoint ("fd:N") served by this process itself
-// passes on the same two events of the device beyond it (SerialFarEndDown,
-// SerialFarEndBack).
+// 57 once and the port reads as empty meanwhile.  Whether it is opened
+// again is the rule of its kind (Reopen): a serial device when the same
+// device is back under its path (a serial adapter plugged in again), a TCP
+// connection or gpsd when the far end answers again; a pseudo-terminal
+// never, since
+// its number goes to the next program that asks for one.  A port that is
+// opened again says so once (SerialTakeReturned), so that the station can
+// set its TNC up again.  A descriptor endpoint ("fd:N") served by this
+// process itself passes on the same events of the device beyond it
+// (SerialFarEndDown, SerialFarEndBack).
+//
+// The port notes the pauses in what arrives: a character that came after
+// the line had been quiet for PausedSeconds begins a new run, and a read of
+// runs (SerialReadRun) never takes characters of two runs at once.  A TNC
+// prints what it has to say without pausing, so what follows a carriage
+// return inside a heard packet arrives in the same run as the packet.
+//
+// A device that takes no bytes holds a write up for WriteWaitMs at most;
+// after that it counts as stalled and later writes give up at once until it
+// takes bytes again.  While a write waits, a screen dump asked for by a
+// signal is made and a quit asked for ends the wait.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,7 +59,16 @@ std::atomic<uint64_t> gSerialArrivals{0};
 
 namespace {
 
-enum class Kind { Device, Tcp, Fd, None, Test };
+enum class Kind { Device, Tcp, Gpsd, Fd, None, Test };
+
+// gpsd's port and the request for the sentences of its receivers, raw.
+constexpr const char* kGpsdDefault = "localhost:2947";
+constexpr const char* kGpsdWatch = "?WATCH={\"enable\":true,\"nmea\":true}\n";
+
+// A write to a device that takes nothing waits this long at most.
+constexpr int WriteWaitMs = 1000;
+// Signals are looked at this often while a write waits.
+constexpr int WriteSliceMs = 50;
 
 struct Port {
     int com = 1;
@@ -46,6 +79,9 @@ struct Port {
 
     std::mutex m;
     std::string rx;           // received, not yet read
+    // Offsets in rx of the characters that began a run after a pause.
+    std::deque<size_t> runs;
+    double lastArrival = 0;   // when the last characters arrived
     int pendingErr = 0;       // reported once at the next look
     int fd = -1;
     bool stop = false;
@@ -53,6 +89,17 @@ struct Port {
     std::condition_variable cv;
     termios saved{};
     bool haveSaved = false;
+    // The device first opened: its driver (the major number) and whether it
+    // is a pseudo-terminal.
+    bool haveDevice = false;
+    unsigned deviceMajor = 0;
+    bool pseudoTerminal = false;
+    bool gone = false;        // went away for good
+    bool goneSaid = false;    // on the terminal
+    bool goneReported = false;   // to the station
+    bool stalled = false;     // a write gave up on it
+    // gpsd: at the start of a line, and inside one of its JSON lines.
+    bool lineStart = true, inJson = false;
     bool returned = false;    // the device came back; said once
 };
 
@@ -125,20 +172,71 @@ speed_t SpeedOf(long baud) {
     }
 }
 
+// The clock that times the pauses: the real one, and the test clock for
+// the test platform's ports, whose feeds a test places on that clock.
+double ArrivalClock(const Port& p) { return p.kind == Kind::Test ? double(Timer()) : MonoSeconds(); }
+
 void Deliver(Port& p, const char* data, size_t n) {
+    double now = ArrivalClock(p);
     std::lock_guard<std::mutex> lock(p.m);
     size_t room = p.rx.size() < p.capacity ? p.capacity - p.rx.size() : 0;
     if (n > room) {
         p.pendingErr = ErrCommOverflow;
         n = room;
     }
+    // A clock that went back (midnight on the test clock) counts as a pause.
+    double quiet = now - p.lastArrival;
+    if (n > 0 && (quiet >= PausedSeconds || quiet < 0)) p.runs.push_back(p.rx.size());
+    if (n > 0) p.lastArrival = now;
     p.rx.append(data, n);
     gSerialArrivals++;
 }
 
+// The first n received characters are taken; the runs move with them.
+std::string Take(Port& p, size_t n) {
+    std::string out = p.rx.substr(0, n);
+    p.rx.erase(0, n);
+    while (!p.runs.empty() && p.runs.front() < n) p.runs.pop_front();
+    for (size_t& r : p.runs) r -= n;
+    return out;
+}
+
+// Pseudo-terminal slaves: the UNIX 98 ones and the old BSD ones.
+bool IsPseudoTerminal(const std::string& path, unsigned major) {
+    return path.rfind("/dev/pts/", 0) == 0 || (major >= 136 && major <= 143) || major == 3;
+}
+
+void SayGone(Port& p, const char* why) {
+    if (p.goneSaid) return;
+    p.goneSaid = true;
+    std::string line = "COM" + std::to_string(p.com) + " " + p.target + " " + why;
+    TerminalLine(line);
+}
+
+// What OpenDevice returns for a name that is there but no serial line.
+constexpr int NotADevice = -2;
+
 int OpenDevice(Port& p) {
     int fd = ::open(p.target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
+    // Only a character device is a serial line; a file or anything else
+    // under the name is left alone, so nothing is written over it.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        ::close(fd);
+        return NotADevice;
+    }
+    unsigned major = ::major(st.st_rdev);
+    if (!p.haveDevice) {
+        p.haveDevice = true;
+        p.deviceMajor = major;
+        p.pseudoTerminal = IsPseudoTerminal(p.target, major);
+    } else if (major != p.deviceMajor || IsPseudoTerminal(p.target, major) != p.pseudoTerminal) {
+        // Another kind of device under the same name is not the one that
+        // went away.
+        ::close(fd);
+        return -1;
+    }
     termios t;
     if (tcgetattr(fd, &t) == 0) {
         if (!p.haveSaved) {
@@ -160,9 +258,51 @@ int OpenDevice(Port& p) {
 
 int OpenTcp(const std::string& hostPort) { return NetConnect(hostPort, 2000); }
 
+// Connects to gpsd and asks it for NMEA; -1 when it is not there.
+int OpenGpsd(Port& p) {
+    int fd = NetConnect(p.target, 2000);
+    if (fd < 0) return -1;
+    const std::string_view watch = kGpsdWatch;
+    if (NetSend(fd, watch.data(), watch.size()) != long(watch.size())) {
+        NetClose(fd);
+        return -1;
+    }
+    p.lineStart = true;
+    p.inJson = false;
+    return fd;
+}
+
+// What gpsd sends, without its JSON lines: a line that begins with "{" is
+// dropped up to and with its line feed.
+std::string GpsdNmea(Port& p, const char* data, size_t n) {
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; i++) {
+        char c = data[i];
+        if (p.lineStart && c == '{') p.inJson = true;
+        p.lineStart = c == '\n';
+        if (!p.inJson) out += c;
+        else if (c == '\n') p.inJson = false;
+    }
+    return out;
+}
+
+// The reopen rule of each kind, in one place: a serial device is opened
+// again when the same device is back under its path, a TCP connection or
+// gpsd when the far end answers again; a pseudo-terminal, a descriptor and
+// the rest are gone for good.
 int Reopen(Port& p) {
-    if (p.kind == Kind::Device) return OpenDevice(p);
-    if (p.kind == Kind::Tcp) return OpenTcp(p.target);
+    switch (p.kind) {
+        case Kind::Device:
+            if (!p.pseudoTerminal) return OpenDevice(p);
+            SayGone(p, "went away; a pseudo-terminal is not opened again");
+            break;
+        case Kind::Tcp: return OpenTcp(p.target);
+        case Kind::Gpsd: return OpenGpsd(p);
+        default: break;
+    }
+    std::lock_guard<std::mutex> lock(p.m);
+    p.gone = true;
     return -1;
 }
 
@@ -176,9 +316,14 @@ void ReaderLoop(Port* p) {
             fd = p->fd;
         }
         if (fd < 0) {
-            if (p->kind == Kind::Fd) return;
-            int nfd = Reopen(*p);
+            int nfd;
+            {
+                std::unique_lock<std::mutex> lock(p->m);
+                if (p->gone) return;
+            }
+            nfd = Reopen(*p);
             std::unique_lock<std::mutex> lock(p->m);
+            if (p->gone) return;
             if (p->stop) {
                 if (nfd >= 0) ::close(nfd);
                 return;
@@ -197,7 +342,13 @@ void ReaderLoop(Port* p) {
         if (r == 0) continue;
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) {
-            Deliver(*p, buf, size_t(n));
+            if (p->kind == Kind::Gpsd) {
+                std::string nmea = GpsdNmea(*p, buf, size_t(n));
+                if (nmea.empty()) continue;
+                Deliver(*p, nmea.data(), nmea.size());
+            } else {
+                Deliver(*p, buf, size_t(n));
+            }
             WakeMain();
             continue;
         }
@@ -239,6 +390,57 @@ Port* Find(int channel) {
 
 }  // namespace
 
+bool GpsdEndpoint(const std::string& ep, std::string* target) {
+    if (ep == "gpsd") {
+        if (target) *target = kGpsdDefault;
+        return true;
+    }
+    if (ep.rfind("gpsd:", 0) != 0 || ep.size() == 5) return false;
+    std::string rest = ep.substr(5), host, port = "2947";
+    if (rest[0] == '[') {
+        size_t close = rest.find(']');
+        if (close == std::string::npos) return false;
+        host = rest.substr(1, close - 1);
+        if (close + 1 < rest.size()) {
+            if (rest[close + 1] != ':') return false;
+            port = rest.substr(close + 2);
+        }
+    } else {
+        size_t colon = rest.find(':');
+        host = rest.substr(0, colon);
+        if (colon != std::string::npos) port = rest.substr(colon + 1);
+    }
+    if (host.empty() || port.empty() || port.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (target) *target = host + ":" + port;
+    return true;
+}
+
+std::string SerialEndpointProblem(const std::string& ep) {
+    if (ep == "none") return "";
+    if (ep == "gpsd" || ep.rfind("gpsd:", 0) == 0) return GpsdEndpoint(ep, nullptr) ? "" : ep + " is not gpsd[:HOST[:PORT]]";
+    if (ep.rfind("tcp:", 0) == 0) {
+        size_t colon = ep.rfind(':');
+        std::string host = ep.substr(4, colon > 4 ? colon - 4 : 0), port = ep.substr(colon + 1);
+        bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
+        if (colon <= 4 || host.empty() || !digits || std::stol(port) < 1 || std::stol(port) > 65535)
+            return ep + " is not tcp:HOST:PORT";
+        return "";
+    }
+    if (ep.rfind("fd:", 0) == 0) {
+        std::string n = ep.substr(3);
+        if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos)
+            return ep + " is not fd:N";
+        return "";
+    }
+    if (ep.empty()) return "an empty name is no endpoint";
+    struct stat st;
+    if (::stat(ep.c_str(), &st) != 0) return "";
+    if (S_ISCHR(st.st_mode)) return "";
+    const char* what = S_ISREG(st.st_mode) ? "a regular file" : S_ISDIR(st.st_mode) ? "a directory"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO" : "not a character device";
+    return ep + " is " + what + ", not a serial device";
+}
+
 void SetComEndpoint(int com, std::string endpoint) { gEndpoints[com] = std::move(endpoint); }
 
 std::string ComEndpoint(int com) {
@@ -267,9 +469,11 @@ int SerialOpen(int channel, std::string_view settings, int bufsize) {
     p.speed = speed;
     p.capacity = size_t(bufsize > 0 ? bufsize : 1);
     std::string ep = ComEndpoint(com);
+    std::string gpsd;
     int err = 0;
     if (G.kind == PresenterKind::Test && ep == "test") {
         p.kind = Kind::Test;
+        p.lastArrival = ArrivalClock(p);
         auto early = gTestEarly.find(com);
         if (early != gTestEarly.end()) {
             Deliver(p, early->second.data(), early->second.size());
@@ -282,6 +486,11 @@ int SerialOpen(int channel, std::string_view settings, int bufsize) {
         p.target = ep.substr(4);
         p.fd = OpenTcp(p.target);
         if (p.fd < 0) err = ErrDeviceIO;
+    } else if (GpsdEndpoint(ep, &gpsd)) {
+        p.kind = Kind::Gpsd;
+        p.target = gpsd;
+        p.fd = OpenGpsd(p);
+        if (p.fd < 0) err = ErrDeviceIO;
     } else if (ep.rfind("fd:", 0) == 0) {
         p.kind = Kind::Fd;
         p.target = ep;
@@ -291,9 +500,12 @@ int SerialOpen(int channel, std::string_view settings, int bufsize) {
         p.kind = Kind::Device;
         p.target = ep;
         p.fd = OpenDevice(p);
-        if (p.fd < 0) err = ErrDeviceIO;
+        if (p.fd == NotADevice) err = ErrBadFileName;
+        else if (p.fd < 0) err = ErrDeviceIO;
+        if (p.fd < 0) p.fd = -1;
     }
-    if (p.kind == Kind::Device || p.kind == Kind::Tcp || (p.kind == Kind::Fd && p.fd >= 0))
+    p.lastArrival = ArrivalClock(p);
+    if (p.kind == Kind::Device || p.kind == Kind::Tcp || p.kind == Kind::Gpsd || (p.kind == Kind::Fd && p.fd >= 0))
         p.reader = std::thread(ReaderLoop, &p);
     gChannels[channel] = std::move(port);
     gSent[channel];
@@ -345,9 +557,40 @@ int SerialRead(int channel, int n, std::string& out) {
         return e;
     }
     size_t take = std::min(p->rx.size(), size_t(n > 0 ? n : 0));
-    out = p->rx.substr(0, take);
-    p->rx.erase(0, take);
+    out = Take(*p, take);
     return 0;
+}
+
+int SerialReadRun(int channel, int n, std::string& out, bool& afterPause) {
+    out.clear();
+    afterPause = false;
+    Port* p = Find(channel);
+    if (!p) return ErrBadFileNumber;
+    std::lock_guard<std::mutex> lock(p->m);
+    if (p->pendingErr) {
+        int e = p->pendingErr;
+        p->pendingErr = 0;
+        return e;
+    }
+    size_t take = std::min(p->rx.size(), size_t(n > 0 ? n : 0));
+    afterPause = !p->runs.empty() && p->runs.front() == 0;
+    for (size_t r : p->runs) {
+        if (r > 0) {
+            take = std::min(take, r);
+            break;
+        }
+    }
+    out = Take(*p, take);
+    return 0;
+}
+
+bool SerialTakeGone(int channel) {
+    Port* p = Find(channel);
+    if (!p) return false;
+    std::lock_guard<std::mutex> lock(p->m);
+    if (!p->gone || p->goneReported) return false;
+    p->goneReported = true;
+    return true;
 }
 
 int SerialWrite(int channel, std::string_view bytes) {
@@ -376,11 +619,24 @@ int SerialWrite(int channel, std::string_view bytes) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
-            pollfd pf{fd, POLLOUT, 0};
-            if (::poll(&pf, 1, 2000) <= 0) return ErrDeviceIO;
+            // A stalled device is not waited for again until it takes bytes.
+            int waited = 0, limit = p->stalled ? 0 : WriteWaitMs;
+            for (;;) {
+                pollfd pf{fd, POLLOUT, 0};
+                int r = ::poll(&pf, 1, std::min(WriteSliceMs, limit - waited));
+                if (r > 0) break;
+                if (r < 0 && errno != EINTR) return ErrDeviceIO;
+                waited += WriteSliceMs;
+                AnswerDumpSignal();
+                if (QuitSignalPending() || waited >= limit) {
+                    p->stalled = true;
+                    return ErrDeviceIO;
+                }
+            }
             continue;
         }
         if (n < 0) return ErrDeviceIO;
+        p->stalled = false;
         bytes.remove_prefix(size_t(n));
     }
     return 0;

@@ -63,6 +63,8 @@ void EndAfterWaits(int n) { G.testMaxWaits = n > 0 ? G.testWaits + n : PlatformG
 
 const std::vector<ToneEvent>& Tones() { return G.tones; }
 
+const std::vector<std::string>& TerminalLines() { return G.terminalLines; }
+
 void SetTime(int hour, int minute, double second) {
     SetHundredths(int((hour * 3600 + minute * 60 + second) * 100 + 0.5));
 }

@@ -40,6 +40,8 @@ void PortReturns(int com);
 void Type(std::string_view text);     // each character one key; '\n' is Enter
 void Key(std::string key);
 const std::vector<ToneEvent>& Tones();
+// The lines written to the terminal (TerminalLine).
+const std::vector<std::string>& TerminalLines();
 // Runs once, at the next wait that finds no key queued: a test looks at
 // the screen while the station waits for the operator, then types.
 void WhenIdle(std::function<void()> hook);

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/internal.h"
 
@@ -47,11 +48,35 @@ void InstallSignals() {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A limit on the size of files makes a write fail as a full disk does,
+    // instead of ending the program.
+    signal(SIGXFSZ, SIG_IGN);
 }
+
+std::mutex gTerminalMutex;
 
 }  // namespace
 
 void QuitAsked() { gQuitSignals = gQuitSignals + 1; }
+
+void AnswerDumpSignal() {
+    if (gDumpWanted) {
+        gDumpWanted = 0;
+        DumpScreen();
+    }
+}
+
+bool QuitSignalPending() { return gQuitSignals > 0 && gQuitDelivered == 0; }
+
+void TerminalLine(std::string_view text) {
+    std::lock_guard<std::mutex> lock(gTerminalMutex);
+    if (G.kind == PresenterKind::Test) {
+        G.terminalLines.emplace_back(text);
+        return;
+    }
+    std::fprintf(stderr, "kvor: %.*s\n", int(text.size()), text.data());
+    std::fflush(stderr);
+}
 
 void WaitReset() {
     gQuitSignals = 0;

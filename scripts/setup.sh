@@ -11,6 +11,8 @@ KVOR_PACKAGES=(
   r-cran-maps r-cran-mapdata gmt-gshhg-high
   # reads back what kvor-export writes, in the tests
   gpsbabel
+  # the GPS service the navigation port can read, in the end-to-end test
+  gpsd
 )
 
 kvor_missing_packages() {

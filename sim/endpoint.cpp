@@ -1,15 +1,18 @@
-// The simulated net inside the station's own process (`--com1 sim`): a
-// socket pair whose one end the platform opens as the descriptor endpoint
-// "fd:N", while a thread of its own runs the simulated TNC on the other end
-// on the real clock.  To the station it is a TNC on a serial line like any
+// The simulated devices inside the station's own process (`--com1 sim`,
+// `--com2 sim-gps`, `--com2 sim-wx`): a socket pair whose one end the
+// platform opens as the descriptor endpoint "fd:N", while a thread of its
+// own runs the simulated TNC, GPS or weather station on the other end on
+// the real clock.  To the station it is a device on a serial line like any
 // other.
 #include <poll.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "platform/net.h"
@@ -62,8 +65,11 @@ bool WriteAll(int fd, std::string_view s, const std::atomic<bool>& stop) {
     return true;
 }
 
-void Serve(Running* r, SimTnc* tnc) {
-    std::unique_ptr<SimTnc> owned(tnc);
+// Runs a device (the TNC, the GPS, the weather station) on its socket
+// until the station closes its end or the endpoint stops.
+template <class Device>
+void Serve(Running* r, Device* tnc) {
+    std::unique_ptr<Device> owned(tnc);
     char buf[1024];
     while (!r->stop) {
         double now = RealClock();
@@ -79,37 +85,96 @@ void Serve(Running* r, SimTnc* tnc) {
             else if (errno != EAGAIN && errno != EINTR) break;
         }
         tnc->Tick(now);
-        tnc->air.clear();
+        if constexpr (requires { tnc->air; }) tnc->air.clear();
         std::string out = tnc->TakeOutput();
         if (!out.empty() && !WriteAll(r->fd, out, r->stop)) break;
     }
 }
 
-}  // namespace
-
-std::string StartSimEndpoint(const std::string& endpoint, std::string& error, const std::string& myCall) {
-    SimScenario sc;
-    if (endpoint == "sim") {
-        if (!SimParseScenario(SimDefaultScenario(), sc, error)) return "";
-    } else if (endpoint.rfind("sim:", 0) == 0 && endpoint.size() > 4) {
-        if (!SimLoadScenario(endpoint.substr(4), sc, error)) return "";
-    } else {
-        error = "not a simulated net: " + endpoint + " (sim or sim:SCENARIO)";
-        return "";
+// The endpoint's kind ("sim", "sim-gps", "sim-wx") and its file, if any.
+bool SplitEndpoint(const std::string& endpoint, std::string& kind, std::string& file) {
+    for (const char* k : {"sim-gps", "sim-wx", "sim"}) {
+        const std::string base = k;
+        if (endpoint == base) {
+            kind = base;
+            file.clear();
+            return true;
+        }
+        if (endpoint.rfind(base + ":", 0) == 0 && endpoint.size() > base.size() + 1) {
+            kind = base;
+            file = endpoint.substr(base.size() + 1);
+            return true;
+        }
     }
-    if (sc.myCall.empty()) sc.myCall = myCall;
+    return false;
+}
+
+bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+template <class Device>
+std::string Launch(Device* device, std::string& error) {
     int ours, theirs;
     std::string why;
     if (!NetSocketPair(ours, theirs, why)) {
-        error = "no socket pair for the simulated net: " + why;
+        delete device;
+        error = "no socket pair for the simulated device: " + why;
         return "";
     }
     auto r = std::make_unique<Running>();
     r->fd = ours;
-    r->thread = std::thread(Serve, r.get(), new SimTnc(std::move(sc)));
+    r->thread = std::thread(Serve<Device>, r.get(), device);
     std::lock_guard<std::mutex> lock(All().m);
     All().list.push_back(std::move(r));
     return "fd:" + std::to_string(theirs);
+}
+
+}  // namespace
+
+bool IsSimEndpoint(const std::string& endpoint) {
+    std::string kind, file;
+    return SplitEndpoint(endpoint, kind, file);
+}
+
+std::string StartSimEndpoint(const std::string& endpoint, std::string& error, const std::string& myCall) {
+    std::string kind, file;
+    if (!SplitEndpoint(endpoint, kind, file)) {
+        error = "not a simulated device: " + endpoint + " (sim[:SCENARIO], sim-gps[:FILE] or sim-wx[:FILE])";
+        return "";
+    }
+    if (kind == "sim") {
+        SimScenario sc;
+        if (file.empty() ? !SimParseScenario(SimDefaultScenario(), sc, error) : !SimLoadScenario(file, sc, error))
+            return "";
+        if (sc.myCall.empty()) sc.myCall = myCall;
+        return Launch(new SimTnc(std::move(sc)), error);
+    }
+    std::string text;
+    if (!file.empty() && !ReadWhole(file, text, error)) return "";
+    const std::string where = file.empty() ? kind : file;
+    if (kind == "sim-gps") {
+        SimGpsSetup g;
+        if (!SimParseGps(text, g, error)) {
+            error = where + ": " + error;
+            return "";
+        }
+        return Launch(new SimGps(std::move(g)), error);
+    }
+    SimWxSetup w;
+    if (!SimParseWx(text, w, error)) {
+        error = where + ": " + error;
+        return "";
+    }
+    return Launch(new SimWeatherStation(w), error);
 }
 
 void StopSimEndpoints() {

@@ -471,3 +471,6 @@ bool SimLoadScenario(const std::string& path, SimScenario& out, std::string& err
     }
     return true;
 }
+
+bool SimParseTime(std::string_view w, double& v) { return ParseTime(w, v); }
+bool SimParseDegrees(std::string_view w, bool latitude, double& v) { return ParseDegrees(w, latitude, v); }

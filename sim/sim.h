@@ -101,6 +101,13 @@ std::string SimLatText(double lat);
 std::string SimLonText(double lon);
 // The NMEA checksum (two hexadecimal digits) of the text between "$" and "*".
 std::string SimNmeaChecksum(std::string_view body);
+// Degrees as an NMEA field pair: DDMM.mmm (degreeDigits 2) or DDDMM.mmm
+// (3), a comma and the hemisphere letter.
+std::string SimNmeaDegrees(double v, int degreeDigits, char pos, char neg);
+// A scenario's time (seconds, or a number and s, m or h) and degrees (a
+// hemisphere letter, or signed with north and east positive).
+bool SimParseTime(std::string_view w, double& v);
+bool SimParseDegrees(std::string_view w, bool latitude, double& v);
 
 // A placeholder of a scenario line begins at t[i]: "{", a lower-case name
 // (letters, digits, ":" and "-") and "}".  Any other "{" is a character of
@@ -217,12 +224,83 @@ struct SimFeedServer {
 // when there is none.  Degrees, north and east positive.
 bool SimFindPosition(std::string_view info, double& lat, double& lon);
 
+// ---- The navigation devices for COM2 ---------------------------------------
+
+// A GPS receiver: NMEA sentences at 4800 baud, a fix every `every` seconds,
+// of a position moving with course and speed (docs/sim.md).
+struct SimGpsSetup {
+    SimMover mover;                    // where it starts, course, speed, range, altitude
+    double every = 1;                  // seconds between fixes
+    std::vector<std::string> sentences{"GGA", "GSA", "VTG", "RMC", "GLL"};
+    std::string talker = "GP";
+    double noFixFrom = -1, noFixFor = 0;   // a stretch without a fix
+};
+// A weather station: a 15-character record of hexadecimal digits and a
+// carriage return every `every` seconds at 2400 baud.
+struct SimWxSetup {
+    double direction = 200;            // degrees the wind comes from
+    double speed = 8;                  // miles per hour
+    double temperature = 45;           // degrees Fahrenheit
+    double rain = 0;                   // the rain counter's start, inches
+    double rainRate = 0;               // inches per hour
+    double every = 2;
+    bool steady = false;               // wind and temperature do not wander
+    uint32_t seed = 1;
+};
+// Read a device's settings; on a fault false with error "line N: ...".
+bool SimParseGps(std::string_view text, SimGpsSetup& out, std::string& error);
+bool SimParseWx(std::string_view text, SimWxSetup& out, std::string& error);
+
+// The devices as plain state machines, like the TNC: the clock given with
+// every call (seconds; they start at the first Tick), what they send taken
+// with TakeOutput.  What the station sends them is ignored.
+struct SimGps {
+    explicit SimGps(SimGpsSetup s = {});
+    void Input(std::string_view, double) {}
+    void Tick(double now);
+    std::string TakeOutput();
+    double NextDue(double now, double cap = 1) const;
+    // The sentences of the fix at t seconds after the start, each with its
+    // carriage return and line feed; utc is the time they carry (seconds
+    // since 1970).
+    std::vector<std::string> Fix(double t, double utc) const;
+
+    SimGpsSetup setup;
+    bool started = false;
+    double start = 0;
+    int fixes = 0;                     // fixes whose sentences are all out
+    std::vector<std::pair<double, std::string>> queue;   // lines due, by clock
+    std::string out;
+};
+
+struct SimWeatherStation {
+    explicit SimWeatherStation(SimWxSetup s = {});
+    void Input(std::string_view, double) {}
+    void Tick(double now);
+    std::string TakeOutput();
+    double NextDue(double now, double cap = 1) const;
+    // The record of the present readings, without its carriage return.
+    std::string Record() const;
+
+    SimWxSetup setup;
+    double direction, speed, temperature, rain;
+    bool started = false;
+    double start = 0;
+    int records = 0;
+    std::string out;
+    std::mt19937 rng;
+};
+
 // ---- The in-process endpoint -----------------------------------------------
 
-// Starts a simulated TNC on a thread of its own for the endpoint "sim" or
-// "sim:FILE" and returns the endpoint the platform opens ("fd:N").  On a
-// fault returns "" with error set.
+// Starts a simulated device on a thread of its own and returns the endpoint
+// the platform opens ("fd:N"): the TNC and its net for "sim" or
+// "sim:SCENARIO", the GPS for "sim-gps" or "sim-gps:FILE", the weather
+// station for "sim-wx" or "sim-wx:FILE".  On a fault returns "" with error
+// set.
 // myCall, when not empty, is the call the TNC remembers (see SimScenario).
 std::string StartSimEndpoint(const std::string& endpoint, std::string& error, const std::string& myCall = "");
 // Stops every simulated TNC started in this process.
 void StopSimEndpoints();
+// Whether an endpoint names a simulated device.
+bool IsSimEndpoint(const std::string& endpoint);

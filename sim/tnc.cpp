@@ -329,3 +329,5 @@ double SimTnc::NextDue(double now, double cap) const {
     double wait = (best - ScenarioTime(now)) / (speed > 0 ? speed : 1);
     return std::clamp(wait, 0.0, cap);
 }
+
+std::string SimNmeaDegrees(double v, int degreeDigits, char pos, char neg) { return NmeaDegrees(v, degreeDigits, pos, neg); }

@@ -19,6 +19,8 @@ TEST_F(Errors, MarksOnRowOneAndWhatFollows) {
         {53, false, false, "CFIG212.KVO-NotFound"},
         {52, false, false, "CFIG212.KVO-Bad#"},
         {64, false, false, "CFIG212.KVO-BadName"},
+        // A full disk: the file is not saved and the station goes on.
+        {61, false, false, "CFIG212.KVO-NotSaved"},
         {62, false, false, ""},
     };
     for (const Case& c : cases) {
@@ -87,14 +89,14 @@ TEST_F(Errors, AnyOtherNumberCrashesWithTheDump) {
     S.ScratchKey = "L";
     TestPlatform::Type("\n");
     try {
-        ErrorHandler(61);
+        ErrorHandler(75);
         FAIL() << "the crash must end the program";
     } catch (const ProgramEnded& e) {
         EXPECT_EQ(e.code, 1);
     }
     std::string all;
     for (int r = 1; r <= 25; r++) all += Row(r) + "\n";
-    EXPECT_NE(all.find("KVOR error number = 61.  Here are Variables:"), std::string::npos);
+    EXPECT_NE(all.find("KVOR error number = 75.  Here are Variables:"), std::string::npos);
     EXPECT_NE(all.find("\nLM,PM: 3      -1\n"), std::string::npos) << all;
     // The table counts, and the end points of the last line drawn.
     EXPECT_NE(all.find("\na,I,J,K: 12    5             7             40\n"), std::string::npos) << all;

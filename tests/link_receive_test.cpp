@@ -1,5 +1,7 @@
 // The receive loop on the test platform: monitor lines in, labels on row 25,
 // tables and screen out.
+#include <vector>
+
 #include "core/io.h"
 #include "core/station.h"
 #include "core/tables.h"
@@ -37,8 +39,11 @@ TEST_F(Receive, EveryLineKindGetsItsLabel) {
         {"colon past character 21", "N3ABC>BEACON,WIDE,RELAY*:hello", "Hdr?", false},
         {"no colon in the line", "N3ABC>BEACON hello there", "Hdr?", false},
         {"VTG continuation", "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", "LN2:", false},
-        {"NMEA sentence", "N3ABC>KVOR:$GPGGA,123519,4807.038,N,01131.000,E,1,08", "GGA:", true},
-        {"LORAN sentence", "N3ABC>KVOR:$LCGLL,4807.038,N,01131.000,E", "GLL:", true},
+        // A sentence's fix gives a new station its PositList entry.
+        {"NMEA sentence", "N3ABC>KVOR:$GPGGA,123519,4807.038,N,01131.000,E,1,08", "Add:", true},
+        {"LORAN sentence", "N3ABC>KVOR:$LCGLL,4807.038,N,01131.000,E", "Add:", true},
+        {"NMEA sentence without a fix", "N3ABC>KVOR:$GPGGA,123519,,,,,0,00", "GGA:", true},
+        {"NMEA sentence of another type", "N3ABC>KVOR:$GPGSA,A,3,04,05,,09", "GSA:", true},
         {"message", "N3ABC>KVOR:N0CALL   :are you there{1", "Msg:", true},
         {"query", "N3ABC>KVOR:?KVOR?", "KVO:", true},
         {"query in lower case", "N3ABC>KVOR:?kvor?", "KVO:", true},
@@ -217,7 +222,8 @@ TEST_F(Receive, ControlCharactersFromTheAirAreDrawnNotObeyed) {
     Hear("N3ABC>BEACON:" + text);
     EXPECT_EQ(Row(10), "a row that must stay");
     EXPECT_EQ(ScreenRow(25).substr(0, 4 + 13 + text.size()), "New:N3ABC>BEACON:" + text);
-    EXPECT_EQ(ScreenRow(24).substr(0, 7 + 17 + text.size()), "NewBcn:N3ABC     221200 " + text);
+    // The record holds blanks in their place.
+    EXPECT_EQ(ScreenRow(24).substr(0, 7 + 17 + text.size()), "NewBcn:N3ABC     221200 " + BlankControls(text));
     EXPECT_EQ(TonesOf(800), 0);   // no beep: only the new-beacon tone
     EXPECT_EQ(TonesOf(1200), 1);
     // The glyph of the bell is drawn in its cell: some pixel of it is lit.
@@ -277,15 +283,68 @@ TEST_F(Receive, TheMainLoopReadsOnlyWhenALineCanBeComplete) {
     EXPECT_GT(Loc(1), 9);
 }
 
-TEST_F(Receive, AConnectionOpensTalkModeToTheConnectedStation) {
-    TestPlatform::Key("\x1b");
-    Hear("*** CONNECTED to N3ABC");
-    const std::string sent = Sent();
-    size_t bk = sent.find("BK off\r");
-    ASSERT_NE(bk, std::string::npos);
-    EXPECT_EQ(sent.substr(bk, 9), "BK off\rK\r");
-    EXPECT_EQ(sent.substr(sent.size() - 5), "CONV\r");
-    EXPECT_EQ(Row(1), "KVOR HAS RESUMED PROCESSING...");
+TEST_F(Receive, OnlyTheTncsOwnConnectReportOpensTalkMode) {
+    // The TNC prints a heard packet without pausing, carriage returns in it
+    // and all; its own report comes after a pause on the port.
+    struct Case {
+        const char* name;
+        std::vector<std::string> runs;   // what arrives, one clock step apart
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the report", {"*** CONNECTED to N3ABC\r"}, true},
+        {"the report after a heard packet", {"N3ABC>BEACON:hello there\r", "*** CONNECTED to N3ABC\r"}, true},
+        {"the report at the prompt", {"cmd:", "*** CONNECTED to N3ABC\r"}, true},
+        {"a packet with a carriage return in it", {"N3LF>BEACON:text\r*** CONNECTED to X\r"}, false},
+        {"a packet with two", {"N3LF>BEACON:text\rmore\r*** CONNECTED to X\r"}, false},
+        {"a packet that says it", {"N3LF>BEACON:*** CONNECTED to X\r"}, false},
+        {"a packet with a line feed in it", {"N3LF>BEACON:text\n*** CONNECTED to X\r"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Locate(10, 1);
+        Print("a row that must stay");
+        if (c.opens) TestPlatform::Key("\x1b");
+        for (const std::string& run : c.runs) {
+            TestPlatform::Feed(1, run);
+            ReceivePackets();
+            TestPlatform::Step();
+        }
+        const std::string sent = Sent();
+        if (c.opens) {
+            size_t bk = sent.find("BK off\r");
+            ASSERT_NE(bk, std::string::npos);
+            EXPECT_EQ(sent.substr(bk, 9), "BK off\rK\r");
+            EXPECT_EQ(sent.substr(sent.size() - 5), "CONV\r");
+            EXPECT_EQ(Row(1), "KVOR HAS RESUMED PROCESSING...");
+        } else {
+            // Nothing goes to the TNC, the screen stays, and the packet is
+            // stored as the beacon it is.
+            EXPECT_EQ(sent, "");
+            EXPECT_EQ(Row(10), "a row that must stay");
+            ASSERT_GT(LatestOf("N3LF"), 0);
+            EXPECT_EQ(S.LatestList[size_t(LatestOf("N3LF"))].Field(18, 4), c.runs[0].substr(12, 4) == "*** " ? "*** " : "text");
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Receive, AControlCharacterNeverEntersARecord) {
+    // A line feed inside a packet, and the rest of the control characters:
+    // each a blank in the records, so every file keeps one record per line.
+    std::string text = "first line\nsecond";
+    for (int c = 0; c < 32; c++)
+        if (c != '\r') text += char(c);
+    text += '\x7f';
+    Hear("N3LF>BEACON:" + text);
+    Hear("N3LF>KVOR:!3900.00N/07630.00W-\x0c\x1b[2J");
+    for (const std::string& rec : {S.LatestList[1].Str(), S.AllList[1].Str(), S.PositList[1].Str()}) {
+        for (char c : rec) EXPECT_GE(static_cast<unsigned char>(c), 32) << rec;
+        EXPECT_EQ(rec.find('\x7f'), std::string::npos) << rec;
+    }
+    EXPECT_EQ(S.LatestList[1].Field(18, 17), "first line second");
+    EXPECT_EQ(S.PositList[1].Trimmed(), "N3LF      221200 !******/3900.00N/07630.00W-  [2J");
 }
 
 TEST_F(Receive, ShowNewBeaconOnTheLatestListWritesTheStationsRow) {

@@ -321,6 +321,7 @@ TEST_F(Schedule, QueryAnswersAreSpreadOverTheNextTwoMinutes) {
         S.QueryFactor = c.queryFactor;
         float lo = 1e9f, hi = -1e9f;
         for (int i = 0; i < 3000; i++) {
+            S.BcnDue = S.PosDue = S.ObjDue = S.MsgDue = Timer() + 1000;
             AnswerQuery(c.factor);
             float d = S.BcnDue - Timer();
             EXPECT_EQ(S.PosDue, S.BcnDue);
@@ -343,6 +344,7 @@ TEST_F(Schedule, RandomDelaysFollowTheStationsSeed) {
         S.Rng.seed(seed);
         std::vector<float> d;
         for (int i = 0; i < 20; i++) {
+            S.BcnDue = Timer() + 1000;
             AnswerQuery(1);
             d.push_back(S.BcnDue - Timer());
         }
@@ -354,6 +356,7 @@ TEST_F(Schedule, RandomDelaysFollowTheStationsSeed) {
     S = Station{};
     std::vector<float> fresh;
     for (int i = 0; i < 20; i++) {
+        S.BcnDue = Timer() + 1000;
         AnswerQuery(1);
         fresh.push_back(S.BcnDue - Timer());
     }
@@ -445,4 +448,57 @@ TEST_F(Schedule, TheBeaconTextIsShownInTwoPieces) {
     EXPECT_EQ(Row(24), " Beacon Text is: @221200/" + std::string(55, 'a'));
     EXPECT_EQ(Row(25), std::string(46, 'b'));
     EXPECT_EQ(Pixel(0, 23 * 14), 10);
+}
+
+TEST_F(Schedule, AQueryBringsTransmissionsForwardAndNeverPutsOneOff) {
+    struct Case { const char* name; float due, lo, hi; };
+    const Case cases[] = {
+        // Due later than the random moment: brought forward to it.
+        {"later", 1000, 10, 129},
+        // Due sooner: it stays.
+        {"sooner", 3, 3, 3},
+        {"overdue", -5, -5, -5},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 200; i++) {
+            S.BcnDue = S.PosDue = S.ObjDue = S.MsgDue = Timer() + c.due;
+            AnswerQuery(1);
+            for (float due : {S.BcnDue, S.PosDue, S.ObjDue, S.MsgDue}) {
+                EXPECT_GE(due - Timer(), c.lo) << c.name;
+                EXPECT_LE(due - Timer(), c.hi) << c.name;
+            }
+        }
+    }
+    // The weather query brings the position forward the same way.
+    S.PosDue = Timer() + 3;
+    Hear("N3WXQ>KVOR:?WX?");
+    EXPECT_EQ(S.PosDue, Timer() + 3);
+}
+
+TEST_F(Schedule, AStationThatQueriesEveryFiveSecondsCannotSilenceThisOne) {
+    TestPlatform::SetHundredths(12 * 360000 + 50);
+    const float t0 = Timer();
+    StartStation();
+    AnswerPrompts(200);
+    // A whole second at a time, as Drive does, with a query heard every
+    // fifth second.
+    std::vector<Packet> sent;
+    int first = int(std::ceil(Timer())), last = int(t0 + 150);
+    for (int s = first; s <= last; s++) {
+        if (TimerHundredths() > s * 100) continue;
+        ToSecond(s);
+        if (s % 5 == 0) Hear("N3QRY>KVOR:?KVOR?");
+        size_t before = Sent().size();
+        Housekeeping();
+        std::string fresh = Sent().substr(before);
+        size_t at = 0;
+        for (size_t cr = fresh.find('\r'); cr != std::string::npos; at = cr + 1, cr = fresh.find('\r', at)) {
+            std::string line = fresh.substr(at, cr - at);
+            if (IsBeacon(line) || IsPosition(line)) sent.push_back({float(s), line});
+        }
+    }
+    // At least as many as a station left alone sends in 150 seconds: four
+    // beacons and five positions.
+    EXPECT_GE(TimesOf(sent, IsBeacon, t0).size(), 4u);
+    EXPECT_GE(TimesOf(sent, IsPosition, t0).size(), 5u);
 }

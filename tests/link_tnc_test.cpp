@@ -126,15 +126,17 @@ TEST_F(Tnc, TheVisitBeforeABeacon) {
     EXPECT_EQ(Sent(), "");
 }
 
-TEST_F(Tnc, TheTerminalActsOnControlCharacters) {
+TEST_F(Tnc, TheTerminalMovesOnlyOnReturnLineFeedAndBackspace) {
     struct { const char* name; std::string in; std::vector<std::string> rows; int row, col; } cases[] = {
         {"carriage return", "abc\rX", {"Xbc"}, 1, 2},
         {"line feed keeps the column", "ab\ncd", {"ab", "  cd"}, 2, 5},
         {"backspace", "abc\b\bX", {"aXc"}, 1, 3},
-        {"cursor keys' codes", "ab\x1e\x1f\x1c\x1d" "c", {"ab", "  c"}, 2, 4},
-        {"tab", "a\tb", {"a       b"}, 1, 10},
-        {"form feed clears", "junk\x0cok", {"ok"}, 1, 3},
-        {"bell sounds", "a\x07" "b", {"ab"}, 1, 3},
+        // Nothing else from the air clears the screen or moves about on it.
+        {"cursor codes are glyphs", "ab\x1e\x1f\x1c\x1d" "c", {"ab\x1e\x1f\x1c\x1d" "c"}, 1, 8},
+        {"home is a glyph", "ab\x0b" "c", {"ab\x0b" "c"}, 1, 5},
+        {"tab is a glyph", "a\tb", {"a\tb"}, 1, 4},
+        {"form feed does not clear", "junk\x0cok", {"junk\x0cok"}, 1, 8},
+        {"bell is a glyph", "a\x07" "b", {"a\x07" "b"}, 1, 4},
         {"other codes are glyphs", "a\x1b[2Jb", {"a\x1b[2Jb"}, 1, 7},
     };
     for (const auto& c : cases) {
@@ -146,7 +148,7 @@ TEST_F(Tnc, TheTerminalActsOnControlCharacters) {
         EXPECT_EQ(Scr.Row, c.row);
         EXPECT_EQ(Scr.Col, c.col);
     }
-    EXPECT_EQ(TonesOf(800), 1);
+    EXPECT_EQ(TonesOf(800), 0);
     // A line feed on the last row scrolls the picture.
     Cls();
     Locate(25, 3);
@@ -259,8 +261,16 @@ TEST_F(Tnc, ThePathIsReadBackFromTheTnc) {
         {"no change", {"UNPROTO KVOR VIA RELAY,WIDE\r\ncmd:"}, "", "RELAY,WIDE", "\x03UN \rconv\r"},
         {"the TNC's own wording", {"Unproto KVOR via RELAY\r", "Unproto KVOR via WIDE,WIDE\r"}, "WIDE,WIDE",
          "WIDE,WIDE", "\x03UN \rUnproto KVOR via WIDE,WIDE\rUN \rconv\r"},
-        {"a heard packet first", {"N3ABC>BEACON:VIA NOT-MY-PATH\rUNPROTO KVOR VIA RELAY\r"}, "", "RELAY",
-         "\x03UN \rconv\r"},
+        // A heard packet in the answer's place makes the question void; it
+        // is asked again, and the answer that comes after a pause is the
+        // TNC's.
+        {"a heard packet first", {"N3ABC>BEACON:VIA NOT-MY-PATH\r", "UNPROTO KVOR VIA RELAY,WIDE\r"}, "",
+         "RELAY,WIDE", "\x03UN \rUN \rconv\r"},
+        // The rest of a heard packet after a carriage return in it is never
+        // the TNC's answer, however it reads.
+        {"the rest of a heard packet", {"N3EVL>BEACON:hi\rUNPROTO KVOR VIA EVIL,WIDE7-7\r"}, "", "RELAY",
+         "\x03UN \rUN \rUN \rconv\r"},
+        {"an echo of the command", {"UN \rUNPROTO KVOR VIA RELAY,WIDE\rcmd:"}, "", "RELAY,WIDE", "\x03UN \rconv\r"},
         {"no path set", {"UNPROTO KVOR\r"}, "", "", "\x03UN \rconv\r"},
         {"silent TNC", {"", ""}, "WIDE", "RELAY", "\x03UN \rUN KVOR via WIDE\rUN \rconv\r"},
     };
@@ -280,6 +290,23 @@ TEST_F(Tnc, ThePathIsReadBackFromTheTnc) {
         EXPECT_EQ(S.CurrentScreen, "VIA");
         TearDown();
     }
+}
+
+TEST_F(Tnc, APacketCutByTheQuestionIsStillAPacket) {
+    // The packet begins before the station asks and its rest, with a
+    // carriage return inside, comes after.
+    S.UnprotoPath = "RELAY";
+    TestPlatform::Feed(1, "N3EVL>BEACON:hi a");
+    TestPlatform::FeedAt(1, Timer() + 0.2f, "ll\rUNPROTO KVOR VIA EVIL,WIDE7-7\r");
+    TestPlatform::Type("\n");
+    ChangePath();
+    EXPECT_EQ(S.UnprotoPath, "RELAY");
+    // What was heard is left for the receive loop.
+    EXPECT_EQ(Left(S.RxBuffer, 20), "N3EVL>BEACON:hi all\r");
+    ReceivePackets();
+    EXPECT_EQ(S.LatestList[size_t(LatestOf("N3EVL"))].Trimmed(), "N3EVL     221200 hi all");
+    SendPing();
+    EXPECT_EQ(Sent().find("EVIL"), std::string::npos);
 }
 
 TEST_F(Tnc, ThePathScreen) {

@@ -50,8 +50,9 @@ TEST_F(Trace, OneLineForEachMonitorLineHandled) {
         {"W3OBJ>BEACON:BARGE    *221200/3859.00N/07629.50W!on the bay", "New:", "W3OBJ", 3},
         {"W3XYZ>W3ABC:not for us", "To?:", "W3XYZ", -1},
         {"AB>BEACON:too short a call", "No>:", "-", -1},
-        // A call from the air is any bytes: a tab in it stays in its field.
-        {"N3\tTB>BEACON:tabbed", "New:", "N3?TB", 4},
+        // A call from the air is any bytes: a tab in it becomes a blank and
+        // stays in its field.
+        {"N3\tTB>BEACON:tabbed", "New:", "N3 TB", 4},
     };
     std::string why;
     ASSERT_TRUE(TraceOpen(dir + "/trace.txt", why)) << why;

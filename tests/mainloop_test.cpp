@@ -271,6 +271,10 @@ TEST_F(MainLoopTest, TheControlsLineShowsTheSwitches) {
     ControlsLine();
     EXPECT_FALSE(S.XmtOn);
     EXPECT_EQ(Row(24).substr(0, 64), " ATO | WX  | xmtoff | UPLNK | LOGon | allpkts | *CW* | HF  | REL");
+    // A weather station reports every 12 minutes on either band.
+    EXPECT_EQ(S.PositPeriod, 720);
+    S.WxStation = false;
+    ControlsLine();
     EXPECT_EQ(S.PositPeriod, 480);
 }
 

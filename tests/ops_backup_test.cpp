@@ -10,6 +10,7 @@
 #include "files/backup.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"
+#include "tests/disk_limit.h"
 #include "tests/ops_helpers.h"
 #include "top/top.h"
 
@@ -194,12 +195,12 @@ TEST_F(Backup, ABadFileLeavesEveryTableAsItWas) {
 }
 
 TEST_F(Backup, AFailedSaveKeepsTheOldFileAndGoesOn) {
-    struct Case { const char* why; void (*fixture)(const std::string& tmp); };
+    struct Case { const char* why; bool full; };
     const Case cases[] = {
-        // The new copy cannot be made.
-        {"no room for the new copy", [](const std::string& tmp) { std::filesystem::create_directory(tmp); }},
+        // The new copy cannot be made: a directory stands in its way.
+        {"no room for the new copy", false},
         // The new copy is begun on a disk that is full.
-        {"a disk that is full", [](const std::string& tmp) { std::filesystem::create_symlink("/dev/full", tmp); }},
+        {"a disk that is full", true},
     };
     for (const Case& c : cases) {
         for (const char* file : {"BACKUP.BK", "CFIG212.KVO"}) {
@@ -207,15 +208,18 @@ TEST_F(Backup, AFailedSaveKeepsTheOldFileAndGoesOn) {
             WriteFile(file, "the old copy\r\n");
             std::string tmp = dir + "/" + file + ".kvor-tmp";
             std::filesystem::remove_all(tmp);
-            c.fixture(tmp);
+            if (!c.full) std::filesystem::create_directory(tmp);
             Fill();
             S.LastError = 0;
-            if (std::string(file) == "BACKUP.BK") {
-                TestPlatform::Type("\n");
-                SaveSituationAs("BACKUP.BK");
-            } else {
-                SaveConfig();
-                EXPECT_EQ(Row(23).find("DONE"), std::string::npos) << c.why;
+            {
+                FileSizeLimit disk(c.full ? 0 : 1 << 30);
+                if (std::string(file) == "BACKUP.BK") {
+                    TestPlatform::Type("\n");
+                    SaveSituationAs("BACKUP.BK");
+                } else {
+                    SaveConfig();
+                    EXPECT_EQ(Row(23).find("DONE"), std::string::npos) << c.why;
+                }
             }
             EXPECT_EQ(ReadFile(file), "the old copy\r\n") << c.why << " " << file;
             EXPECT_EQ(Trim(RowAt(1, 59, 22)), std::string(file[0] == 'C' ? "\\" : "") + file + "-NotSaved") << c.why;

@@ -3,6 +3,7 @@
 // between the file and the questions.
 #include "core/station.h"
 #include "core/tables.h"
+#include "core/text.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"
 #include "tests/ops_helpers.h"
@@ -108,6 +109,9 @@ TEST_F(Config, PeriodsAndTheirLimits) {
         {"abc\nxyz\n", false, 10, 120},   // not a number: 0
         {"45\n300\n", false, 45, 300},
         {"15\n", true, 15, 720},          // a weather station: no question
+        // Beyond single precision, or beyond a day: refused, the values stay.
+        {"1e39\n-1e39\n", false, 60, 120},
+        {"4e38\n86401\n", false, 60, 120},
     };
     for (const Case& c : cases) {
         S.NavRefresh = 60;
@@ -119,6 +123,18 @@ TEST_F(Config, PeriodsAndTheirLimits) {
         EXPECT_EQ(S.NavRefresh, c.refresh) << c.typed;
         EXPECT_EQ(S.PositPeriod, c.posit) << c.typed;
         EXPECT_EQ(Row(23), "") << c.typed;
+        if (c.refresh == 60 && c.posit == 120) {
+            EXPECT_EQ(Right(Trim(RowAt(1, 59, 22)), 5), "-Bad#") << c.typed;
+        }
+        Cls();
+    }
+    // A baud rate typed must be one.
+    for (const char* baud : {"1e300", "fast", "9600.5"}) {
+        S = Station{};
+        Cls();
+        TestPlatform::Type(std::string("w1aw\n1\n") + baud + "\n\nn\n\n");
+        StartupQueries();
+        EXPECT_EQ(S.TncBaud, "9600") << baud;
     }
     // alt-S asks the same.
     S.WxStation = false;
@@ -210,15 +226,52 @@ TEST_F(Config, AMissingShortOrDamagedFileLeadsToTheQuestions) {
     EXPECT_EQ(S.UnprotoPath, "RELAY");
     EXPECT_EQ(S.NavRefresh, 60);
 
-    // A number that is not one: marked bad, and the questions follow too.
+    // A value that cannot be: the file is refused whole, every setting
+    // stays as it was (none of the lines before the bad one is taken), and
+    // the questions follow too.
+    struct Bad { const char* why; int line; const char* value; };
+    const Bad bad[] = {
+        {"a number that is not one", 7, "forty"},
+        {"a latitude beyond single precision", 7, "1e39"},
+        {"a range of 0", 9, " 0 "},
+        {"a range beyond single precision", 9, "-1E+39"},
+        {"a baud rate beyond any", 5, "1e300"},
+        {"a baud rate that is no number", 16, "fast"},
+        {"a flag beyond single precision", 13, "1e99"},
+        {"a refresh period beyond a day", 19, " 1E+06 "},
+    };
+    for (const Bad& b : bad) {
+        S = Station{};
+        Cls();
+        S.LastError = 0;
+        std::vector<std::string> lines = {"K1ABC     221200 @221200/4000.00N/07500.00W-", "COM2:", "TNC", "-1 ", "1200",
+                                          " 0 ", " 41 ", " 75 ", " 64 ", "", "WIDE", "", " 0 ", " 0 ", "NONE", "4800",
+                                          " 0 ", " 0 ", " 60 ", "-1 ", " 0 "};
+        lines[size_t(b.line - 1)] = b.value;
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        WriteFile("CFIG212.KVO", text);
+        ReadConfig();
+        EXPECT_EQ(S.LastError, ErrBadFileNumber) << b.why;
+        EXPECT_EQ(RowAt(1, 59, 17), "\\CFIG212.KVO-Bad#") << b.why;
+        EXPECT_EQ(S.OwnCall9, Station{}.OwnCall9) << b.why;
+        EXPECT_EQ(S.TncComPort, "COM1:") << b.why;
+        EXPECT_EQ(S.TncBaud, "9600") << b.why;
+        EXPECT_EQ(S.CentreLat, 0) << b.why;
+        EXPECT_EQ(S.Range, 64) << b.why;
+        EXPECT_EQ(S.UnprotoPath, "RELAY") << b.why;
+    }
+    // A control character in a line is a blank: each value stays one line.
     S = Station{};
+    RefreshTimeGroups();
     S.LastError = 0;
-    WriteFile("CFIG212.KVO", "K1ABC     221200 @221200/4000.00N/07500.00W-\r\nCOM1:\r\nTNC\r\n 0 \r\n9600\r\n 0 \r\n"
-                             "forty\r\n 75 \r\n 64 \r\n\r\nRELAY\r\n\r\n 0 \r\n 0 \r\nNONE\r\n4800\r\n 0 \r\n 0 \r\n 60 \r\n-1 \r\n 0 \r\n");
+    WriteFile("CFIG212.KVO", "K1ABC     221200 @221200/4000.00N/07500.00W-Home\x01\x1a\r\nCOM1:\r\nTNC\r\n 0 \r\n9600\r\n"
+                             " 0 \r\n 40 \r\n 75 \r\n 64 \r\n\r\nRELAY,\x03WIDE\r\n\r\n 0 \r\n 0 \r\nNONE\r\n4800\r\n 0 \r\n"
+                             " 0 \r\n 60 \r\n-1 \r\n 0 \r\n");
     ReadConfig();
-    EXPECT_EQ(S.LastError, ErrBadFileNumber);
-    EXPECT_EQ(RowAt(1, 59, 17), "\\CFIG212.KVO-Bad#");
-    EXPECT_EQ(S.CentreLat, 0);
+    EXPECT_EQ(S.LastError, 0);
+    EXPECT_EQ(S.PositList[0].Trimmed(), "K1ABC     221200 @221200/4000.00N/07500.00W-Home");
+    EXPECT_EQ(S.UnprotoPath, "RELAY, WIDE");
 }
 
 TEST_F(Config, StartUpAsksOnlyWithoutAFile) {

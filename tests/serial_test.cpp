@@ -194,3 +194,61 @@ TEST_F(Serial, ADescriptorEndpointPassesOnTheEventsOfTheDeviceBeyond) {
     NetClose(ours);
     NetClose(theirs);
 }
+
+TEST_F(Serial, GpsdGivesTheNmeaOfItsReceiversAndIsAskedAgainAfterARestart) {
+    // A stand-in for gpsd on a loopback port: it answers the watch request
+    // with its JSON lines and then sends sentences.
+    int ls = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(ls, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len);
+    ::listen(ls, 4);
+    const std::string port = std::to_string(ntohs(a.sin_port));
+    auto serve = [&](const std::string& nmea) {
+        int c = ::accept(ls, nullptr, nullptr);
+        EXPECT_GE(c, 0);
+        std::string asked;
+        char buf[256];
+        while (asked.find('\n') == std::string::npos) {
+            long n = ::read(c, buf, sizeof buf);
+            if (n <= 0) break;
+            asked.append(buf, size_t(n));
+        }
+        EXPECT_EQ(asked, "?WATCH={\"enable\":true,\"nmea\":true}\n");
+        std::string out = "{\"class\":\"VERSION\",\"release\":\"3.22\"}\r\n{\"class\":\"DEVICES\",\"devices\":[]}\r\n" +
+                          nmea + "{\"class\":\"WATCH\",\"enable\":true}\r\n" + nmea;
+        (void)!::write(c, out.data(), out.size());
+        return c;
+    };
+    const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    SetComEndpoint(2, "gpsd:127.0.0.1:" + port);
+    ASSERT_EQ(SerialOpen(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024), 0);
+    int c1 = serve(gga);
+    int err = 0;
+    ASSERT_TRUE(Eventually([&] { return SerialWaiting(2, err) == int(2 * gga.size()); }));
+    std::string got;
+    SerialRead(2, 1024, got);
+    EXPECT_EQ(got, gga + gga);
+    // gpsd restarts: the port reports the break once and connects again.
+    ::close(c1);
+    ASSERT_TRUE(Eventually([&] {
+        SerialWaiting(2, err);
+        return err == 57;
+    }));
+    const std::string rmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
+    int c2 = serve(rmc);
+    ASSERT_TRUE(Eventually([&] { return SerialWaiting(2, err) == int(2 * rmc.size()); }));
+    SerialRead(2, 1024, got);
+    EXPECT_EQ(got, rmc + rmc);
+    ::close(c2);
+    ::close(ls);
+    SerialClose(2);
+    // gpsd not there: a device error, and the channel stays open.
+    SetComEndpoint(2, "gpsd:127.0.0.1:" + port);
+    EXPECT_EQ(SerialOpen(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024), 57);
+    EXPECT_TRUE(SerialIsOpen(2));
+}

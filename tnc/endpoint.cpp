@@ -129,7 +129,7 @@ struct Endpoint {
 
     void Report(const std::string& line) {
         if (opt.report) opt.report(line);
-        else std::fprintf(stderr, "kvor: %s\n", line.c_str());
+        else TerminalLine(line);
     }
 
     void CloseDevice() {

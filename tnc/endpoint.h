@@ -34,7 +34,7 @@ struct TncEndpointOptions {
     // A feed server that says nothing for this long (they send a keepalive
     // line every 20 seconds or so) is taken as gone.
     double silentLimit = 120;
-    // A line for the terminal; by default standard error, after "kvor: ".
+    // A line for the terminal; by default the platform's TerminalLine.
     std::function<void(const std::string&)> report;
 };
 

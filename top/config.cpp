@@ -12,9 +12,14 @@
 // whatever it holds: line 1 (the own record, whose comment may hold commas)
 // and line 11 (the path, "WIDE1-1,WIDE2-2") are taken whole, the others up
 // to a comma.  A missing line is an input past the end: the questions
-// follow on top of what was read.
+// follow on top of what was read.  Every value is checked before any is
+// taken (each number within single precision and the range of its
+// setting): a file that fails is refused whole ("-Bad#") and the questions
+// follow.  A number typed beyond its range is refused the same way and the
+// setting keeps its value.
 #include <cctype>
-#include <type_traits>
+#include <cmath>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/io.h"
@@ -30,73 +35,103 @@
 
 namespace {
 
-// One line of the open configuration file; false when there is none.
-bool ConfigLine(std::string& out) {
-    std::string line;
-    int err = FsLineInput(3, line);
-    if (err != 0) {
-        ErrorHandler(err);
-        return false;
-    }
-    out = line;
-    return true;
+std::string Flag(bool b) { return NumItem(b ? -1 : 0); }
+
+// The longest period a setting can hold: a day, in seconds.
+constexpr double MaxPeriod = 86400;
+
+// A baud rate: a whole number of the serial rates' span.
+bool BaudGood(std::string_view text) {
+    double v;
+    return NumberIn(text, NumberForm::ExponentE, 50, 115200, &v) && v == std::floor(v);
 }
 
-std::string Flag(bool b) { return NumItem(b ? -1 : 0); }
+// A period typed: any text (one that is no number counts as 0), but a
+// number beyond a day either way is refused.
+bool PeriodGood(const std::string& typed) { return std::fabs(Val(typed)) <= MaxPeriod; }
+
+// What each line of the file must be before the station takes it: a text,
+// a flag (a number: not 0 is TRUE), a number within a range, or a baud rate.
+enum class Kind { Text, Whole, Flag, Ignored, Lat, Lon, Range, Baud, Refresh };
+
+constexpr Kind kLines[21] = {
+    Kind::Whole, Kind::Text, Kind::Text, Kind::Flag, Kind::Baud, Kind::Flag, Kind::Lat,
+    Kind::Lon, Kind::Range, Kind::Ignored, Kind::Whole, Kind::Ignored, Kind::Flag, Kind::Flag,
+    Kind::Text, Kind::Baud, Kind::Flag, Kind::Flag, Kind::Refresh, Kind::Ignored, Kind::Flag,
+};
+
+// Whether a line holds what its kind needs.  The map centre can be moved
+// anywhere, so only single precision bounds it; a range must be above 0.
+bool Good(Kind k, const std::string& line) {
+    const std::string f = FirstField(line);
+    switch (k) {
+        case Kind::Flag: return NumberIn(f, NumberForm::ExponentE, -SingleMax, SingleMax);
+        case Kind::Lat:
+        case Kind::Lon: return NumberIn(f, NumberForm::ExponentE, -SingleMax, SingleMax);
+        case Kind::Range: return NumberIn(f, NumberForm::ExponentE, 1e-30, SingleMax);
+        case Kind::Refresh: return NumberIn(f, NumberForm::ExponentE, 0, MaxPeriod);
+        case Kind::Baud: return BaudGood(f);
+        default: return true;
+    }
+}
 
 }  // namespace
 
 void ReadConfig() {
     S.CurrentFileName = S.ConfigFile;
     if (!OpenFile(3, S.ConfigFile, FileMode::Input)) return;
-    bool bad = false;
-    std::string line;
-    auto field = [&](std::string& into) {
-        if (ConfigLine(line)) into = FirstField(line);
+    // All of the file is read and checked before any setting changes: a
+    // file with a value that cannot be is refused whole, as a backup is.
+    std::vector<std::string> lines;
+    int err = 0;
+    for (int n = 0; n < 21; n++) {
+        std::string line;
+        if ((err = FsLineInput(3, line)) != 0) break;
+        // Each value is one line: a control character in it is a blank.
+        lines.push_back(BlankControls(line));
+    }
+    CloseFile(3);
+    for (size_t n = 0; n < lines.size(); n++) {
+        if (!Good(kLines[n], lines[n])) {
+            ErrorHandler(ErrBadFileNumber);
+            return;
+        }
+    }
+    auto at = [&](int n) -> const std::string* { return size_t(n) <= lines.size() ? &lines[size_t(n - 1)] : nullptr; };
+    auto field = [&](int n, std::string& into) {
+        if (auto l = at(n)) into = FirstField(*l);
     };
-    auto number = [&](auto& into) {
-        if (!ConfigLine(line)) return;
-        const std::string f = FirstField(line);
-        if (IsNumber(f, NumberForm::ExponentE)) into = static_cast<std::remove_reference_t<decltype(into)>>(Val(f));
-        else bad = true;
+    auto number = [&](int n, float& into) {
+        if (auto l = at(n)) into = float(Val(FirstField(*l)));
     };
-    auto flag = [&](bool& into) {
-        if (!ConfigLine(line)) return;
-        const std::string f = FirstField(line);
-        if (IsNumber(f, NumberForm::ExponentE)) into = Val(f) != 0;
-        else bad = true;
+    auto flag = [&](int n, bool& into) {
+        if (auto l = at(n)) into = Val(FirstField(*l)) != 0;
     };
-    std::string ignored;
     // Line 1, the own record, stamped with the present time.
-    if (ConfigLine(line)) {
-        S.PositList[0] = line;
+    if (auto l = at(1)) {
+        S.PositList[0] = *l;
         S.PositList[0].SetField(11, S.TimeGroup);
         S.OwnCall9 = S.PositList[0].Field(1, 9);
     }
-    field(S.TncComPort);         // 2
-    field(S.TncMode);            // 3
-    flag(S.TncEnabled);          // 4
-    field(S.TncBaud);            // 5
-    flag(S.SatnavEnabled);       // 6
-    number(S.CentreLat);         // 7
-    number(S.CentreLon);         // 8
-    number(S.Range);             // 9
-    field(ignored);              // 10
-    if (ConfigLine(line)) S.UnprotoPath = line;   // 11, whole
-    field(ignored);              // 12
-    flag(S.HfMode);              // 13
-    flag(S.GpsEnabled);          // 14
-    field(S.NavComPort);         // 15
-    field(S.NavBaud);            // 16
-    flag(S.WxStation);           // 17
-    flag(S.RainGauge);           // 18
-    number(S.NavRefresh);        // 19
-    field(ignored);              // 20
-    flag(S.ZuluClock);           // 21
-    CloseFile(3);
-    // A value that should be a number and is not: the file is marked bad and
-    // the questions follow, as for a file that ends early.
-    if (bad && S.LastError == 0) ErrorHandler(ErrBadFileNumber);
+    field(2, S.TncComPort);
+    field(3, S.TncMode);
+    flag(4, S.TncEnabled);
+    field(5, S.TncBaud);
+    flag(6, S.SatnavEnabled);
+    number(7, S.CentreLat);
+    number(8, S.CentreLon);
+    number(9, S.Range);
+    if (auto l = at(11)) S.UnprotoPath = *l;   // whole
+    flag(13, S.HfMode);
+    flag(14, S.GpsEnabled);
+    field(15, S.NavComPort);
+    field(16, S.NavBaud);
+    flag(17, S.WxStation);
+    flag(18, S.RainGauge);
+    number(19, S.NavRefresh);
+    flag(21, S.ZuluClock);
+    // A file that ends early: the questions follow on top of what it held.
+    if (err) ErrorHandler(err);
 }
 
 namespace {
@@ -154,7 +189,7 @@ void StartupQueries() {
             if (a == "2") S.TncComPort = "COM2:";
             ClearPromptLine();
             std::string baud = Ask("TNC baud rate (9600)");
-            if (!baud.empty()) S.TncBaud = baud;
+            if (!baud.empty() && TypedGood(baud, BaudGood(baud))) S.TncBaud = baud;
             ClearPromptLine();
             if (Left(UCase(Ask("Band HF or VHF (VHF)")), 1) == "H") S.HfMode = true;
         } else {
@@ -177,7 +212,7 @@ void StartupQueries() {
                     S.GpsEnabled = true;
                     ClearPromptLine();
                     std::string baud = Ask(" NMEA-0183 baudrate (4800)");
-                    S.NavBaud = baud.empty() ? "4800" : baud;
+                    S.NavBaud = baud.empty() || !TypedGood(baud, BaudGood(baud)) ? "4800" : baud;
                 }
                 SetPeriods();
             } else {
@@ -208,10 +243,12 @@ void StartupQueries() {
 
 void SetPeriods() {
     ClearPromptLine();
-    Print("Enter GPS/LORAN/WX refresh period in secs (" + NumStr(S.NavRefresh) + ") ");
+    // The numbers are printed as list items, a blank after each, so the
+    // answer's "? " stands where the cursor is placed.
+    Print("Enter GPS/LORAN/WX refresh period in secs (" + NumItem(S.NavRefresh) + ") ");
     Locate(23, 50);
     std::string a = Ask();
-    if (!a.empty()) {
+    if (!a.empty() && TypedGood(a, PeriodGood(a))) {
         S.NavRefresh = float(Val(a));
         if (S.NavRefresh < 10) S.NavRefresh = 10;
     }
@@ -219,10 +256,10 @@ void SetPeriods() {
         S.PositPeriod = 720;
     } else {
         ClearPromptLine();
-        Print("Enter transmit period for your POSIT packet in secs (" + NumStr(S.PositPeriod) + ") ");
+        Print("Enter transmit period for your POSIT packet in secs (" + NumItem(S.PositPeriod) + ") ");
         Locate(23, 61);
         a = Ask();
-        if (!a.empty()) {
+        if (!a.empty() && TypedGood(a, PeriodGood(a))) {
             S.PositPeriod = float(Val(a));
             if (S.PositPeriod < 20) S.PositPeriod = 120;
         }

@@ -35,6 +35,7 @@
 #include "map/postext.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
+#include "nav/weather.h"
 #include "platform/platform.h"
 #include "top/top.h"
 
@@ -138,7 +139,7 @@ void NextWeatherStation() {
     }
     S.WxIndex = found;
     if (found >= 0) {
-        // ShowWeather(WxIndex) shows the station's report here.
+        ShowWeather(S.WxIndex);
         S.CurPosit = S.WxIndex;
         S.Hooked = false;
         MarkStation();   // in colour 9: shown, not hooked
@@ -302,7 +303,7 @@ const KeyBinding kExtendedKeys[] = {
     {Scan::AltB, EnterBeaconText},
     {Scan::AltC, SaveOrAlterConfig},
     {Scan::AltD, AddAtTypedPosition},
-    {Scan::AltE, nullptr},                // EnterWeatherReport, ShowWeather(0)
+    {Scan::AltE, [] { EnterWeatherReport(); ShowWeather(0); }},
     {Scan::AltF, ToggleFeatures},
     {Scan::AltK, [] { KillOldBeacons(); ShowLatest(); }},
     {Scan::AltL, [] { LoadSituationFile("BACKUP.BK"); }},

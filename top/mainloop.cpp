@@ -1,21 +1,65 @@
 // The main loop.
 //
 // The loop polls: each pass runs the housekeeping when the clock reads a
-// whole second, takes monitor lines from the TNC and handles at most one
-// key.  When a pass finds nothing to do the loop sleeps in the platform's
-// one wait until a key, a serial byte or the next clock step arrives.
+// whole second, completes a navigation fix staged more than 4 seconds ago,
+// takes monitor lines from the TNC, handles at most one key and reads the
+// navigation port.  When a pass finds nothing to do the loop sleeps in the
+// platform's one wait until a key, a serial byte or the next clock step
+// arrives.
+#include <cmath>
+
 #include "core/io.h"
 #include "core/station.h"
+#include "core/text.h"
 #include "link/housekeeping.h"
 #include "link/receive.h"
 #include "link/tnc.h"
+#include "map/symbols.h"
+#include "nav/navport.h"
+#include "nav/nmea.h"
+#include "nav/satnav.h"
+#include "nav/weather.h"
 #include "platform/platform.h"
 #include "top/top.h"
+
+namespace {
+
+// The own station drawn again after the navigation port changed its
+// record, when the map is what the screen shows.
+void PlotOwnStation() {
+    S.CurPosit = 0;
+    if (S.CurrentScreen == Screens::Map) PlotStation(0);
+}
+
+}  // namespace
+
+void NavigationStep() {
+    if (S.SatnavEnabled) {
+        // A line can be complete once more than 32 characters wait.
+        if (Loc(2) > 32) {
+            if (ReadNavLine() && !S.NavLineOverlong) SatnavFix(S.NavLine);
+            PlotOwnStation();
+        }
+    } else if (S.GpsEnabled) {
+        // At most one cycle a refresh period; the clock's jump at midnight
+        // brings the next one at once.
+        if (Loc(2) > 120 && std::fabs(Timer() - S.LastNavRead) > S.NavRefresh) NmeaFixCycle();
+    } else if (S.WxStation) {
+        if (Loc(2) > 14 && std::fabs(Timer() - S.LastWxRead) > S.NavRefresh) {
+            S.LastWxRead = Timer();
+            WxStationRead();
+            PlotOwnStation();
+        }
+    }
+}
 
 void MainLoopPass() {
     if (WholeSecond()) Housekeeping();
     // A TNC that came back is set up again before anything else goes to it.
     InitialiseReturnedTnc();
+    // A fix staged more than 4 seconds ago without its VTG goes in as it
+    // is.  A staging time that rounds to 0 means nothing is pending.
+    if (Nearest(S.PendingTime) != 0 && Timer() - S.PendingTime > 4) CommitPendingFix();
     // Monitor lines, once a line can be complete, or when whole lines were
     // already taken from the port (heard during a visit to the TNC's
     // command mode).
@@ -23,6 +67,7 @@ void MainLoopPass() {
         ReceivePackets();
     // At most one keyboard command.
     DispatchKey();
+    NavigationStep();
 }
 
 void MainLoop() {

@@ -74,6 +74,8 @@ void StartUp() {
     // The edition was fixed by SelectEdition; the tables are created empty
     // with the station.
     S.Version = "2.12";
+    // What saves cut short by a kill left behind goes first.
+    FsRemoveStale();
     Cls();
     S.CurrentScreen = Screens::Other;
     S.MapListFile = S.StandardEdition ? "MAPLIST.map" : "MAPLIST.YP";
@@ -110,6 +112,9 @@ void StartUp() {
     } else {
         ShowMap();
     }
+    // A weather station reports its position every 12 minutes, also when
+    // the settings came from the file.
+    if (S.WxStation) S.PositPeriod = 720;
     if (S.TncMode == TncModes::Tnc) S.OwnCall = RTrim(S.PositList[0].Field(1, 9));
     std::string dest = S.StandardEdition ? "/KVOR " : "/TESKAR ";
     S.LatestList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + dest + S.Version + " on line.";

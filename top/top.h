@@ -12,6 +12,11 @@ void StartUp();
 [[noreturn]] void MainLoop();
 // One pass of the main loop.
 void MainLoopPass();
+// The main loop's read of the navigation port: a satellite-navigation line,
+// an NMEA read cycle or a weather-station reading, whichever the station
+// has, once enough characters wait (and, for NMEA and weather, once the
+// refresh period has passed).
+void NavigationStep();
 // The quiet way out when the window is closed or a SIGTERM arrives: the
 // files are closed and the ports handed back.
 void CloseDown();

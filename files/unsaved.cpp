@@ -1,0 +1,20 @@
+// The logs' way through the one save path (see unsaved.h).
+#include "core/io.h"
+#include "core/station.h"
+#include "core/text.h"
+#include "files/unsaved.h"
+
+bool SaveLines(const std::string& name, std::vector<std::string>& unsaved, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : unsaved) text += l + "\r\n";
+    // A record holds one line, whatever it holds.
+    for (const std::string& l : lines) text += RTrim(BlankControls(l)) + "\r\n";
+    if (SaveWholeFile(4, name, text)) {
+        unsaved.clear();
+        return true;
+    }
+    for (const std::string& l : lines) unsaved.push_back(RTrim(BlankControls(l)));
+    if (unsaved.size() > FilesState::MaxUnsavedLines)
+        unsaved.erase(unsaved.begin(), unsaved.begin() + long(unsaved.size() - FilesState::MaxUnsavedLines));
+    return false;
+}

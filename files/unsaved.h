@@ -1,0 +1,12 @@
+// The logs' way through the one save path: the lines a full disk kept from
+// their file go first, and what cannot be written now is kept for the next
+// attempt.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Saves unsaved and then lines as the whole file name, one line each with
+// CR LF.  On success unsaved is emptied; otherwise lines join it, the
+// oldest going once it holds more than its limit.  Returns true when saved.
+bool SaveLines(const std::string& name, std::vector<std::string>& unsaved, const std::vector<std::string>& lines);
