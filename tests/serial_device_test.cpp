@@ -58,9 +58,16 @@ void Stall(const Pty& pty) {
     int fd = ::open(pty.slavePath.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     std::string junk(4096, 'j');
-    for (size_t size = junk.size(); size > 0; size /= 2) {
-        while (::write(fd, junk.data(), size) > 0) {
+    // The kernel moves what was written on to the far end's buffer in the
+    // background, so a full buffer can take more a moment later: fill it
+    // until it still takes nothing after a pause.
+    for (int round = 0; round < 100; round++) {
+        for (size_t size = junk.size(); size > 0; size /= 2) {
+            while (::write(fd, junk.data(), size) > 0) {
+            }
         }
+        ::usleep(20000);
+        if (::write(fd, junk.data(), 1) <= 0) break;
     }
     ::close(fd);
 }
