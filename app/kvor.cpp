@@ -13,14 +13,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
-#include <utility>
 #include <random>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/station.h"
 #include "core/trace.h"
+#include "core/version.h"
 #include "files/backup.h"
 #include "files/newstation.h"
 #include "platform/platform.h"
@@ -32,12 +35,19 @@ extern char** environ;
 
 namespace {
 
-// Where the shipped maps are: KVOR_MAPS_DIR in the environment, else the
-// maps directory of the sources this program was built from.
+// Where the shipped maps are (see ShippedMapsDir): the places this build
+// knows of, and the program's own path.
 std::string MapsDir() {
+    MapsPlaces places;
     const char* env = std::getenv("KVOR_MAPS_DIR");
-    if (env && *env) return env;
-    return KVOR_MAPS_DIR;
+    if (env) places.fromEnvironment = env;
+    std::error_code ec;
+    places.program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    places.besideProgram = KVOR_MAPS_FROM_BIN;
+    places.buildDir = KVOR_BUILD_DIR;
+    places.sourceMaps = KVOR_SOURCE_MAPS;
+    places.dataDir = KVOR_DATA_MAPS;
+    return ShippedMapsDir(places);
 }
 
 // The configuration file of the edition.
@@ -261,9 +271,11 @@ void Usage(FILE* to) {
         "                     gmt-gshhg-high), centres the map list there with this\n"
         "                     machine's offset from UTC and puts the own station\n"
         "                     there; the first start then asks the other questions\n"
-        "  --timing           report the time to the first presented frame\n"
+        "  --timing           report the time to the first presented frame and to the\n"
+        "                     first frame that shows the map (or the first question)\n"
         "  --trace FILE       write a line to FILE for every monitor line handled (its\n"
         "                     time, kind, sender and LATEST entry), for timing the station\n"
+        "  --version          the version of kvor\n"
         "  --help             this text\n");
 }
 
@@ -304,6 +316,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "kvor: unknown edition %s (standard, yp or teskar)\n", e.c_str());
                 return 2;
             }
+        } else if (a == "--version") {
+            std::printf("kvor %s\n", KVOR_VERSION);
+            return 0;
         } else if (a == "--help" || a == "-h") {
             Usage(stdout);
             return 0;

@@ -97,7 +97,7 @@ const Corpus& TheCorpus() {
     return c;
 }
 
-void StartStation() {
+std::string& StationDirectory() {
     // The station's files (track history, beacon log) go to memory where it
     // can, so that the disk's sync time does not swamp the figures.
     static std::string dir =
@@ -106,9 +106,24 @@ void StartStation() {
     static struct Cleanup {
         ~Cleanup() { std::filesystem::remove_all(dir); }
     } cleanup;
-    std::filesystem::create_directories(dir);
-    StartTncStation(dir);
+    return dir;
+}
+
+void StartStation() {
+    std::filesystem::create_directories(StationDirectory());
+    StartTncStation(StationDirectory());
     S.CurrentScreen = Screens::Map;
+}
+
+// The logs a round wrote.  The test clock stands still, so every log of
+// every round is of the same minute and takes a name of its own; left
+// there, they would make each round look through more files than a station
+// holds for one minute.
+void RemoveLogs() {
+    for (const auto& e : std::filesystem::directory_iterator(StationDirectory())) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".LOG" || ext == ".HST") std::filesystem::remove(e.path());
+    }
 }
 
 void ReceiveAll(const Corpus& c) {
@@ -139,7 +154,12 @@ size_t SplitAll(const Corpus& c) {
 void BM_ReceivePackets(benchmark::State& state) {
     const Corpus& c = TheCorpus();
     StartStation();
-    for (auto _ : state) ReceiveAll(c);
+    for (auto _ : state) {
+        ReceiveAll(c);
+        state.PauseTiming();
+        RemoveLogs();
+        state.ResumeTiming();
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * c.lines);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(c.bytes));
     state.counters["lines"] = c.lines;
@@ -168,6 +188,7 @@ void BM_ReceiveVsSplit(benchmark::State& state) {
         auto t1 = Clock::now();
         for (int k = 0; k < 20; k++) benchmark::DoNotOptimize(SplitAll(c));
         auto t2 = Clock::now();
+        RemoveLogs();
         receiveSecs += std::chrono::duration<double>(t1 - t0).count();
         splitSecs += std::chrono::duration<double>(t2 - t1).count() / 20;
         rounds++;

@@ -22,8 +22,8 @@ int Guarded(Op op) {
 
 }  // namespace
 
-void OpenCom(int channel, std::string_view settings, int bufsize) {
-    Guarded([&] { return SerialOpen(channel, settings, bufsize); });
+void OpenCom(int channel, std::string_view settings, int bufsize, FullBuffer full) {
+    Guarded([&] { return SerialOpen(channel, settings, bufsize, full); });
 }
 
 int Loc(int channel) {

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 
-void OpenCom(int channel, std::string_view settings, int bufsize);
+void OpenCom(int channel, std::string_view settings, int bufsize, FullBuffer full = FullBuffer::Overflows);
 int Loc(int channel);
 std::string ComInput(int channel, int n);
 // At most n waiting characters of one run (SerialReadRun); afterPause tells
@@ -37,8 +37,12 @@ std::vector<std::string> FilesMatching(std::string_view pattern);
 // failure is marked on row 1 after the file name ("-NotSaved", or
 // "-BadName"), kept in LastError, and the station goes on.  When previous
 // is given, the copy the save replaces is kept under that name.  Returns
-// true when the file is saved.
-bool SaveWholeFile(int channel, std::string_view name, std::string_view text, std::string_view previous = {});
+// true when the file is saved.  The save waits until the file is safe on
+// the disk, unless sync is Background (a log under a new name): then the
+// file is in place at once and a background thread waits for the disk.
+enum class SaveSync { Wait, Background };
+bool SaveWholeFile(int channel, std::string_view name, std::string_view text, std::string_view previous = {},
+                   SaveSync sync = SaveSync::Wait);
 
 // Print zones for files and screen lines: text padded to the next multiple
 // of 14 columns.

@@ -15,7 +15,7 @@
 
 template <int N>
 struct Record {
-    std::array<char, N> c;
+    std::array<char, size_t(N)> c;
 
     Record() { c.fill(' '); }
     Record(std::string_view s) { Set(s); }

@@ -11,10 +11,12 @@
 #include "core/station.h"
 #include "platform/platform.h"
 
-bool SaveWholeFile(int channel, std::string_view name, std::string_view text, std::string_view previous) {
+bool SaveWholeFile(int channel, std::string_view name, std::string_view text, std::string_view previous,
+                   SaveSync sync) {
     S.CurrentFileName = std::string(name);
     int err = FsOpen(channel, name, FileMode::Output);
     if (err == 0) {
+        if (sync == SaveSync::Background) FsSyncInBackground(channel);
         if (!previous.empty()) err = FsKeepPrevious(channel, previous);
         if (err == 0) err = FsWrite(channel, text);
         int closed = FsClose(channel);

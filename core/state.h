@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/record.h"
+#include "core/version.h"
 
 // Capacities, fixed at start-up.
 constexpr int MaxLatest = 80;      // LatestList entries 1..80 beside the own entry 0
@@ -58,7 +59,7 @@ struct CoreState {
     // Edition flags, fixed when the program starts.
     bool StandardEdition = true;
     bool YPEdition = false;
-    std::string Version = "2.12";
+    std::string Version = KVOR_VERSION;
 
     int ListPageRows = 16;
 

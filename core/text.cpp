@@ -123,9 +123,9 @@ bool IsNumber(std::string_view s, NumberForm form, double* value) {
     if (digits == 0) return false;
     std::string num(s.substr(0, i));
     if (i < s.size()) {
-        char c = s[i];
-        bool e = c == 'E' || c == 'e', d = c == 'D' || c == 'd';
-        if (!(form == NumberForm::ExponentE && e) && !(form == NumberForm::ExponentED && (e || d))) return false;
+        const char c = s[i];
+        const bool expE = c == 'E' || c == 'e', expD = c == 'D' || c == 'd';
+        if (!(form == NumberForm::ExponentE && expE) && !(form == NumberForm::ExponentED && (expE || expD))) return false;
         size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) j++;
         if (j == s.size()) return false;

@@ -48,5 +48,8 @@ void TraceLine(std::string_view kind, std::string_view source, int entry) {
     std::fputc('\t', gTrace);
     PutField(source.empty() ? "-" : source);
     std::fprintf(gTrace, "\t%d\n", entry);
-    std::fflush(gTrace);
+}
+
+void TraceFlush() {
+    if (gTrace) std::fflush(gTrace);
 }

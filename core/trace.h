@@ -9,8 +9,9 @@
 // shares; KIND the four-character label the line got (row 25 shows the
 // same); SOURCE the sender's call ("-" when the line had no valid one);
 // ENTRY the sender's LatestList index (-1 when the line changed no table).
-// Each line is flushed as it is written.  Off, the trace costs one test of
-// a pointer per monitor line.
+// The receive loop flushes the trace at the end of each batch of lines, so
+// a line is in the file by the time the station turns to anything else.
+// Off, the trace costs one test of a pointer per monitor line.
 #pragma once
 
 #include <string>
@@ -21,3 +22,5 @@ bool TraceOpen(const std::string& path, std::string& error);
 void TraceClose();
 bool TraceOn();
 void TraceLine(std::string_view kind, std::string_view source, int entry);
+// Hands what was traced to the file.
+void TraceFlush();

@@ -1,12 +1,14 @@
 // The track memory: TrackList holds a copy of a station's record each time
-// it moved; the memory is written to a track history file TKddhhmm.HST when
-// it is nearly full and on a named save, and then seeded again with the
-// stations' present positions, so each file begins where the previous one
-// ended.  A history that cannot be written (a full disk) is marked on row 1
-// and its lines stay in memory: the next history written begins with them.
+// it moved; the memory is written to a track history file TKddhhmm.HST
+// (TKddhhmm_2.HST for a second one in the same minute) when it is nearly
+// full and on a named save, and then seeded again with the stations'
+// present positions, so each file begins where the previous one ended.  A
+// history that cannot be written (a full disk) is marked on row 1 and its
+// lines stay in memory: the next history written begins with them.
 #include "core/prompt.h"
 #include "core/station.h"
 #include "core/text.h"
+#include "files/logfiles.h"
 #include "files/track.h"
 #include "files/unsaved.h"
 #include "platform/platform.h"
@@ -18,10 +20,10 @@ void TrackAppend(const Rec80& record) {
 }
 
 void TrackSave() {
-    const std::string name = "TK" + S.TimeGroup + ".HST";
     if (S.TrackCount < 1) return;
     if (S.LogOn || S.LogForce) {
-        Print(" | TRACK-HISTORY=" + name);
+        const std::string name = NewLogFileName("TK", ".HST");
+        ShowLogNotice(" | TRACK-HISTORY=" + name);
         S.LogForce = false;
         std::vector<std::string> lines;
         for (int i = 1; i <= S.TrackCount; i++) lines.push_back(S.TrackList[size_t(i)].Trimmed());
@@ -36,6 +38,6 @@ void TrackSave() {
 void TrackFill() {
     Locate(25, 54);
     Print("Track Memory is");
-    PrintNum(Int(S.TrackCount / 2.0));
+    PrintNum(double(Int(S.TrackCount / 2.0)));
     Print("% full.");
 }

@@ -9,7 +9,9 @@ bool SaveLines(const std::string& name, std::vector<std::string>& unsaved, const
     for (const std::string& l : unsaved) text += l + "\r\n";
     // A record holds one line, whatever it holds.
     for (const std::string& l : lines) text += RTrim(BlankControls(l)) + "\r\n";
-    if (SaveWholeFile(4, name, text)) {
+    // A log takes a name of its own: the receive loop does not wait for
+    // the disk to take it.
+    if (SaveWholeFile(4, name, text, {}, SaveSync::Background)) {
         unsaved.clear();
         return true;
     }

@@ -15,8 +15,8 @@ using namespace kvorexport;
 namespace {
 
 void CheckDocument(const std::string& doc) {
-    for (unsigned char c : doc)
-        if (c < 0x20 && c != '\n') std::abort();
+    for (char c : doc)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\n') std::abort();
 }
 
 }  // namespace

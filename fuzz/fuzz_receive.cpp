@@ -4,9 +4,10 @@
 // pauses on the line come and go) and the receive loop takes it.  After
 // each piece the tables must be within their capacities, the own entries as
 // they were, every record one line (no control character in it), every
-// count and due time a number in range.  The first byte also sets a few switches, so
-// that both destination filters, the packet view and the LATEST screen are
-// reached.
+// count and due time a number in range.  The first byte also sets a few
+// switches, so that both destination filters, the packet view, the LATEST
+// screen, the Morse announcements and the acknowledgements of waiting lines
+// are reached.
 #include <unistd.h>
 
 #include <cmath>
@@ -42,6 +43,8 @@ void Check() {
     if (S.TrackCount < 0 || S.TrackCount > MaxTrack) Fail("TrackCount out of range");
     if (S.HourSlot < 0 || S.HourSlot > MaxHourSlot) Fail("HourSlot out of range");
     if (S.InCount < 0 || S.OutCount < 0 || S.InCount + S.OutCount > 22) Fail("message counts out of range");
+    for (int i = 1; i <= S.InCount; i++)
+        if (S.InMsg[size_t(i)].size() > 76) Fail("an incoming line longer than 76");
     if (S.CurLatest < -1 || S.CurLatest > MaxLatest) Fail("CurLatest out of range");
     if (S.CurPosit < -1 || S.CurPosit > MaxPosits) Fail("CurPosit out of range");
     if (!(S.LatestList[0] == kOwnLatest)) Fail("LatestList entry 0 changed");
@@ -76,6 +79,12 @@ void FreshStation(uint8_t switches) {
     S.DupeFilterOff = switches & 16;
     S.LogOn = switches & 32;
     S.MsgWindowsDrawn = switches & 64;
+    if (switches & 128) {
+        S.CwOn = true;
+        S.OutMsg[1] = "N3ABC    :first{1";
+        S.OutMsg[2] = "N3ABC    :second{2";
+        S.OutCount = 2;
+    }
 }
 
 }  // namespace

@@ -29,6 +29,8 @@
 #include "core/trace.h"
 #include "files/beaconlog.h"
 #include "link/decode.h"
+#include "link/messages.h"
+#include "link/morse.h"
 #include "link/receive.h"
 #include "link/schedule.h"
 #include "link/talk.h"
@@ -84,7 +86,7 @@ void StoreBeacon(int lineLength) {
         if (!S.SameText && S.BeaconsOnly) {
             AllAppend();
             S.AllList[size_t(S.AllCount)] = rec.Str();
-            // The Morse announcement of a new beacon goes here.
+            AnnounceNew();
             S.LineKind = "New:";
             Tone(1200, 3);
         }
@@ -164,8 +166,8 @@ void Classify(int L, const std::string& shown, Handled& h) {
 
     auto info = [&](int k, int n = 1) { return Mid(line, S.ColonPos + k, n); };
     if (info(10) == ":") {
-        // The message handler (ReceiveMessage) takes the line here.
         S.LineKind = "Msg:";
+        ReceiveMessage();
         return;
     }
     if (info(10) == "*") RewriteObjectLine();
@@ -231,9 +233,14 @@ void ReceivePackets() {
     for (;;) {
         // Lines already taken from the port are handled too, so a burst
         // read at once does not wait for the next packet to arrive.
-        if (Loc(1) == 0 && !CompleteLineWaiting()) {
-            if (Left(S.RxLine, 8) == "*** CONN" && !S.RxContinues) TalkMode(S.RxLine);
-            return;
+        if (!CompleteLineWaiting()) {
+            // The next read may wait for the rest of a line, or the batch
+            // is over: what was traced goes to the file first.
+            TraceFlush();
+            if (Loc(1) == 0) {
+                if (Left(S.RxLine, 8) == "*** CONN" && !S.RxContinues) TalkMode(S.RxLine);
+                return;
+            }
         }
         ReceiveLine();
     }

@@ -64,10 +64,20 @@ struct LinkState {
     static constexpr uint32_t RandomSeed = 1;
     std::mt19937 Rng{RandomSeed};
 
-    // Messages: the outgoing lines 1..OutCount, oldest first, and the count
-    // of incoming ones; the message windows take rows above row 24.
-    std::array<std::string, 23> OutMsg;
+    // Messages: the outgoing lines 1..OutCount and the incoming lines
+    // 1..InCount, oldest first (entry 0 stays empty).  An outgoing line is
+    // in its form on the air, the addressee in characters 1 to 9; once it is
+    // acknowledged its characters 10 to 15 read "*ACK* " or "*REJ* ".  An
+    // incoming line is the sender's call in 9 characters and the received
+    // line from its ":" on; InRepeat counts the further copies of it.  The
+    // two windows share the rows above row 24, MsgRows of them in all.
+    static constexpr int MsgRows = 22;
+    static constexpr int MaxOutLines = 9;   // S makes room beyond this many
+    std::array<std::string, MsgRows + 1> OutMsg;
     int OutCount = 0;
+    std::array<std::string, MsgRows + 1> InMsg;
+    std::array<int, MsgRows + 1> InRepeat{};
     int InCount = 0;
+    int MsgLineNo = 0;           // the number of the last line sent, 1 to 9
     bool MsgWindowsDrawn = false;
 };

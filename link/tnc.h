@@ -27,6 +27,12 @@ inline void ReadTncLine4() { ReadTncLine(4); }
 // The line reader's limits: a line still without its carriage return at
 // this length is cut and the rest of it, up to the carriage return, dropped.
 constexpr int RxLineLimit = 512;
+// The TNC port's receive buffer: a full minute of a busy 9600-baud channel
+// (960 characters a second), held while the station is blocked in a prompt,
+// a replay or a visit to the TNC; what it cannot take stays in the device.
+// The station was made for a PC whose buffer held 2048 characters, which a
+// busy channel fills in two seconds.
+constexpr int TncReceiveBuffer = 65536;
 
 // A command of the station's own to the TNC: the text and a carriage return.
 void TncCommand(std::string_view text);

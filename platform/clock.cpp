@@ -29,7 +29,7 @@ void Now(int& hundredths, int& y, int& m, int& d) {
 double MonoSeconds() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 void RealNow(double& secondsSinceMidnight, int& year, int& month, int& day) {
@@ -44,7 +44,7 @@ void RealNow(double& secondsSinceMidnight, int& year, int& month, int& day) {
         localtime_r(&t, &lt);
         lastSecond = ts.tv_sec;
     }
-    secondsSinceMidnight = lt.tm_hour * 3600.0 + lt.tm_min * 60.0 + lt.tm_sec + ts.tv_nsec / 1e9;
+    secondsSinceMidnight = lt.tm_hour * 3600.0 + lt.tm_min * 60.0 + lt.tm_sec + double(ts.tv_nsec) / 1e9;
     year = lt.tm_year + 1900;
     month = lt.tm_mon + 1;
     day = lt.tm_mday;

@@ -20,6 +20,11 @@
 // the next start.  The copy a file replaces can be kept under a second name
 // (one generation): it is linked there, or copied, before the new one is
 // put in place, so the name always holds one whole copy or the other.
+//
+// The close waits until the file is safe on the disk, except for a log
+// that takes a new name (FsSyncInBackground): that one is put in place at
+// once and a thread of its own waits for the disk, so the station's receive
+// loop never does.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,9 +32,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/internal.h"
@@ -48,7 +59,58 @@ struct FileChan {
     std::string out;      // written, not yet handed to the system
     bool failed = false;  // a write failed
     int err = 0;
+    bool syncLater = false;
 };
+
+// Files written whose data the disk has yet to take: a thread of its own
+// syncs and closes them in turn.
+struct Syncer {
+    std::mutex m;
+    std::condition_variable cv, done;
+    struct Item { int fd; std::string path; };
+    std::deque<Item> queue;
+    int busy = 0;
+    bool stop = false;
+    std::thread thread;
+
+    void Add(int fd, std::string path) {
+        std::lock_guard<std::mutex> lock(m);
+        if (!thread.joinable()) thread = std::thread([this] { Run(); });
+        queue.push_back({fd, std::move(path)});
+        cv.notify_one();
+    }
+    void Run() {
+        std::unique_lock<std::mutex> lock(m);
+        for (;;) {
+            cv.wait(lock, [this] { return stop || !queue.empty(); });
+            if (queue.empty()) return;
+            Item it = std::move(queue.front());
+            queue.pop_front();
+            busy++;
+            lock.unlock();
+            if (fsync(it.fd) != 0 && errno != EINVAL)
+                std::fprintf(stderr, "kvor: %s may not be safe on the disk: %s\n", it.path.c_str(), std::strerror(errno));
+            ::close(it.fd);
+            lock.lock();
+            busy--;
+            done.notify_all();
+        }
+    }
+    // Waits until every file handed over is on the disk.
+    void Finish() {
+        std::unique_lock<std::mutex> lock(m);
+        done.wait(lock, [this] { return queue.empty() && busy == 0; });
+    }
+    ~Syncer() {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            stop = true;
+        }
+        cv.notify_one();
+        if (thread.joinable()) thread.join();
+    }
+};
+Syncer gSyncer;
 
 constexpr size_t kWriteBuffer = 64 * 1024;
 
@@ -310,6 +372,18 @@ int FsClose(int channel) {
     if (f.fd < 0) return 0;
     Drain(f);
     int err = f.failed ? f.err : 0;
+    if (f.syncLater && f.mode == FileMode::Output) {
+        // A log under a name of its own: in place now, on the disk soon.
+        if (!err && !f.keep.empty()) KeepCopy(f.path, f.keep);
+        if (!err && std::rename(f.tmp.c_str(), f.path.c_str()) != 0) err = ErrDeviceIO;
+        if (err) {
+            ::close(f.fd);
+            ::unlink(f.tmp.c_str());
+            return err;
+        }
+        gSyncer.Add(f.fd, f.path);
+        return 0;
+    }
     if (!err && fsync(f.fd) != 0 && errno != EINVAL) err = WriteError(errno);
     if (::close(f.fd) != 0 && !err) err = WriteError(errno);
     if (f.mode == FileMode::Output) {
@@ -319,6 +393,13 @@ int FsClose(int channel) {
     }
     return err;
 }
+
+void FsSyncInBackground(int channel) {
+    auto it = gFiles.find(channel);
+    if (it != gFiles.end()) it->second.syncLater = true;
+}
+
+void FsFinishSyncs() { gSyncer.Finish(); }
 
 int FsKeepPrevious(int channel, std::string_view previous) {
     auto it = gFiles.find(channel);

@@ -54,6 +54,7 @@ void HeadlessWait() {
     fds[n++] = {WakeFd(), POLLIN, 0};
     if (gStdinOpen) fds[n++] = {0, POLLIN, 0};
     int r = ::poll(fds, nfds_t(n), MsToNextTick());
+    MainAwake();
     if (r <= 0) return;
     if (fds[0].revents & POLLIN) {
         char buf[64];

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,7 +18,6 @@ struct PlatformGlobals {
     PresenterKind kind = PresenterKind::Headless;
     std::string dir = ".";
     bool timing = false;
-    double startSeconds = 0;    // monotonic, for the first-frame report
     bool firstFramePresented = false;
 
     // Test clock: the reading is floor(tick * 8640000 / 1573040) + offset.
@@ -43,6 +43,15 @@ void QuitAsked();
 void WaitReset();
 // The read end of the pipe that wakes a headless wait.
 int WakeFd();
+// Wakes the main thread when it sleeps in the wait (from a reader thread,
+// after delivering bytes), and says whether it did; the sleeping wait calls
+// MainAwake once it is up.
+bool WakeMainIfAsleep();
+void MainAwake();
+// Milliseconds since the program started, and the report of the first
+// frame presented after TimingMark (with --timing).
+double SinceStartMs();
+void TimingFramePresented();
 // For an operation that waits on a device: the screen dump a signal asked
 // for is made now, and whether a quit was asked for and not yet answered.
 void AnswerDumpSignal();
@@ -51,8 +60,12 @@ bool QuitSignalPending();
 // ---- Presenters (window.cpp, headless.cpp, testplatform.cpp) ----------------
 std::string WindowStart();
 void WindowStop();
+// Presents the picture when it changed and the last present is a
+// thirtieth of a second old; force redraws all of it at once.
 void WindowPresent(bool force);
-void WindowWait();
+// Takes the window's events; sleeps until an event, the next clock step or
+// the next present due when mayWait.
+void WindowWait(bool mayWait);
 void WindowWake();
 void HeadlessStart();
 void HeadlessWait();
@@ -83,8 +96,13 @@ extern uint64_t gKeyArrivals;    // keys pushed so far
 void KeysReset();
 
 // ---- Sound (sound.cpp) ----------------------------------------------------------
+// The audio device opened for the window presenter.
 void SoundStart();
+// Opens the audio device, whatever the presenter; false when none opens.
+bool SoundOpen();
 void SoundStop();
+// Tones waiting or playing.
+size_t SoundQueued();
 
 // ---- Clock (clock.cpp) ----------------------------------------------------------
 // Monotonic seconds.

@@ -53,6 +53,12 @@ struct ScreenState {
     uint8_t CellFg[TextRows][TextCols];
     bool CellPending[TextRows][TextCols] = {};
     std::vector<uint16_t> Pending;     // cells printed but not yet drawn
+    // Lines drawn over cells still pending: their pixels, and which pixels
+    // of each of the cell's 14 rows they are; drawn over the text when the
+    // cell is drawn, forgotten when the cell is printed again.
+    bool CellOver[TextRows][TextCols] = {};
+    uint8_t OverBits[TextRows][TextCols][CellH];
+    uint8_t Over[ScreenH][ScreenW];
     int Row = 1, Col = 1;              // text cursor; Col 81 means a wrap is due
     int Fg = 15;                       // text colour
     int Bg = 0;                        // colour shown for index 0 (the background)
@@ -143,9 +149,17 @@ void SetComEndpoint(int com, std::string endpoint);
 // receivers as their serial line would.
 bool GpsdEndpoint(const std::string& endpoint, std::string* target = nullptr);
 std::string ComEndpoint(int com);
+// What a full receive buffer does.  Overflows: what does not fit is lost and
+// the next look reports error 69, as a receiver read now and then wants
+// (a GPS, a weather station: only their newest sentences count).
+// WaitsInDevice: the port stops reading and the device (the tty's queue, the
+// socket's buffer) holds the rest until the station reads, as the TNC's port
+// wants, where no line may be lost; error 69 comes only when the device can
+// hold no more either.
+enum class FullBuffer { Overflows, WaitsInDevice };
 // settings: "COM1:9600,N,8,1,CS0,DS0,CD0"; the receive buffer holds bufsize
 // characters.  Returns an error number.
-int SerialOpen(int channel, std::string_view settings, int bufsize);
+int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer full = FullBuffer::Overflows);
 void SerialClose(int channel);
 bool SerialIsOpen(int channel);
 // Characters waiting; err gets 69 once after an overflow, 57 once after the
@@ -229,6 +243,12 @@ void FsRemoveStale();
 // error number for a write that failed: 61 when the disk is full (or a
 // limit on the size of files was reached), 57 for any other failure.
 int FsClose(int channel);
+// A file opened for output on channel that takes a name of its own (a log):
+// its close puts it in place at once and leaves waiting for the disk to a
+// background thread, so the caller does not stall on it.
+void FsSyncInBackground(int channel);
+// Waits until the files of FsSyncInBackground are safe on the disk.
+void FsFinishSyncs();
 void FsCloseAll();
 int FsLineInput(int channel, std::string& line);        // a whole line
 int FsInputItem(int channel, std::string& item);        // up to a comma or the line end
@@ -260,8 +280,13 @@ struct PlatformOptions {
     std::string dir = ".";
     PresenterKind presenter = PresenterKind::Window;
     std::string com1 = "/dev/ttyS0", com2 = "/dev/ttyS1";
-    bool timing = false;   // report the time to the first presented frame
+    bool timing = false;   // report the time to the first frames (see TimingMark)
 };
+// The first picture worth timing is complete ("the map", "the first
+// question"): with timing on, the first frame presented after this (for a
+// headless station, its first wait) is reported with the time since the
+// program started, beside the first frame of all.
+void TimingMark(std::string_view what);
 // Starts the platform; returns an error text, empty on success.
 std::string PlatformStart(const PlatformOptions& opt);
 void PlatformStop();

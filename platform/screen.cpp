@@ -3,7 +3,12 @@
 //
 // Text is drawn in the text colour over colour index 0, whose displayed
 // colour is the background colour; printing keeps the shadow grid of
-// characters that the screen dump and the tests read.  Drawing works in real
+// characters that the screen dump and the tests read.  Text is drawn into
+// the picture lazily: a cell printed is drawn when something needs its
+// pixels (a present, a dump, a drawing over it), so a row printed again and
+// again costs only its characters.  A line drawn over cells still pending
+// (the frame of a text row) keeps them pending: its pixels there go to an
+// overlay that is drawn over the text when the cell is drawn.  Drawing works in real
 // coordinates rounded half to even, and clips at the picture's edges, so no
 // operation can write outside it however far off its coordinates lie.
 #include <algorithm>
@@ -50,6 +55,17 @@ void RenderCell(int r, int c) {
     uint8_t ch = Scr.Chars[r][c];
     uint64_t fg = uint64_t(Scr.CellFg[r][c] & 15) * 0x0101010101010101ull;
     int x0 = c * CellW, y0 = r * CellH;
+    if (Scr.CellOver[r][c]) {
+        Scr.CellOver[r][c] = false;
+        for (int y = 0; y < CellH; y++) {
+            uint64_t px = kRowMasks.m[kFont437[ch][y]] & fg, over;
+            const uint64_t m = kRowMasks.m[Scr.OverBits[r][c][y]];
+            std::memcpy(&over, &Scr.Over[y0 + y][x0], 8);
+            px = (px & ~m) | (over & m);
+            std::memcpy(&Scr.Pix[y0 + y][x0], &px, 8);
+        }
+        return;
+    }
     for (int y = 0; y < CellH; y++) {
         uint64_t px = kRowMasks.m[kFont437[ch][y]] & fg;
         std::memcpy(&Scr.Pix[y0 + y][x0], &px, 8);
@@ -60,10 +76,56 @@ inline void PutCell(int row, int col, uint8_t ch) {
     int r = row - 1, c = col - 1;
     Scr.Chars[r][c] = ch;
     Scr.CellFg[r][c] = uint8_t(Scr.Fg & 15);
+    // The new text covers whatever was drawn over the cell before it.
+    Scr.CellOver[r][c] = false;
     if (!Scr.CellPending[r][c]) {
         Scr.CellPending[r][c] = true;
         Scr.Pending.push_back(uint16_t(r * TextCols + c));
     }
+}
+
+// The overlay bits of a pending cell, cleared when it first takes some.
+inline uint8_t* OverBitsOf(int r, int c) {
+    uint8_t* bits = Scr.OverBits[r][c];
+    if (!Scr.CellOver[r][c]) {
+        Scr.CellOver[r][c] = true;
+        const uint64_t none = 0;
+        std::memcpy(bits, &none, 8);
+        std::memcpy(bits + CellH - 8, &none, 8);
+    }
+    return bits;
+}
+
+// The overlay of a pending cell takes a run of pixels of one pixel row.
+inline void OverRun(int r, int c, int y, int x0, int x1, uint8_t colour) {
+    const int cx = c * CellW;
+    OverBitsOf(r, c)[y - r * CellH] |= uint8_t((0xFF >> (x0 - cx)) & (0xFF << (7 - (x1 - cx))));
+    for (int x = x0; x <= x1; x++) Scr.Over[y][x] = colour;
+}
+
+// Whether any cell under a region of whole pixels is pending.
+bool PendingUnder(int x0, int y0, int x1, int y1) {
+    if (Scr.Pending.empty()) return false;
+    int c0 = x0 / CellW, c1 = x1 / CellW, r0 = y0 / CellH, r1 = y1 / CellH;
+    if (size_t((c1 - c0 + 1) * (r1 - r0 + 1)) > Scr.Pending.size()) {
+        for (uint16_t i : Scr.Pending) {
+            int r = i / TextCols, c = i % TextCols;
+            if (r >= r0 && r <= r1 && c >= c0 && c <= c1 && Scr.CellPending[r][c]) return true;
+        }
+        return false;
+    }
+    for (int r = r0; r <= r1; r++)
+        for (int c = c0; c <= c1; c++)
+            if (Scr.CellPending[r][c]) return true;
+    return false;
+}
+
+// A pixel of a line: into the picture, or into the overlay of the pending
+// cell it falls on.
+inline void LinePixel(int x, int y, uint8_t colour) {
+    const int r = y / CellH, c = x / CellW;
+    if (Scr.CellPending[r][c]) OverRun(r, c, y, x, x, colour);
+    else Scr.Pix[y][x] = colour;
 }
 
 // Draws the pending text cells that lie under a region of the picture, so
@@ -90,19 +152,24 @@ void FlushRegion(double x0, double y0, double x1, double y1) {
 }
 
 void DropPending() {
-    for (uint16_t i : Scr.Pending) Scr.CellPending[i / TextCols][i % TextCols] = false;
+    for (uint16_t i : Scr.Pending) {
+        Scr.CellPending[i / TextCols][i % TextCols] = false;
+        Scr.CellOver[i / TextCols][i % TextCols] = false;
+    }
     Scr.Pending.clear();
 }
 
 void ScrollUp() { ScrollRows(1, TextRows); }
 
-// Bresenham from one whole pixel to another; the caller clips.
-void RawLine(long x1, long y1, long x2, long y2, int c) {
+// Bresenham from one whole pixel to another; the caller clips.  With
+// overText, pixels on pending text cells go to their overlay.
+void RawLine(long x1, long y1, long x2, long y2, int c, bool overText = false) {
     long dx = std::labs(x2 - x1), dy = -std::labs(y2 - y1);
     long sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     long err = dx + dy;
     for (;;) {
-        Plot(int(x1), int(y1), c);
+        if (!overText) Plot(int(x1), int(y1), c);
+        else if (x1 >= 0 && x1 < ScreenW && y1 >= 0 && y1 < ScreenH) LinePixel(int(x1), int(y1), uint8_t(c & 15));
         if (x1 == x2 && y1 == y2) break;
         long e2 = 2 * err;
         if (e2 >= dy) { err += dy; x1 += sx; }
@@ -224,8 +291,8 @@ std::string ScreenRow(int r) {
 void PSet(double x, double y, int c) {
     FlushRegion(x, y, x, y);
     if (!Finite(x, y)) return;
-    Plot(int(std::clamp<double>(Nearest(std::clamp(x, -1e6, 1e6)), -1, ScreenW)),
-         int(std::clamp<double>(Nearest(std::clamp(y, -1e6, 1e6)), -1, ScreenH)), c);
+    Plot(int(std::clamp<long>(Nearest(std::clamp(x, -1e6, 1e6)), -1, ScreenW)),
+         int(std::clamp<long>(Nearest(std::clamp(y, -1e6, 1e6)), -1, ScreenH)), c);
     Touch();
 }
 
@@ -236,17 +303,34 @@ int Point(int x, int y) {
 }
 
 // Bresenham for a line whose ends both lie on the picture: no clipping and
-// no test per pixel.
+// no test per pixel unless pending text lies under it.
 static void OnScreenLine(int x1, int y1, int x2, int y2, uint8_t c) {
+    const bool overText = PendingUnder(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
     if (y1 == y2) {   // the frames of text rows: a row of pixels at once
-        std::memset(&Scr.Pix[y1][std::min(x1, x2)], c, size_t(std::abs(x2 - x1) + 1));
+        int a = std::min(x1, x2), b = std::max(x1, x2);
+        if (!overText) {
+            std::memset(&Scr.Pix[y1][a], c, size_t(b - a + 1));
+            return;
+        }
+        const int r = y1 / CellH, cy = y1 - r * CellH;
+        const uint64_t run = uint64_t(c) * 0x0101010101010101ull;
+        for (int col = a / CellW; col <= b / CellW; col++) {
+            const int x = std::max(a, col * CellW), end = std::min(b, col * CellW + CellW - 1);
+            if (!Scr.CellPending[r][col]) std::memset(&Scr.Pix[y1][x], c, size_t(end - x + 1));
+            else if (end - x < CellW - 1) OverRun(r, col, y1, x, end, c);
+            else {   // the whole width of the cell
+                OverBitsOf(r, col)[cy] = 0xFF;
+                std::memcpy(&Scr.Over[y1][x], &run, 8);
+            }
+        }
         return;
     }
     int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-        Scr.Pix[y1][x1] = c;
+        if (overText) LinePixel(x1, y1, c);
+        else Scr.Pix[y1][x1] = c;
         if (x1 == x2 && y1 == y2) break;
         int e2 = 2 * err;
         if (e2 >= dy) { err += dy; x1 += sx; }
@@ -255,7 +339,6 @@ static void OnScreenLine(int x1, int y1, int x2, int y2, uint8_t c) {
 }
 
 void Line(double x1, double y1, double x2, double y2, int c) {
-    FlushRegion(x1, y1, x2, y2);
     Scr.LineX1 = x1;
     Scr.LineY1 = y1;
     Scr.LineX2 = x2;
@@ -270,7 +353,10 @@ void Line(double x1, double y1, double x2, double y2, int c) {
     double ax = double(Nearest(std::clamp(x1, -1e9, 1e9))), ay = double(Nearest(std::clamp(y1, -1e9, 1e9)));
     double bx = double(Nearest(std::clamp(x2, -1e9, 1e9))), by = double(Nearest(std::clamp(y2, -1e9, 1e9)));
     if (!ClipSegment(ax, ay, bx, by)) return;
-    RawLine(Nearest(ax), Nearest(ay), Nearest(bx), Nearest(by), c);
+    auto px = [](double v, int hi) { return int(std::clamp(v, 0.0, double(hi))); };
+    const bool overText = PendingUnder(px(std::min(ax, bx), ScreenW - 1), px(std::min(ay, by), ScreenH - 1),
+                                       px(std::max(ax, bx), ScreenW - 1), px(std::max(ay, by), ScreenH - 1));
+    RawLine(Nearest(ax), Nearest(ay), Nearest(bx), Nearest(by), c, overText);
     Touch();
 }
 

@@ -9,10 +9,18 @@
 // again, and asks again, like a TCP port.
 //
 // Each open port has a receive buffer of the size the station asked for,
-// filled by a reader thread.  When the buffer is full further characters
-// are lost and the next look at the port reports error 69 once.  When the
-// device fails (unplugged, the far end closed) the next look reports error
-// 57 once and the port reads as empty meanwhile.  Whether it is opened
+// filled by a reader thread.  What a full buffer does is the station's
+// choice for each port.  A port that waits in the device (the TNC's) takes
+// from the device only as much as the buffer has room for and stops reading
+// while it is full, so what does not fit stays in the kernel (the tty's
+// queue, the socket's buffer) and arrives as soon as the station reads
+// again: nothing is thrown away here; when the device can hold no more
+// either (a serial line's driver counted lost characters, a tty's queue or
+// a socket's buffer is full), the next look at the port reports error 69
+// once for that stretch.  A port that overflows (a GPS read now and then)
+// reads all the device has and loses what does not fit, reporting 69 once.
+// When the device fails (unplugged, the far end closed) the next look
+// reports error 57 once and the port reads as empty meanwhile.  Whether it is opened
 // again is the rule of its kind (Reopen): a serial device when the same
 // device is back under its path (a serial adapter plugged in again), a TCP
 // connection or gpsd when the far end answers again; a pseudo-terminal
@@ -33,8 +41,23 @@
 // after that it counts as stalled and later writes give up at once until it
 // takes bytes again.  While a write waits, a screen dump asked for by a
 // signal is made and a quit asked for ends the wait.
+//
+// The reader wakes the station's main thread only when that thread sleeps
+// in the one wait.  Under a steady stream it gathers: a read follows the
+// previous one by at least kGather (10 ms, a third of a window's frame), so
+// a feed of a thousand lines a second wakes the station a hundred times,
+// ten lines at a time, while a line after a quiet spell is read at once.  A
+// read that brought kBacklog or more says the device holds a backlog (a
+// burst): the next read follows at once.  Gathering never makes a pause of
+// one that was none: a gathered read comes kGather after the one before,
+// well short of PausedSeconds; it may hide a pause that ended just then, as
+// a reader scheduled late does.  While bytes wait in the device (a full
+// buffer), their pauses cannot be seen: they arrive as one run.
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
@@ -65,6 +88,10 @@ enum class Kind { Device, Tcp, Gpsd, Fd, None, Test };
 constexpr const char* kGpsdDefault = "localhost:2947";
 constexpr const char* kGpsdWatch = "?WATCH={\"enable\":true,\"nmea\":true}\n";
 
+constexpr auto kGather = std::chrono::milliseconds(10);
+constexpr ssize_t kBacklog = 2048;
+static_assert(kGather.count() * 4 < PausedSeconds * 1000, "a gathered read must not look like a pause");
+
 // A write to a device that takes nothing waits this long at most.
 constexpr int WriteWaitMs = 1000;
 // Signals are looked at this often while a write waits.
@@ -76,15 +103,23 @@ struct Port {
     std::string target;       // device path or host:port
     speed_t speed = B9600;
     size_t capacity = 1024;
+    bool waits = false;       // a full buffer waits in the device (FullBuffer::WaitsInDevice)
 
     std::mutex m;
     std::string rx;           // received, not yet read
     // Offsets in rx of the characters that began a run after a pause.
     std::deque<size_t> runs;
     double lastArrival = 0;   // when the last characters arrived
+    // The test port's bytes beyond the buffer, as a kernel holds them, and
+    // the offsets in them of the runs they begin.
+    std::string held;
+    std::deque<size_t> heldRuns;
     int pendingErr = 0;       // reported once at the next look
     int fd = -1;
     bool stop = false;
+    bool readerWaits = false; // the reader waits for room
+    bool fullReported = false;// error 69 given for this stretch of a full buffer
+    long lostSeen = -1;       // the serial driver's count of lost characters
     std::thread reader;
     std::condition_variable cv;
     termios saved{};
@@ -176,28 +211,85 @@ speed_t SpeedOf(long baud) {
 // the test platform's ports, whose feeds a test places on that clock.
 double ArrivalClock(const Port& p) { return p.kind == Kind::Test ? double(Timer()) : MonoSeconds(); }
 
+size_t Room(const Port& p) { return p.rx.size() < p.capacity ? p.capacity - p.rx.size() : 0; }
+
+// Bytes read from the device.  A port that waits in the device never reads
+// more than there is room for, and the test port keeps the rest as a kernel
+// would; a port that overflows loses it.
 void Deliver(Port& p, const char* data, size_t n) {
     double now = ArrivalClock(p);
     std::lock_guard<std::mutex> lock(p.m);
-    size_t room = p.rx.size() < p.capacity ? p.capacity - p.rx.size() : 0;
-    if (n > room) {
-        p.pendingErr = ErrCommOverflow;
-        n = room;
-    }
     // A clock that went back (midnight on the test clock) counts as a pause.
     double quiet = now - p.lastArrival;
-    if (n > 0 && (quiet >= PausedSeconds || quiet < 0)) p.runs.push_back(p.rx.size());
+    const bool newRun = n > 0 && (quiet >= PausedSeconds || quiet < 0);
     if (n > 0) p.lastArrival = now;
-    p.rx.append(data, n);
-    gSerialArrivals++;
+    if (!p.held.empty()) {
+        if (newRun) p.heldRuns.push_back(p.held.size());
+        p.held.append(data, n);
+        return;
+    }
+    size_t take = std::min(n, Room(p));
+    if (take > 0 && newRun) p.runs.push_back(p.rx.size());
+    p.rx.append(data, take);
+    if (take < n) {
+        if (p.waits) p.held.append(data + take, n - take);
+        else p.pendingErr = ErrCommOverflow;
+    }
+    if (take > 0) gSerialArrivals++;
 }
 
-// The first n received characters are taken; the runs move with them.
+// The held bytes that fit move into the buffer, their runs with them.
+void Unhold(Port& p) {
+    size_t more = std::min(p.held.size(), Room(p));
+    if (more == 0) return;
+    while (!p.heldRuns.empty() && p.heldRuns.front() < more) {
+        p.runs.push_back(p.rx.size() + p.heldRuns.front());
+        p.heldRuns.pop_front();
+    }
+    for (size_t& r : p.heldRuns) r -= more;
+    p.rx.append(p.held, 0, more);
+    p.held.erase(0, more);
+}
+
+// Characters the serial driver counted as lost (its buffers overran), or
+// -1 when the device keeps no such count.
+long LostCount(int fd) {
+    serial_icounter_struct ic{};
+    if (::ioctl(fd, TIOCGICOUNT, &ic) != 0) return -1;
+    return long(ic.overrun) + long(ic.buf_overrun);
+}
+
+// Whether the device can hold no more while the buffer is full: a serial
+// driver that counts lost characters lost some; otherwise the kernel's
+// queue is at its limit (a tty's 4095 characters, a socket's buffer).
+bool DeviceFull(Port& p, int fd) {
+    if (p.kind == Kind::Device) {
+        long lost = LostCount(fd);
+        if (lost >= 0) {
+            bool more = p.lostSeen >= 0 && lost > p.lostSeen;
+            p.lostSeen = lost;
+            return more;
+        }
+    }
+    int queued = 0;
+    if (::ioctl(fd, FIONREAD, &queued) != 0) return false;
+    if (p.kind == Kind::Device) return queued >= 4095;
+    int rcvbuf = 0;
+    socklen_t len = sizeof rcvbuf;
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, &len) != 0 || rcvbuf <= 0) return false;
+    // The kernel reports twice the space it gives to data.
+    return queued >= rcvbuf / 2;
+}
+
+// The first n received characters are taken; the runs move with them, and
+// a reader waiting for room goes on.
 std::string Take(Port& p, size_t n) {
     std::string out = p.rx.substr(0, n);
     p.rx.erase(0, n);
     while (!p.runs.empty() && p.runs.front() < n) p.runs.pop_front();
     for (size_t& r : p.runs) r -= n;
+    if (!p.held.empty()) Unhold(p);
+    if (n > 0 && p.readerWaits) p.cv.notify_all();
     return out;
 }
 
@@ -244,9 +336,9 @@ int OpenDevice(Port& p) {
             p.haveSaved = true;
         }
         cfmakeraw(&t);
-        t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+        t.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB | CRTSCTS);
         t.c_cflag |= CS8 | CLOCAL | CREAD;
-        t.c_iflag &= ~(IXON | IXOFF | IXANY);
+        t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 0;
         cfsetispeed(&t, p.speed);
@@ -307,13 +399,33 @@ int Reopen(Port& p) {
 }
 
 void ReaderLoop(Port* p) {
-    char buf[4096];
+    using Clock = std::chrono::steady_clock;
+    char buf[16384];
+    auto lastRead = Clock::now() - kGather;
+    ssize_t lastSize = 0;
     for (;;) {
         int fd;
+        size_t room;
         {
             std::unique_lock<std::mutex> lock(p->m);
             if (p->stop) return;
             fd = p->fd;
+            room = p->waits ? Room(*p) : sizeof buf;
+            if (fd >= 0 && room == 0) {
+                // Full: the device keeps the rest until the station reads.
+                if (!p->fullReported && DeviceFull(*p, fd)) {
+                    p->fullReported = true;
+                    p->pendingErr = ErrCommOverflow;
+                    lock.unlock();
+                    WakeMain();
+                    lock.lock();
+                }
+                p->readerWaits = true;
+                p->cv.wait_for(lock, std::chrono::milliseconds(200), [p] { return p->stop || Room(*p) > 0; });
+                p->readerWaits = false;
+                continue;
+            }
+            if (p->rx.size() * 2 < p->capacity) p->fullReported = false;
         }
         if (fd < 0) {
             int nfd;
@@ -340,8 +452,17 @@ void ReaderLoop(Port* p) {
         int r = ::poll(&pf, 1, 200);
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) continue;
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        const auto since = Clock::now() - lastRead;
+        if (since < kGather && lastSize < kBacklog) {
+            std::unique_lock<std::mutex> lock(p->m);
+            if (p->cv.wait_for(lock, kGather - since, [p] { return p->stop; })) return;
+            if (p->waits) room = Room(*p);
+            if (room == 0) continue;
+        }
+        ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
         if (n > 0) {
+            lastRead = Clock::now();
+            lastSize = n;
             if (p->kind == Kind::Gpsd) {
                 std::string nmea = GpsdNmea(*p, buf, size_t(n));
                 if (nmea.empty()) continue;
@@ -349,7 +470,7 @@ void ReaderLoop(Port* p) {
             } else {
                 Deliver(*p, buf, size_t(n));
             }
-            WakeMain();
+            WakeMainIfAsleep();
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -448,7 +569,7 @@ std::string ComEndpoint(int com) {
     return it == gEndpoints.end() ? "none" : it->second;
 }
 
-int SerialOpen(int channel, std::string_view settings, int bufsize) {
+int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer full) {
     // "COMn:baud,parity,data,stop,..."
     std::string up(settings);
     for (char& c : up)
@@ -468,6 +589,7 @@ int SerialOpen(int channel, std::string_view settings, int bufsize) {
     p.com = com;
     p.speed = speed;
     p.capacity = size_t(bufsize > 0 ? bufsize : 1);
+    p.waits = full == FullBuffer::WaitsInDevice;
     std::string ep = ComEndpoint(com);
     std::string gpsd;
     int err = 0;

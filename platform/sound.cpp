@@ -1,8 +1,8 @@
 // Sound: tones of a frequency and a length in clock steps, and the beep,
 // played in the background through the audio device.  Tones at 20000 Hz and
 // above are silence (they time the gaps of Morse code).  On the test
-// platform tones are recorded instead of played; without an audio device
-// they are dropped.
+// platform tones are recorded instead of played (unless a test asked for the
+// audio device); without an audio device they are dropped.
 #include <SDL.h>
 
 #include <unistd.h>
@@ -60,7 +60,12 @@ static bool SoundPossible() {
 
 void SoundStart() {
     if (G.kind != PresenterKind::Window || !SoundPossible()) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SoundOpen();
+}
+
+bool SoundOpen() {
+    if (gDevice) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
@@ -68,18 +73,34 @@ void SoundStart() {
     want.samples = 512;
     want.callback = Fill;
     gDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (gDevice) SDL_PauseAudioDevice(gDevice, 0);
+    if (!gDevice) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(gDevice, 0);
+    return true;
 }
 
 void SoundStop() {
-    if (gDevice) SDL_CloseAudioDevice(gDevice);
+    if (gDevice) {
+        SDL_CloseAudioDevice(gDevice);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     gDevice = 0;
     std::lock_guard<std::mutex> lock(gMutex);
     gQueue.clear();
 }
 
+size_t SoundQueued() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    size_t n = 0;
+    for (const Playing& p : gQueue)
+        if (p.samplesLeft > 0) n++;
+    return n;
+}
+
 void Tone(int hz, float ticks) {
-    if (G.kind == PresenterKind::Test) {
+    if (G.kind == PresenterKind::Test && !gDevice) {
         G.tones.push_back({hz, ticks});
         return;
     }

@@ -41,6 +41,7 @@ namespace TestPlatform {
 void Start(const std::string& dir) {
     SerialStopAll();
     FsCloseAll();
+    SoundStop();
     G = PlatformGlobals{};
     G.kind = PresenterKind::Test;
     G.dir = dir;
@@ -62,6 +63,10 @@ int Waits() { return G.testWaits; }
 void EndAfterWaits(int n) { G.testMaxWaits = n > 0 ? G.testWaits + n : PlatformGlobals{}.testMaxWaits; }
 
 const std::vector<ToneEvent>& Tones() { return G.tones; }
+
+bool PlaySound() { return SoundOpen(); }
+
+int TonesQueued() { return int(SoundQueued()); }
 
 const std::vector<std::string>& TerminalLines() { return G.terminalLines; }
 

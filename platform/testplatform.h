@@ -50,4 +50,11 @@ int Waits();                           // how many times Wait ran
 // test can stop a routine that waits for ever and read the screen; 0 takes
 // the limit away.
 void EndAfterWaits(int n);
+// Tones go to the audio device (SDL_AUDIODRIVER chooses it; "dummy" plays
+// them to nowhere in real time) instead of being recorded, so that a test
+// can run the player and its thread; false when no device opens.  A fresh
+// test platform records tones again.
+bool PlaySound();
+// Tones waiting or playing on the audio device.
+int TonesQueued();
 }

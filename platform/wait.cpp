@@ -4,14 +4,18 @@
 // presenter until a key, a serial byte or the next clock step arrives,
 // presents the picture when it has changed, writes a screen dump when F12
 // or SIGUSR1 asked for one, and throws QuitRequest once when the window was
-// closed or SIGTERM, SIGINT or SIGHUP arrived.  Nothing spins.
+// closed or SIGTERM, SIGINT or SIGHUP arrived.  Nothing spins.  A wait that
+// finds keys or serial bytes arrived since the last one does not sleep; the
+// serial readers wake the main thread only while it sleeps.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include "platform/internal.h"
 
@@ -25,6 +29,11 @@ int gQuitDelivered = 0;
 int gWakePipe[2] = {-1, -1};
 uint64_t gLastArrivals = 0;
 uint64_t gLastKeyArrivals = 0;
+std::atomic<bool> gMainAsleep{false};
+// As early as the program's own code runs: the loader is done by now.
+const double gProcessStart = MonoSeconds();
+std::string gTimingWhat;     // the picture the next frame is timed for
+bool gTimingReported = false;
 
 void OnDumpSignal(int) {
     gDumpWanted = 1;
@@ -96,6 +105,33 @@ void WakeMain() {
     }
 }
 
+// The main thread is about to sleep: the arrivals it has not seen yet are
+// counted before this, and a reader that delivers after it wakes it.
+bool WakeMainIfAsleep() {
+    if (!gMainAsleep.exchange(false)) return false;
+    WakeMain();
+    return true;
+}
+
+void MainAwake() { gMainAsleep.store(false); }
+
+double SinceStartMs() { return (MonoSeconds() - gProcessStart) * 1000.0; }
+
+void TimingMark(std::string_view what) {
+    if (gTimingReported || !gTimingWhat.empty()) return;
+    gTimingWhat = what;
+}
+
+void TimingFramePresented() {
+    if (gTimingWhat.empty() || gTimingReported) return;
+    gTimingReported = true;
+    if (!G.timing) return;
+    const double now = MonoSeconds();
+    std::fprintf(stderr, "kvor: first frame showing %s %s %.1f ms after start (monotonic %.0f us)\n",
+                 gTimingWhat.c_str(), G.kind == PresenterKind::Window ? "presented" : "ready, headless,",
+                 (now - gProcessStart) * 1000.0, now * 1e6);
+}
+
 void Wait() {
     if (gQuitSignals > 0 && gQuitDelivered == 0) {
         gQuitDelivered = 1;
@@ -111,13 +147,19 @@ void Wait() {
         return;
     }
     // Nothing to wait for when a key or serial bytes arrived since the last
-    // wait.
-    if (gKeyArrivals == gLastKeyArrivals && gSerialArrivals == gLastArrivals) {
-        if (G.kind == PresenterKind::Window) WindowWait();
-        else HeadlessWait();
-    } else if (G.kind == PresenterKind::Window) {
-        WindowPresent(false);
+    // wait.  The flag goes up before the look at the arrivals, so a byte
+    // delivered after the look finds it up and wakes the sleep.
+    gMainAsleep.store(true);
+    const bool idle = gKeyArrivals == gLastKeyArrivals && gSerialArrivals == gLastArrivals;
+    if (!idle) MainAwake();
+    if (G.kind == PresenterKind::Window) {
+        WindowWait(idle);
+    } else {
+        if (idle) HeadlessWait();
+        // A headless station's picture is ready when it first waits.
+        TimingFramePresented();
     }
+    MainAwake();
     gLastArrivals = gSerialArrivals;
     gLastKeyArrivals = gKeyArrivals;
     if (gQuitSignals > 0 && gQuitDelivered == 0) {
@@ -134,7 +176,8 @@ PresenterKind Presenter() { return G.kind; }
 
 std::string PlatformStart(const PlatformOptions& opt) {
     G = PlatformGlobals{};
-    G.startSeconds = MonoSeconds();
+    gTimingWhat.clear();
+    gTimingReported = false;
     G.dir = opt.dir;
     G.timing = opt.timing;
     G.kind = opt.presenter;
@@ -166,6 +209,7 @@ std::string PlatformStart(const PlatformOptions& opt) {
 void PlatformStop() {
     SerialStopAll();
     FsCloseAll();
+    FsFinishSyncs();
     SoundStop();
     if (G.kind == PresenterKind::Window) WindowStop();
 }

@@ -1,10 +1,29 @@
 // The window presenter: the picture in a real window, scaled to a 4:3
 // picture as on the monitor the station was made for, and SDL's key and
 // text events turned into the station's keys.
+//
+// The picture goes into the window's own surface (SDL's window framebuffer,
+// shared memory with the X server), scaled once, straight from the colour
+// indices: each window pixel is the picture made larger by whole pixels and
+// then fitted smoothly to the window, so text stays sharp and rows stay
+// even.  Only what changed since the last present is scaled and handed to
+// the display: a present compares the picture with the one on screen and
+// redraws the bands of rows that differ, over the columns that differ.  A
+// row of text costs a tenth of a millisecond; a whole new map about two.
+// No GPU renderer is used: under a software GL (no GPU, as under Xvfb) each
+// present through it cost 12 to 30 ms of CPU, and SDL's software renderer,
+// which redraws the whole window each time, 2 to 4 ms.
+//
+// Presents happen when the picture changed, at most 30 times a second, so a
+// change is on screen within about 35 ms while a busy station does not spend
+// its time presenting; keys are taken from the window at every wait.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/internal.h"
 #include "platform/window.h"
@@ -12,91 +31,261 @@
 namespace {
 
 SDL_Window* gWindow = nullptr;
-SDL_Renderer* gRenderer = nullptr;
-SDL_Texture* gTexture = nullptr;   // the picture, 640 x 350
-SDL_Texture* gSharp = nullptr;     // the picture made larger by whole pixels
-int gSharpX = 2, gSharpY = 3;
-uint64_t gPresented = ~0ull;
+SDL_Surface* gSurface = nullptr;   // the window's surface, valid until a resize
+SDL_Surface* gShadow = nullptr;    // 32-bit picture when the window's pixels are not
+bool gNeedSurface = true;
+bool gFullPresent = true;          // the next present redraws the whole window
 Uint32 gWakeEvent = 0;
+double gLastPresent = -1;
+bool gPresentedOnce = false;
+uint64_t gPresented = ~0ull;
+constexpr double kPresentInterval = 1.0 / 30;
+
+// What the window shows: the picture's colour indices and background.
+uint8_t gShown[ScreenH][ScreenW];
+int gShownBg = -1;
+
+// The fit of the picture in the window: its place, and for each window
+// column and row the one or two picture pixels it shows with the weight
+// (0 to 256) of the second.
+struct Axis {
+    int offset = 0, size = 0;
+    std::vector<uint16_t> a, b, w;
+    bool blends = false;   // some pixel takes two
+    // The window range [from, to) that shows picture pixels lo..hi.
+    void Span(int lo, int hi, int& from, int& to) const {
+        from = int(std::lower_bound(b.begin(), b.end(), lo) - b.begin());
+        to = int(std::upper_bound(a.begin(), a.end(), hi) - a.begin());
+    }
+};
+Axis gX, gY;
+uint32_t gPal[16];
+std::vector<uint32_t> gRowB;   // the second picture row of a blended window row
+
+// Enlarged by the smallest whole factor that reaches the window, then
+// fitted linearly: a window pixel takes two picture pixels apart only
+// where it straddles the edge between them.
+void FitAxis(Axis& ax, int source, int size, int offset) {
+    ax.offset = offset;
+    ax.size = size;
+    ax.a.assign(size_t(size), 0);
+    ax.b.assign(size_t(size), 0);
+    ax.w.assign(size_t(size), 0);
+    ax.blends = false;
+    const int k = std::max(1, (size + source - 1) / source);
+    const double big = double(source) * k;
+    for (int i = 0; i < size; i++) {
+        double u = (i + 0.5) * big / size - 0.5;
+        if (u < 0) u = 0;
+        int e = int(u);
+        double f = u - e;
+        int pa = std::min(e / k, source - 1), pb = std::min((e + 1) / k, source - 1);
+        ax.a[size_t(i)] = uint16_t(pa);
+        ax.b[size_t(i)] = uint16_t(pb);
+        ax.w[size_t(i)] = pa == pb ? 0 : uint16_t(f * 256 + 0.5);
+        ax.blends = ax.blends || ax.w[size_t(i)] != 0;
+    }
+}
+
+inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
+    if (w == 0 || p == q) return p;
+    const uint32_t v = 256 - w;
+    uint32_t rb = ((p & 0x00FF00FFu) * v + (q & 0x00FF00FFu) * w) >> 8;
+    uint32_t ag = ((p >> 8) & 0x00FF00FFu) * v + ((q >> 8) & 0x00FF00FFu) * w;
+    return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
+}
+
+SDL_Surface* Target() { return gShadow ? gShadow : gSurface; }
+
+// One window row, columns [x0, x1), from one picture row.
+inline void ScaleRow(const uint8_t* src, uint32_t* out, int x0, int x1) {
+    const uint16_t* a = gX.a.data();
+    if (!gX.blends) {
+        for (int x = x0; x < x1; x++) out[x] = gPal[src[a[x]]];
+        return;
+    }
+    const uint16_t* b = gX.b.data();
+    const uint16_t* w = gX.w.data();
+    for (int x = x0; x < x1; x++) out[x] = Blend(gPal[src[a[x]]], gPal[src[b[x]]], w[x]);
+}
+
+// Window rows [y0, y1) and columns [x0, x1) of the picture's place, drawn
+// from the picture.
+void Scale(int x0, int x1, int y0, int y1) {
+    SDL_Surface* t = Target();
+    auto* base = static_cast<uint8_t*>(t->pixels);
+    std::vector<uint32_t>& other = gRowB;
+    other.resize(size_t(gX.size));
+    for (int y = y0; y < y1; y++) {
+        auto* out = reinterpret_cast<uint32_t*>(base + size_t(gY.offset + y) * size_t(t->pitch)) + gX.offset;
+        ScaleRow(Scr.Pix[gY.a[size_t(y)]], out, x0, x1);
+        const uint32_t wy = gY.w[size_t(y)];
+        if (wy == 0) continue;
+        // A window row between two picture rows: the two, blended.
+        ScaleRow(Scr.Pix[gY.b[size_t(y)]], other.data(), x0, x1);
+        for (int x = x0; x < x1; x++) out[x] = Blend(out[x], other[size_t(x)], wy);
+    }
+}
+
+bool TakeSurface() {
+    gSurface = SDL_GetWindowSurface(gWindow);
+    if (!gSurface) return false;
+    if (gShadow) SDL_FreeSurface(gShadow);
+    gShadow = nullptr;
+    if (gSurface->format->BytesPerPixel != 4) {
+        gShadow = SDL_CreateRGBSurfaceWithFormat(0, gSurface->w, gSurface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+        if (!gShadow) return false;
+    }
+    const int w = gSurface->w, h = gSurface->h;
+    // The largest 4:3 picture the window holds.
+    int pw = w, ph = w * 3 / 4;
+    if (ph > h) { ph = h; pw = h * 4 / 3; }
+    FitAxis(gX, ScreenW, std::max(pw, 1), (w - pw) / 2);
+    FitAxis(gY, ScreenH, std::max(ph, 1), (h - ph) / 2);
+    gNeedSurface = false;
+    gFullPresent = true;
+    return true;
+}
+
+// The first differing column of two picture rows from the left and from
+// the right; false when the rows are the same.
+bool RowDiff(const uint8_t* p, const uint8_t* q, int& lo, int& hi) {
+    if (std::memcmp(p, q, ScreenW) == 0) return false;
+    int l = 0, r = ScreenW - 1;
+    while (l < r && p[l] == q[l]) l++;
+    while (r > l && p[r] == q[r]) r--;
+    lo = l;
+    hi = r;
+    return true;
+}
 
 void ReportFirstFrame() {
-    if (G.firstFramePresented) return;
-    G.firstFramePresented = true;
-    if (G.timing)
-        std::fprintf(stderr, "kvor: first frame presented %.1f ms after start\n", (MonoSeconds() - G.startSeconds) * 1000.0);
+    if (!G.firstFramePresented) {
+        G.firstFramePresented = true;
+        if (G.timing)
+            std::fprintf(stderr, "kvor: first frame presented %.1f ms after start (monotonic %.0f us)\n", SinceStartMs(),
+                         MonoSeconds() * 1e6);
+    }
+    TimingFramePresented();
+}
+
+// Hands the picture to the window: the whole of it, or the bands that
+// changed.
+void Present() {
+    if (gNeedSurface && !TakeSurface()) return;
+    FlushText();
+    SDL_Surface* t = Target();
+    if (SDL_MUSTLOCK(t)) SDL_LockSurface(t);
+    for (int i = 0; i < 16; i++) {
+        uint32_t rgb = kPalette[i == 0 ? Scr.Bg : i];
+        gPal[i] = SDL_MapRGB(t->format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb));
+    }
+    std::vector<SDL_Rect> rects;
+    if (gFullPresent || gShownBg != Scr.Bg) {
+        SDL_FillRect(t, nullptr, SDL_MapRGB(t->format, 0, 0, 0));
+        Scale(0, gX.size, 0, gY.size);
+        std::memcpy(gShown, Scr.Pix, sizeof gShown);
+        rects.push_back({0, 0, t->w, t->h});
+    } else {
+        // Bands of changed rows, each with the columns that changed in it.
+        struct Band { int r0, r1, c0, c1; };
+        std::vector<Band> bands;
+        for (int r = 0; r < ScreenH; r++) {
+            int lo, hi;
+            if (!RowDiff(Scr.Pix[r], gShown[r], lo, hi)) continue;
+            std::memcpy(gShown[r], Scr.Pix[r], ScreenW);
+            if (!bands.empty() && bands.back().r1 == r - 1) {
+                Band& b = bands.back();
+                b.r1 = r;
+                b.c0 = std::min(b.c0, lo);
+                b.c1 = std::max(b.c1, hi);
+            } else {
+                bands.push_back({r, r, lo, hi});
+            }
+        }
+        if (bands.size() > 24) {   // scattered changes: one band round them all
+            Band all = bands.front();
+            for (const Band& b : bands) {
+                all.r1 = b.r1;
+                all.c0 = std::min(all.c0, b.c0);
+                all.c1 = std::max(all.c1, b.c1);
+            }
+            bands.assign(1, all);
+        }
+        for (const Band& b : bands) {
+            int x0, x1, y0, y1;
+            gX.Span(b.c0, b.c1, x0, x1);
+            gY.Span(b.r0, b.r1, y0, y1);
+            if (x0 >= x1 || y0 >= y1) continue;
+            Scale(x0, x1, y0, y1);
+            rects.push_back({gX.offset + x0, gY.offset + y0, x1 - x0, y1 - y0});
+        }
+    }
+    if (SDL_MUSTLOCK(t)) SDL_UnlockSurface(t);
+    gShownBg = Scr.Bg;
+    gFullPresent = false;
+    gPresented = Scr.Version;
+    gLastPresent = MonoSeconds();
+    if (gShadow)
+        for (SDL_Rect& r : rects) SDL_BlitSurface(gShadow, &r, gSurface, &r);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(gWindow, rects.data(), int(rects.size()));
+    ReportFirstFrame();
+}
+
+bool PictureChanged() { return gFullPresent || gPresented != Scr.Version; }
+
+// Milliseconds until a present may follow the last one.
+int MsUntilPresentDue() {
+    double wait = gLastPresent + kPresentInterval - MonoSeconds();
+    return wait <= 0 ? 0 : int(wait * 1000) + 1;
 }
 
 }  // namespace
 
 void WindowPresent(bool force) {
-    if (!gRenderer) return;
-    if (!force && gPresented == Scr.Version) return;
-    gPresented = Scr.Version;
-    FlushText();
-    void* pixels;
-    int pitch;
-    if (SDL_LockTexture(gTexture, nullptr, &pixels, &pitch) == 0) {
-        uint32_t pal[16];
-        for (int i = 0; i < 16; i++) pal[i] = 0xFF000000u | kPalette[i == 0 ? Scr.Bg : i];
-        for (int y = 0; y < ScreenH; y++) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            for (int x = 0; x < ScreenW; x++) row[x] = pal[Scr.Pix[y][x]];
-        }
-        SDL_UnlockTexture(gTexture);
+    if (!gWindow) return;
+    if (force) gFullPresent = true;
+    if (!PictureChanged()) return;
+    if (!force && MsUntilPresentDue() > 0) return;
+    Present();
+    // The window's first picture, shown before the station has drawn
+    // anything, holds up no later present.
+    if (!gPresentedOnce) {
+        gPresentedOnce = true;
+        gLastPresent = -1;
     }
-    int w, h;
-    SDL_GetRendererOutputSize(gRenderer, &w, &h);
-    // The largest 4:3 picture the window holds.
-    int pw = w, ph = w * 3 / 4;
-    if (ph > h) { ph = h; pw = h * 4 / 3; }
-    SDL_Rect dst{(w - pw) / 2, (h - ph) / 2, pw, ph};
-    SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(gRenderer);
-    if (gSharp && SDL_SetRenderTarget(gRenderer, gSharp) == 0) {
-        SDL_RenderCopy(gRenderer, gTexture, nullptr, nullptr);
-        SDL_SetRenderTarget(gRenderer, nullptr);
-        SDL_RenderCopy(gRenderer, gSharp, nullptr, &dst);
-    } else {
-        SDL_RenderCopy(gRenderer, gTexture, nullptr, &dst);
-    }
-    SDL_RenderPresent(gRenderer);
-    ReportFirstFrame();
 }
 
 std::string WindowStart() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's surface in shared memory with the display, not a GL
+    // texture standing in for it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
     SDL_DisplayMode dm;
     int w = 1280, h = 960;
     if (SDL_GetDesktopDisplayMode(0, &dm) == 0) {
         while (w > 640 && (w > dm.w * 9 / 10 || h > dm.h * 9 / 10)) { w -= 320; h -= 240; }
     }
-    gWindow = SDL_CreateWindow("kvor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    gWindow = SDL_CreateWindow("kvor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!gWindow) return SDL_GetError();
-    gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (!gRenderer) gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!gRenderer) return SDL_GetError();
-    gTexture = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenW, ScreenH);
-    if (!gTexture) return SDL_GetError();
-    SDL_SetTextureScaleMode(gTexture, SDL_ScaleModeNearest);
-    // Whole-pixel enlargement first, then a smooth fit to the window: sharp
-    // text without uneven rows.
-    gSharp = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ScreenW * gSharpX, ScreenH * gSharpY);
-    if (gSharp) SDL_SetTextureScaleMode(gSharp, SDL_ScaleModeLinear);
+    if (!TakeSurface()) return SDL_GetError();
     gWakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     return "";
 }
 
 void WindowStop() {
-    if (gSharp) SDL_DestroyTexture(gSharp);
-    if (gTexture) SDL_DestroyTexture(gTexture);
-    if (gRenderer) SDL_DestroyRenderer(gRenderer);
+    if (gShadow) SDL_FreeSurface(gShadow);
+    gShadow = nullptr;
+    gSurface = nullptr;
     if (gWindow) SDL_DestroyWindow(gWindow);
-    gSharp = gTexture = nullptr;
-    gRenderer = nullptr;
     gWindow = nullptr;
+    gNeedSurface = gFullPresent = true;
+    gPresented = ~0ull;
+    gLastPresent = -1;
+    gPresentedOnce = false;
+    gShownBg = -1;
     SDL_Quit();
 }
 
@@ -197,17 +386,25 @@ void WindowText(const char* utf8) {
     }
 }
 
-void WindowWait() {
+void WindowWait(bool mayWait) {
+    WindowPresent(false);
+    int ms = 0;
+    if (mayWait) {
+        ms = MsToNextTick();
+        if (PictureChanged()) ms = std::min(ms, std::max(1, MsUntilPresentDue()));
+    }
     SDL_Event e;
-    bool got = SDL_WaitEventTimeout(&e, MsToNextTick());
+    bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
+    MainAwake();
     while (got) {
         switch (e.type) {
             case SDL_QUIT: QuitAsked(); break;
             case SDL_KEYDOWN: WindowKey(e.key); break;
             case SDL_TEXTINPUT: WindowText(e.text.text); break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) gNeedSurface = true;
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    gPresented = ~0ull;
+                    gFullPresent = true;
                 break;
             default: break;
         }

@@ -16,11 +16,13 @@ digi W3DIG RELAY WIDE delay 0.8
 every 600 from 1 W3DIG>BEACON:!3900.72N/07623.88W#WIDE digi, Sandy Point
 every 600 from 6 W3DIG>ID:W3DIG/R RELAY/D WIDE/D
 
-# Fixed sites.
+# Fixed sites.  Each answers the station's messages a few seconds after it
+# hears them, except N3KNT, whose operator is never at the keyboard: a
+# message to it is repeated on its decaying period for as long as it waits.
 every 900 from 2 K3ANN>BEACON:!3858.68N/07629.52W-Annapolis, 2m and 70cm
 every 1200 from 4 N3ARN>BEACON:@{time}/3901.92N/07630.18W-Arnold, home station
 every 1200 from 5 W3NAV>BEACON:!3858.98N/07629.04W;PBBS W3NAV-1, 24 hours
-every 900 from 8 N3KNT>BEACON:!3858.62N/07618.84W-Kent Island
+every 900 from 8 no-ack N3KNT>BEACON:!3858.62N/07618.84W-Kent Island
 every 1000 from 10 K3SEV>BEACON:!3904.20N/07632.70W:Severna Park club station
 every 800 from 12 N3EDG>BEACON:!3857.42N/07633.00W-Edgewater
 every 900 from 18 K3QRY>BEACON:!3856.10N/07634.50W-Mayo

@@ -280,6 +280,11 @@ std::string ReadOptions(std::string_view s, size_t& pos, SimEntry& e, bool mover
         } else if (w == "until-ack" && !mover) {
             e.untilAck = true;
             e.answers = false;
+        } else if (w == "no-ack") {
+            e.noAck = true;
+        } else if (w == "ack-from") {
+            if (!ParseNumber(value(), v) || v < 1 || v != std::floor(v) || v > 1e9) return "bad count after ack-from";
+            e.ackFrom = int(v);
         } else if (w == "raw" && !mover) {
             e.raw = true;
             e.answers = false;

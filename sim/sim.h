@@ -61,6 +61,8 @@ struct SimEntry {
     bool answers = false;             // sends again when someone asks "?KVOR?"
     bool wx = false;                  // sends again when someone asks "?WX?"
     bool untilAck = false;            // a message: stops once the station acknowledges it
+    bool noAck = false;               // the sender never acknowledges the station's messages
+    int ackFrom = 1;                  // it acknowledges a line from its ackFrom-th copy on
     bool raw = false;                 // the line is printed exactly as written
     std::string source;               // the sender, upper case
     std::string text;                 // the monitor line, placeholders unexpanded
@@ -168,6 +170,7 @@ struct SimTnc : Tnc2 {
     double startClock = 0;
     std::mt19937 rng;
     KissDeframer frames;                        // what the station sends, with kiss set
+    std::map<std::string, int> copiesHeard;      // the station's message lines, by addressee and text
 
     double ScenarioTime(double now) const { return (now - startClock) * speed; }
     // The TNC's air: a packet it sends, and one it repeats.

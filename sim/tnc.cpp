@@ -117,16 +117,25 @@ void SimTnc::Transmit(const SimPacket& p, double st) {
         }
         return;
     }
+    // The addressee is a station of the scenario: it answers every copy it
+    // hears, unless one of its lines says it never does; one that hears
+    // badly takes the first copies of a line for lost.
+    bool known = false, never = false;
+    int from = 1;
     for (const SimEntry& e : scenario.entries) {
         if (e.source != to || e.raw) continue;
-        SimPacket ack;
-        ack.source = e.source;
-        ack.dest = "KVOR";
-        ack.info = Pad9(p.source) + ":ack";
-        if (text.size() >= 2 && text[text.size() - 2] == '{') ack.info += text.back();
-        pending.push_back({st + Uniform(2, 6), ack, false});
-        break;
+        known = true;
+        never = never || e.noAck;
+        from = std::max(from, e.ackFrom);
     }
+    if (!known || never) return;
+    if (++copiesHeard[to + '\n' + text] < from) return;
+    SimPacket ack;
+    ack.source = to;
+    ack.dest = "KVOR";
+    ack.info = Pad9(p.source) + ":ack";
+    if (text.size() >= 2 && text[text.size() - 2] == '{') ack.info += text.back();
+    pending.push_back({st + Uniform(2, 6), ack, false});
 }
 
 // A query on the air, from us or from a station of the scenario: the

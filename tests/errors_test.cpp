@@ -68,13 +68,31 @@ TEST_F(Errors, ADeviceThatFailsEveryTimeIsRetriedThenPassedOver) {
 }
 
 TEST_F(Errors, TheReceiveBufferHoldsWhatWasAskedFor) {
+    // A port that overflows (a GPS's) loses the rest and reports it once.
     S.TncEnabled = true;
-    OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 16);
-    TestPlatform::Feed(1, std::string(20, 'x'));
+    OpenCom(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 16);
+    TestPlatform::Feed(2, std::string(20, 'x'));
     int err;
-    SerialWaiting(1, err);
+    SerialWaiting(2, err);
     EXPECT_EQ(err, 69);
+    EXPECT_EQ(SerialWaiting(2, err), 16);
+    EXPECT_EQ(err, 0);
+}
+
+TEST_F(Errors, ThePortThatWaitsInTheDeviceLosesNothing) {
+    S.TncEnabled = true;
+    OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 16, FullBuffer::WaitsInDevice);
+    TestPlatform::Feed(1, "abcdefghijklmnopqrst");
+    int err;
     EXPECT_EQ(SerialWaiting(1, err), 16);
+    EXPECT_EQ(err, 0);
+    // What did not fit arrives as the station reads, in order, and so
+    // does what came after it: no overflow, nothing lost.
+    TestPlatform::Feed(1, "uvwxyz");
+    EXPECT_EQ(ComInput(1, 10), "abcdefghij");
+    EXPECT_EQ(SerialWaiting(1, err), 16);
+    EXPECT_EQ(ComInput(1, 16), "klmnopqrstuvwxyz");
+    EXPECT_EQ(SerialWaiting(1, err), 0);
     EXPECT_EQ(err, 0);
 }
 

@@ -44,6 +44,76 @@ TEST_F(TrackLog, TheTrackMemoryIsWrittenAndSeededAgainWhenNearlyFull) {
     EXPECT_NE(ScreenRow(Scr.Row).find(" | TRACK-HISTORY=TK221200.HST"), std::string::npos);
 }
 
+TEST_F(TrackLog, TwoBeaconLogsInOneMinuteAreTwoCompleteFiles) {
+    // 99 new beacons write the first log, 89 more the second, in the same
+    // minute: the second takes a name of its own.
+    for (int n = 1; n <= 188; n++) Hear("K" + std::to_string(1000 + n) + ">BEACON:beacon number " + std::to_string(n));
+    auto first = Lines(ReadFile("BL221200.LOG"));
+    auto second = Lines(ReadFile("BL221200_2.LOG"));
+    ASSERT_EQ(first.size(), 99u);
+    EXPECT_EQ(first[0], "K1001     221200 beacon number 1");
+    EXPECT_EQ(first[97], "K1098     221200 beacon number 98");
+    ASSERT_EQ(second.size(), 99u);
+    EXPECT_EQ(second[0], "K1090     221200 beacon number 90");   // the ten kept from the first
+    EXPECT_EQ(second[9], "K1099     221200 beacon number 99");
+    EXPECT_EQ(second[97], "K1187     221200 beacon number 187");
+    EXPECT_EQ(second[98], "");   // the entry about to take the new beacon
+    EXPECT_EQ(S.AllList[10].Trimmed(), "K1188     221200 beacon number 188");
+    EXPECT_EQ(TonesOf(800), 2);
+}
+
+TEST_F(TrackLog, ALogNeverReplacesAFileOfItsMinute) {
+    // A file of the same name from an older version or an earlier month
+    // stays as it was; each save of the minute takes the next free number.
+    struct Case { const char* stem; const char* ext; void (*fill)(int); void (*save)(); };
+    const Case cases[] = {
+        {"BL221200", ".LOG",
+         [](int n) {
+             for (int i = 1; i <= n; i++) {
+                 AllAppend();
+                 S.AllList[size_t(S.AllCount)] = "K" + std::to_string(2000 + i) + "     221200 text";
+             }
+         },
+         BeaconLogSave},
+        {"TK221200", ".HST", [](int n) { for (int i = 1; i <= n; i++) TrackAppend(Rec80(Move(i))); }, TrackSave},
+    };
+    for (const Case& c : cases) {
+        const std::string stem = c.stem, ext = c.ext;
+        WriteFile(stem + ext, "an older file\r\n");
+        c.fill(3);
+        c.save();
+        c.fill(2);
+        c.save();
+        EXPECT_EQ(ReadFile(stem + ext), "an older file\r\n") << stem;
+        EXPECT_EQ(Lines(ReadFile(stem + "_2" + ext)).size(), 3u) << stem;
+        EXPECT_GE(Lines(ReadFile(stem + "_3" + ext)).size(), 2u) << stem;
+        EXPECT_FALSE(Exists(stem + "_4" + ext)) << stem;
+    }
+}
+
+TEST_F(TrackLog, TheNoticeOfALogWrittenNeverScrollsTheScreen) {
+    Locate(1, 1);
+    Print("ROW ONE");
+    Locate(24, 1);
+    Print("ROW TWENTY-FOUR");
+    // The 99th beacon's line fills row 25 to its end before the log is
+    // written: the notice goes to the right end of row 25 instead.
+    for (int n = 1; n <= 99; n++) Hear("K" + std::to_string(1000 + n) + ">BEACON:beacon number " + std::to_string(n) + std::string(60, '.'));
+    EXPECT_EQ(Row(1), "ROW ONE");
+    EXPECT_EQ(Right(Row(25), 26), " | BEACON-LOG=BL221200.LOG");
+    EXPECT_EQ(Left(Row(25), 40), "New:K1099>BEACON:beacon number 99.......");
+    // Where the row has room the notice follows the text, as before.
+    Locate(24, 1);
+    Print(Spaces(80));
+    Locate(24, 1);
+    Print("SAVING BACKUP=BK221200.BK");
+    S.AllCount = 3;
+    S.LogForce = true;
+    BeaconLogSave();
+    EXPECT_EQ(Row(24), "SAVING BACKUP=BK221200.BK | BEACON-LOG=BL221200_2.LOG");
+    EXPECT_EQ(Row(1), "ROW ONE");
+}
+
 TEST_F(TrackLog, WithLoggingOffTheMemoryIsSeededWithoutAFile) {
     S.LogOn = false;
     S.PositCount = 1;

@@ -8,6 +8,7 @@
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "link/receive.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"
@@ -23,7 +24,7 @@ protected:
         S.OwnCall9 = "N0CALL   ";
         S.OwnCall = "N0CALL";
         S.PositList[0] = "N0CALL    221200 @221200/3900.00N/07700.00W-Home";
-        S.LatestList[0] = "N0CALL    221200 @221200/KVOR 2.12 on line.";
+        S.LatestList[0] = "N0CALL    221200 @221200/KVOR " KVOR_VERSION " on line.";
         S.CurrentScreen = Screens::Map;
     }
 

@@ -6,6 +6,7 @@
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "link/receive.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"
@@ -61,7 +62,7 @@ TEST_F(Receive, EveryLineKindGetsItsLabel) {
         EXPECT_EQ(Row(25).substr(0, c.kind.size()), c.kind);
         EXPECT_EQ(LatestOf("N3ABC") > 0, c.stored);
         // Nothing in the table gets entry 0's call.
-        EXPECT_EQ(S.LatestList[0].Trimmed(), "N0CALL    221200 @221200/KVOR 2.12 on line.");
+        EXPECT_EQ(S.LatestList[0].Trimmed(), "N0CALL    221200 @221200/KVOR " KVOR_VERSION " on line.");
         TearDown();
     }
 }

@@ -9,6 +9,7 @@
 #include "core/prompt.h"
 #include "core/station.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "link/housekeeping.h"
 #include "link/schedule.h"
 #include "link/tnc.h"
@@ -23,7 +24,7 @@ struct Packet {
     std::string text;
 };
 
-bool IsBeacon(const std::string& t) { return t.find("KVOR 2.12 on line.") != std::string::npos; }
+bool IsBeacon(const std::string& t) { return t.find("KVOR " KVOR_VERSION " on line.") != std::string::npos; }
 bool IsPosition(const std::string& t) { return t.find("/07700.00W-Home") != std::string::npos; }
 
 }  // namespace
@@ -173,7 +174,7 @@ TEST_F(Schedule, TheTKeySendsEverythingWithoutGrowingThePeriods) {
     Delay(0.1f);
     RunSchedule();
     const std::string sent = Sent();
-    EXPECT_NE(sent.find("@221200/KVOR 2.12 on line.\r"), std::string::npos);
+    EXPECT_NE(sent.find("@221200/KVOR " KVOR_VERSION " on line.\r"), std::string::npos);
     EXPECT_NE(sent.find("@221200/3900.00N/07700.00W-Home\r"), std::string::npos);
     EXPECT_NE(sent.find("MYOBJ    *221200/3905.00N/07705.00W/Field day\r"), std::string::npos);
     EXPECT_NE(sent.find("N3ABC    :see you at the field day\r"), std::string::npos);
@@ -220,7 +221,7 @@ TEST_F(Schedule, AfterMidnightTheDueTimesCountFromMidnight) {
     AnswerPrompts(3);
     TestPlatform::SetTime(0, 1, 21);
     RunSchedule();
-    EXPECT_NE(Sent().find("KVOR 2.12 on line.\r"), std::string::npos);
+    EXPECT_NE(Sent().find("KVOR " KVOR_VERSION " on line.\r"), std::string::npos);
 }
 
 TEST_F(Schedule, TheOwnPositionIsNotSentUntilKnown) {

@@ -72,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         VisitCase{"a quiet TNC", {{0.1f, "cmd:"}}, {}, true},
         VisitCase{"no TNC at all", {}, {}, false, true}),
-    [](const auto& info) {
+    [](const auto& c) {
         std::string n;
-        for (const char* p = info.param.what; *p; p++) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = c.param.what; *p; p++) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return n;
     });
 

@@ -6,6 +6,7 @@
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "link/housekeeping.h"
 #include "link/tnc.h"
 #include "lists/lists.h"
@@ -187,9 +188,9 @@ TEST_F(MainLoopTest, StartUpShowsTheNoticeAndFillsTheOwnEntries) {
     EXPECT_EQ(S.CurrentScreen, "MAP");
     EXPECT_EQ(RowAt(25, 16, 24), "|<-- 64 Statute Mi -->  ");
     EXPECT_EQ(S.OwnCall, "N0CALL");
-    EXPECT_EQ(S.LatestList[0].Trimmed(), "N0CALL    " + S.TimeGroupSp + "@" + S.TimeGroup + "/KVOR 2.12 on line.");
+    EXPECT_EQ(S.LatestList[0].Trimmed(), "N0CALL    " + S.TimeGroupSp + "@" + S.TimeGroup + "/KVOR " KVOR_VERSION " on line.");
     EXPECT_EQ(S.LatestList[0].Field(25, 6), "/KVOR ");
-    EXPECT_EQ(S.LatestList[0].Field(31, 4), "2.12");
+    EXPECT_EQ(S.LatestList[0].Field(31, int(std::string_view(KVOR_VERSION).size())), KVOR_VERSION);
     EXPECT_FLOAT_EQ(S.BcnDue, t0 + 2);
     EXPECT_EQ(S.ConfigFile, "\\CFIG212.KVO");
     EXPECT_EQ(S.CurrentFileName, "COMM");

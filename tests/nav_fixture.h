@@ -20,7 +20,7 @@ protected:
     // "*" and its checksum.
     static std::string Nmea(const std::string& body) {
         unsigned sum = 0;
-        for (unsigned char c : body) sum ^= c;
+        for (char c : body) sum ^= static_cast<unsigned char>(c);
         static const char hex[] = "0123456789ABCDEF";
         return "$" + body + "*" + hex[sum >> 4] + hex[sum & 15];
     }

@@ -7,6 +7,7 @@
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "files/backup.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"
@@ -23,7 +24,7 @@ protected:
     }
     // A small situation with something in every table.
     void Fill() {
-        S.LatestList[0] = "N0CALL    221200 @221200/KVOR 2.12 on line.";
+        S.LatestList[0] = "N0CALL    221200 @221200/KVOR " KVOR_VERSION " on line.";
         S.PositList[0] = "N0CALL    221200 @221200/4000.00N/07500.00W-Home";
         Latest(1, "K1AAA", "221100", ">first, with a comma");
         Latest(2, "K2BBB", "221130", "NEW");
@@ -85,7 +86,7 @@ TEST_F(Backup, SavedExactlyAndLoadedBack) {
     S = Station{};
     RefreshTimeGroups();
     S.TncEnabled = true;
-    S.LatestList[0] = "N0CALL    221200 @221200/KVOR 2.12 on line.";
+    S.LatestList[0] = "N0CALL    221200 @221200/KVOR " KVOR_VERSION " on line.";
     S.PositList[0] = "N0CALL    221200 @221200/4000.00N/07500.00W-Home";
     S.LastError = 7;
     LoadSituationFile("bk221200");
@@ -114,7 +115,7 @@ TEST_F(Backup, EmptyTablesNeedNoMoreThanTwoLines) {
     EXPECT_EQ(S.HourSlot, 0);
     EXPECT_EQ(S.Range, 64);
     EXPECT_NE(Tables(), before);
-    EXPECT_EQ(Row(6), "N0CALL    221200 @221200/KVOR 2.12 on line.");
+    EXPECT_EQ(Row(6), "N0CALL    221200 @221200/KVOR " KVOR_VERSION " on line.");
     EXPECT_EQ(Row(7), "");
 }
 

@@ -4,6 +4,7 @@
 #include "core/controls.h"
 #include "core/station.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"
 #include "tests/ops_helpers.h"
@@ -51,13 +52,13 @@ TEST_F(Dispatch, EveryKeyReadRunsTheClosingSteps) {
 }
 
 TEST_F(Dispatch, OnlyACapitalListKeyForcesADownload) {
-    S.LatestList[0] = "N0CALL    221200 @221200/KVOR 2.12 on line.";
+    S.LatestList[0] = "N0CALL    221200 @221200/KVOR " KVOR_VERSION " on line.";
     S.LastDownload = 500;
     Press("l");
     EXPECT_EQ(S.CurrentScreen, "LATEST");
     EXPECT_EQ(S.LastCommand, "L");
     EXPECT_EQ(S.LastDownload, 500);
-    EXPECT_EQ(Row(6), "N0CALL    221200 @221200/KVOR 2.12 on line.");
+    EXPECT_EQ(Row(6), "N0CALL    221200 @221200/KVOR " KVOR_VERSION " on line.");
     Press("p");
     EXPECT_EQ(S.CurrentScreen, "POSITS");
     EXPECT_EQ(S.LastDownload, 500);
@@ -178,7 +179,7 @@ TEST_F(Dispatch, AutoDisplayToggle) {
 }
 
 TEST_F(Dispatch, ZeroMemoryKeepsTheOwnEntries) {
-    S.LatestList[0] = "N0CALL    221200 @221200/KVOR 2.12 on line.";
+    S.LatestList[0] = "N0CALL    221200 @221200/KVOR " KVOR_VERSION " on line.";
     S.PositList[0] = "N0CALL    221200 @221200/4000.00N/07500.00W-Home";
     Latest(1, "K1AAA", "221100", ">one");
     Latest(2, "K2BBB", "221130", ">two");
@@ -198,7 +199,7 @@ TEST_F(Dispatch, ZeroMemoryKeepsTheOwnEntries) {
     EXPECT_EQ(S.HeardCount[2][0], 12);   // the slots keep their hours
     EXPECT_EQ(S.PositList[0].Field(1, 6), "N0CALL");
     EXPECT_EQ(S.CurrentScreen, "LATEST");
-    EXPECT_EQ(Row(6), "N0CALL    221200 @221200/KVOR 2.12 on line.");
+    EXPECT_EQ(Row(6), "N0CALL    221200 @221200/KVOR " KVOR_VERSION " on line.");
     EXPECT_EQ(Row(7), "");
 }
 

@@ -1,5 +1,6 @@
 // The help pages in turn and the information screens of the editions.
 #include "core/station.h"
+#include "core/version.h"
 #include "tests/ops_helpers.h"
 #include "top/top.h"
 
@@ -13,7 +14,7 @@ TEST_F(Help, PagesAlternate) {
         EXPECT_EQ(Pixel(638, 200), 15);               // the frame
         EXPECT_EQ(RowAt(1, 51, 13), " Free Memory:");
         if (page == 1) {
-            EXPECT_EQ(RowAt(1, 3, 14), " HELP vr 2.12 ");
+            EXPECT_EQ(RowAt(1, 3, int(std::string_view(" HELP vr " KVOR_VERSION " ").size())), " HELP vr " KVOR_VERSION " ");
             EXPECT_EQ(Row(3), " A - All bcns   F - Full length K - Kill msgs    P - Posits      U - Unhook");
             EXPECT_EQ(Row(23), " Return or (+/-)-  Hook station    (+/- cycles through all stations in order)");
             EXPECT_EQ(Row(25), "");

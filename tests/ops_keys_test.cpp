@@ -1,6 +1,7 @@
 // The command keys that reach the packet link and the map: what each one
 // sends to the TNC or does to the view.
 #include "core/station.h"
+#include "core/version.h"
 #include "map/geometry.h"
 #include "map/mapfiles.h"
 #include "map/redraw.h"
@@ -37,7 +38,7 @@ TEST_F(Keys, TransmitNowSendsEverythingWithoutGrowingThePeriods) {
     S.PosPeriod = 80;
     Press("t");
     std::string sent = Sent();
-    EXPECT_NE(sent.find("@221200/KVOR 2.12 on line.\r"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("@221200/KVOR " KVOR_VERSION " on line.\r"), std::string::npos) << sent;
     EXPECT_NE(sent.find("/3900.00N/07700.00W-Home\r"), std::string::npos) << sent;
     EXPECT_EQ(S.BcnPeriod, 40);
     EXPECT_EQ(S.LastCommand, "");
@@ -68,7 +69,7 @@ TEST_F(Keys, TncKeys) {
 
 TEST_F(Keys, BeaconTextKeys) {
     Press("B");
-    EXPECT_EQ(Row(24), " Beacon Text is: @221200/KVOR 2.12 on line.");
+    EXPECT_EQ(Row(24), " Beacon Text is: @221200/KVOR " KVOR_VERSION " on line.");
     Press(Alt(Scan::AltB), "Portable on the bay\n");
     EXPECT_EQ(S.LatestList[0].Trimmed(), "N0CALL    221200 @221200/Portable on the bay");
     EXPECT_EQ(S.BcnPeriod, 5);

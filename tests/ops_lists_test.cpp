@@ -4,6 +4,7 @@
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "lists/lists.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"
@@ -13,7 +14,7 @@ class Lists : public OpsTest {
 protected:
     void SetUp() override {
         OpsTest::SetUp();
-        S.LatestList[0] = "N0CALL    221200 @221200/KVOR 2.12 on line.";
+        S.LatestList[0] = "N0CALL    221200 @221200/KVOR " KVOR_VERSION " on line.";
         S.PositList[0] = "N0CALL    221200 @221200/4000.00N/07500.00W-Home";
     }
     // Stations 1..n heard at 22hhmm with their number in the text.

@@ -160,3 +160,53 @@ TEST_F(Screen, DumpWritesThePictureAndTheText) {
     EXPECT_EQ(be32(16), 640u);
     EXPECT_EQ(be32(20), 350u);
 }
+
+// Lines drawn over text not yet drawn into the picture: the text stays
+// pending (a frame round a row printed again and again costs only its
+// characters), and the picture comes out as if the text had been drawn
+// first, for every mix of printing and drawing over it.
+TEST_F(Screen, LinesOverTextNotYetDrawnShowAsIfItWereDrawnFirst) {
+    struct Step { enum Kind { Text, Frame, Diagonal, CircleAt } kind; int row, col, colour; const char* text; };
+    struct Case { const char* name; std::vector<Step> steps; };
+    const std::vector<Case> cases = {
+        {"a frame round a row", {{Step::Text, 24, 1, 15, "NewBcn:N3ABC     221200 a beacon text"}, {Step::Frame, 24, 0, 10, ""}}},
+        {"printed again over the frame",
+         {{Step::Text, 24, 1, 15, "NewBcn:N3ABC     221200 a beacon text"}, {Step::Frame, 24, 0, 10, ""},
+          {Step::Text, 24, 5, 14, "over"}}},
+        {"two frames in turn",
+         {{Step::Text, 23, 1, 15, "Enter a call"}, {Step::Frame, 23, 0, 11, ""}, {Step::Frame, 23, 0, 14, ""}}},
+        {"a line across and a circle",
+         {{Step::Text, 3, 10, 12, "LABEL"}, {Step::Diagonal, 3, 0, 9, ""}, {Step::CircleAt, 3, 0, 13, ""},
+          {Step::Text, 3, 11, 7, "ab"}}},
+    };
+    auto run = [](const Case& c, bool eager) {
+        Cls();
+        for (const Step& s : c.steps) {
+            switch (s.kind) {
+                case Step::Text:
+                    Color(s.colour, 0);
+                    Locate(s.row, s.col);
+                    Print(s.text);
+                    if (eager) FlushText();
+                    break;
+                case Step::Frame: Box(0, (s.row - 1) * 14, 639, s.row * 14 - 1, s.colour); break;
+                case Step::Diagonal: Line(60, 20, 130, 45, s.colour); break;
+                case Step::CircleAt: Circle(90, 35, 6, s.colour); break;
+            }
+        }
+        FlushText();
+        return std::vector<uint8_t>(&Scr.Pix[0][0], &Scr.Pix[0][0] + ScreenW * ScreenH);
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> drawnFirst = run(c, true), lazy = run(c, false);
+        EXPECT_TRUE(drawnFirst == lazy) << c.name;
+    }
+    // The frame leaves the row's text pending.
+    Cls();
+    Locate(24, 1);
+    Print("NewBcn:N3ABC");
+    Box(0, 23 * 14, 639, 24 * 14 - 1, 10);
+    EXPECT_TRUE(Scr.CellPending[23][0]);
+    EXPECT_EQ(Point(0, 23 * 14), 10);   // and reading a pixel draws it
+    EXPECT_FALSE(Scr.CellPending[23][0]);
+}

@@ -1,7 +1,9 @@
 // The serial ports against a real pseudo-terminal: bytes arrive through the
-// reader thread, a full receive buffer reports an overflow once, a device
-// that goes away reports a device error once and is opened again when it
-// comes back.
+// reader thread; a full receive buffer reports an overflow once, or, on a
+// port that waits in the device, leaves the rest in the device and reports
+// an overflow once when the device can hold no more either; a device that
+// goes away reports a device error once and is opened again when it comes
+// back.
 #include <fcntl.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -81,20 +83,92 @@ TEST_F(Serial, BytesFromADeviceArriveAndWritesGoOut) {
     ::close(fd);
 }
 
+// Everything waiting on a channel, read until nothing more comes for a
+// moment.
+static std::string ReadAllOf(int channel) {
+    std::string all, got;
+    int err = 0, quiet = 0;
+    while (quiet < 30) {
+        int n = SerialWaiting(channel, err);
+        if (n == 0) {
+            quiet++;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        quiet = 0;
+        SerialRead(channel, n, got);
+        all += got;
+    }
+    return all;
+}
+
 TEST_F(Serial, AFullReceiveBufferReportsOneOverflow) {
+    // A port that overflows: what does not fit is lost.
     Pty pty;
     SetComEndpoint(2, pty.path);
     ASSERT_EQ(SerialOpen(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 64), 0);
     pty.Send(std::string(100, 'x'));
     int err = 0;
     ASSERT_TRUE(Eventually([&] {
-        int n = SerialWaiting(2, err);
-        return err == 69 || n == 64;
+        SerialWaiting(2, err);
+        return err == 69;
     }));
-    if (err != 69) SerialWaiting(2, err);
     // After the one report the buffer reads normally: what fitted is there.
     EXPECT_EQ(SerialWaiting(2, err), 64);
     EXPECT_EQ(err, 0);
+    EXPECT_EQ(ReadAllOf(2).size(), 64u);
+}
+
+TEST_F(Serial, AFullReceiveBufferLeavesTheRestInTheDevice) {
+    Pty pty;
+    SetComEndpoint(2, pty.path);
+    ASSERT_EQ(SerialOpen(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 64, FullBuffer::WaitsInDevice), 0);
+    std::string sent;
+    for (int i = 0; i < 100; i++) sent += char('a' + i % 26);
+    pty.Send(sent);
+    int err = 0;
+    ASSERT_TRUE(Eventually([&] { return SerialWaiting(2, err) == 64; }));
+    EXPECT_EQ(err, 0);
+    // The buffer holds what was asked for and the device keeps the rest:
+    // no overflow, and everything arrives in order as the buffer is read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(SerialWaiting(2, err), 64);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(ReadAllOf(2), sent);
+}
+
+TEST_F(Serial, AnOverflowIsReportedOnceWhenTheDeviceCanHoldNoMore) {
+    Pty pty;
+    SetComEndpoint(2, pty.path);
+    ASSERT_EQ(SerialOpen(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024, FullBuffer::WaitsInDevice), 0);
+    // The far end writes until the pseudo-terminal takes no more.
+    ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    std::string sent;
+    const std::string chunk(256, 'x');
+    for (int idle = 0; idle < 20;) {
+        ssize_t n = ::write(pty.master, chunk.data(), chunk.size());
+        if (n > 0) {
+            sent.append(chunk, 0, size_t(n));
+            idle = 0;
+        } else {
+            idle++;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    int err = 0, overflows = 0;
+    ASSERT_TRUE(Eventually([&] {
+        SerialWaiting(2, err);
+        return err == 69;
+    }));
+    // Reported once for the stretch; what the device held is all there.
+    std::string got = ReadAllOf(2);
+    for (int i = 0; i < 5; i++) {
+        SerialWaiting(2, err);
+        overflows += err == 69;
+    }
+    EXPECT_EQ(overflows, 0);
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_EQ(got, sent);
 }
 
 TEST_F(Serial, AFailedDeviceIsReportedOnce) {

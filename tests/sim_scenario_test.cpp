@@ -57,11 +57,11 @@ TEST(SimScenario, EntriesAreRead) {
         "digi W3DIG RELAY wide delay 0.5\n"
         "at 1.5 N3ABC>BEACON:hello world\n"
         "every 10m from 30 jitter 5 times 3 wx W3WX>KVOR:@{time}/3900.00N/07630.00W_{rnd:000-359}/005\n"
-        "every 1h quiet until-ack K3A>KVOR:{mycall9}:hi{1\n"
+        "every 1h quiet until-ack ack-from 3 K3A>KVOR:{mycall9}:hi{1\n"
         "at 0 raw cmd:N3ABC>BEACON:as it stands  \n"
         "mobile n3car-9 39.05N 76.55W 45 30 every 2m from 3 dest BEACON path RELAY,WIDE symbol = "
         "form zulu,gga range 12 alt 300 comment Going  north\n"
-        "mobile K3OBJ 38.5 -76 0 0 object BUOY-1\n");
+        "mobile K3OBJ 38.5 -76 0 0 object BUOY-1 no-ack\n");
     EXPECT_EQ(sc.seed, 42u);
     EXPECT_EQ(sc.answerMin, 5);
     EXPECT_EQ(sc.answerMax, 60);
@@ -92,6 +92,8 @@ TEST(SimScenario, EntriesAreRead) {
     EXPECT_TRUE(msg.untilAck);
     EXPECT_FALSE(msg.answers);
     EXPECT_EQ(msg.text, "K3A>KVOR:{mycall9}:hi{1");
+    EXPECT_EQ(msg.ackFrom, 3);
+    EXPECT_FALSE(msg.noAck);
 
     const SimEntry& raw = sc.entries[3];
     EXPECT_TRUE(raw.raw);
@@ -121,6 +123,8 @@ TEST(SimScenario, EntriesAreRead) {
     EXPECT_EQ(buoy.mover.object, "BUOY-1");
     EXPECT_EQ(buoy.dest, "KVOR");
     EXPECT_EQ(buoy.every, 60);
+    EXPECT_TRUE(buoy.noAck);
+    EXPECT_EQ(buoy.ackFrom, 1);
 }
 
 TEST(SimScenario, FaultsNameTheirLine) {
@@ -137,6 +141,8 @@ TEST(SimScenario, FaultsNameTheirLine) {
         {"mobile N3CAR 39N 76W 90 10 every 0.01", "bad period after every"},
         {"every 10 from later N3ABC>BEACON:x", "bad time after from"},
         {"every 10 times 0 N3ABC>BEACON:x", "bad count after times"},
+        {"every 10 ack-from 0 N3ABC>BEACON:x", "bad count after ack-from"},
+        {"every 10 ack-from 2.5 N3ABC>BEACON:x", "bad count after ack-from"},
         {"every 10 N3ABC>BEACON:@{clock}/x", "unknown placeholder {clock}"},
         {"every 10 N3ABC>BEACON:{rnd:9-1}", "bad {rnd:LOW-HIGH}"},
         {"every 10 N3ABC>BEACON:{rnd:0-1e30}", "bad {rnd:LOW-HIGH}"},
@@ -315,7 +321,7 @@ TEST(SimScenario, TheBuiltInNetSpeaksTheStationsForms) {
     const std::regex courseSpeed(R"(^\d{3}/\d{3}/.*)");
 
     std::set<std::string> heardEarly, kinds, dests;
-    auto near = [&](const std::smatch& m, int at) {
+    auto near = [&](const std::smatch& m, size_t at) {
         double lat = std::stod(m[at].str()) + std::stod(m[at + 1].str()) / 60;
         double lon = std::stod(m[at + 3].str()) + std::stod(m[at + 4].str()) / 60;
         EXPECT_EQ(m[at + 2].str(), "N");

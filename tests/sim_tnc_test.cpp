@@ -329,6 +329,27 @@ TEST_F(SimTncTest, MessagesAreAcknowledgedBothWays) {
     EXPECT_EQ(Run(30).find("Welcome aboard"), std::string::npos);
 }
 
+TEST_F(SimTncTest, SomeStationsNeverAnswerOthersOnlyALaterCopy) {
+    Make("every 600 from 0 no-ack K3A>BEACON:hi\n"
+         "every 600 from 0 K3A>ID:K3A\n"
+         "every 600 from 0 ack-from 3 K3B>BEACON:hi\n");
+    Initialise();
+    Send("conv\r");
+    // K3A never answers, however often it hears a line; K3B takes the
+    // first two copies of a line for lost and answers each one after.
+    for (int copy = 1; copy <= 4; copy++) {
+        SCOPED_TRACE(copy);
+        Send("K3A      :hello{1\r");
+        Send("K3B      :hello{2\r");
+        const std::string heard = Run(7);
+        EXPECT_EQ(heard.find(":ack1"), std::string::npos);
+        EXPECT_EQ(heard.find("K3B>KVOR:N0CALL   :ack2\r") != std::string::npos, copy >= 3);
+    }
+    // Another line starts its own count.
+    Send("K3B      :another{3\r");
+    EXPECT_EQ(Run(7).find(":ack3"), std::string::npos);
+}
+
 TEST_F(SimTncTest, TheTncsOwnBeaconGoesOutOnItsPeriod) {
     Make("digi W3DIG RELAY\n");
     Initialise();

@@ -167,6 +167,29 @@ TEST_F(TncSim, ServesAPseudoTerminalAndLogsEveryByteTheStationSends) {
     EXPECT_EQ(sent.Wait(), 0);
 }
 
+TEST_F(TncSim, ABurstWaitsInTheTncUntilTheLineTakesIt) {
+    // 500 lines heard at the same moment are some 15 KB, more than the
+    // pseudo-terminal holds: the TNC keeps what the line cannot take yet.
+    std::string net;
+    for (int i = 0; i < 500; i++) net += "at 0.3 N3B" + std::to_string(100 + i % 50) + ">BEACON:held line " + std::to_string(i) + "\n";
+    Child sim({"--scenario", ScenarioFile(net)});
+    std::string path = sim.FirstLine();
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t;
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    Write(fd, "\x03");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // nobody reads meanwhile
+    std::string seen;
+    ReadUntil(fd, "held line 499\r", seen);
+    ::close(fd);
+    for (int i = 0; i < 500; i++)
+        EXPECT_NE(seen.find(">BEACON:held line " + std::to_string(i) + "\r"), std::string::npos) << "line " << i;
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
+}
+
 TEST_F(TncSim, ServesATcpPortWithAFreshTncForEachConnection) {
     Child sim({"--tcp", "0", "--scenario", ScenarioFile("at 0.3 N3ABC>BEACON:hi\n")});
     std::string endpoint = sim.FirstLine();

@@ -50,4 +50,4 @@ TEST_P(FirstSlot, PacketsBeforeTheFirstHousekeepingAreCounted) {
 
 // Hour 0 is the case where slot 0 itself reads as the current hour.
 INSTANTIATE_TEST_SUITE_P(StartUp, FirstSlot, ::testing::Values(FirstHour{0, 10}, FirstHour{13, 0}),
-                         [](const auto& info) { return "hour" + std::to_string(info.param.hour); });
+                         [](const auto& p) { return "hour" + std::to_string(p.param.hour); });

@@ -9,10 +9,11 @@
 #include "core/io.h"
 #include "core/station.h"
 #include "core/tables.h"
+#include "core/version.h"
 #include "platform/testplatform.h"
 
 inline const char* const kTestOwnPosit = "N0CALL    221200 @221200/3900.00N/07700.00W-Home";
-inline const char* const kTestOwnLatest = "N0CALL    221200 @221200/KVOR 2.12 on line.";
+inline const char* const kTestOwnLatest = "N0CALL    221200 @221200/KVOR " KVOR_VERSION " on line.";
 
 inline void StartTncStation(const std::string& dir) {
     TestPlatform::Start(dir);

@@ -39,7 +39,7 @@ std::vector<uint8_t> ReadGz(const char* path) {
 }
 
 uint32_t Le32(const std::vector<uint8_t>& d, size_t at) {
-    return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | uint32_t(d[at + 3]) << 24;
+    return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
 }
 
 // Decodes one UTF-8 character at d[p], advancing p.

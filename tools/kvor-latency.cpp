@@ -1,21 +1,31 @@
 // kvor-latency: how long a monitor line takes from the serial line to its
-// station in the LATEST table of the running station, measured from outside.
+// station in the LATEST table of the running station, measured from outside,
+// and what the station costs under a given load.
 //
-// It makes a station directory, opens a pseudo-terminal, and starts the real
-// kvor binary on its slave side with --trace.  On the master side it plays
-// the TNC (the simulated TNC with an empty net answers the station's
-// commands, so the station's initialisation and its command-mode visits
-// before a beacon go as they do with a real TNC).  Once the station is up it
-// hears N monitor lines from new stations at a fixed interval, each written
-// the way the TNC prints it.  The time each line was written and the time
-// the station's trace shows the sender's entry are both CLOCK_MONOTONIC, so
-// their difference is the latency.
+// It makes a station directory, opens a pseudo-terminal (or a TCP port on
+// the loopback interface), and starts the real kvor binary on it with
+// --trace, headless or in a window.  On the far side it plays the TNC (the
+// simulated TNC with an empty net answers the station's commands, so the
+// station's initialisation and its command-mode visits before a beacon go
+// as they do with a real TNC).  Once the station is up it hears monitor
+// lines, each written the way the TNC prints it: at a fixed interval or
+// rate, or all at once as a burst.  The time each line was written and the
+// time the station's trace shows it are both CLOCK_MONOTONIC, so their
+// difference is the latency.  The trace holds one line per monitor line in
+// the order the station handled them, which is the order they were sent;
+// a line sent and never traced is lost.
 //
 // The station does nothing else while it visits the TNC's command mode
 // before a beacon (about two seconds at a time), so lines that arrive then
-// wait; they are reported apart as well as in the whole.
+// wait; they are reported apart as well as in the whole.  Beside the
+// latency it reports the CPU time the station used while the lines came (as
+// a share of one core) and its memory.  --startup times the start instead:
+// from the exec of the station to its first frame and to the first frame
+// that shows the map.
 //
-//   kvor-latency [--kvor PATH] [--lines N] [--interval MS] [--samples FILE]
+//   kvor-latency [--kvor PATH] [--lines N] [--interval MS | --rate R --seconds S | --burst N]
+//                [--stations N] [--tcp] [--window] [--samples FILE] [--summary]
+//   kvor-latency [--kvor PATH] [--window] --startup RUNS
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -36,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net.h"
 #include "platform/pty.h"
 #include "sim/sim.h"
 
@@ -88,13 +99,17 @@ int Reap(pid_t pid, double seconds) {
     return -1;
 }
 
-// The master side of the line with the TNC behind it.  It also notes when
-// the station is busy with a command-mode visit: from a lone ctrl-C to the
-// "conv" that ends it, and on to the end of the packets it sends right
-// after (its beacon and position, bytes less than 100 ms apart).
+// The far side of the line with the TNC behind it: the pseudo-terminal's
+// master or the TCP connection.  What the TNC prints waits in `out` and goes
+// out as fast as the line takes it, while the station's bytes are read and
+// answered meanwhile.  It also notes when the station is busy with a
+// command-mode visit: from a lone ctrl-C to the "conv" that ends it, and on
+// to the end of the packets it sends right after (its beacon and position,
+// bytes less than 100 ms apart).
 struct Line {
-    int master = -1;
+    int fd = -1;
     SimTnc tnc;
+    std::string out;                  // written by the TNC, not yet taken by the line
     std::string fromStation;          // everything the station sent
     struct Visit { long long from, to; };
     std::vector<Visit> visits;
@@ -122,17 +137,18 @@ struct Line {
         }
     }
 
-    void Write(const std::string& s) {
-        size_t at = 0;
-        while (at < s.size()) {
-            ssize_t n = ::write(master, s.data() + at, s.size() - at);
+    // Hands the line as much of `out` as it takes now.
+    void Pump() {
+        while (!out.empty()) {
+            ssize_t n = ::write(fd, out.data(), out.size());
             if (n > 0) {
-                at += size_t(n);
-            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                Fail(std::string("writing the pseudo-terminal: ") + std::strerror(errno));
+                out.erase(0, size_t(n));
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && errno != EAGAIN) {
+                Fail(std::string("writing to the station: ") + std::strerror(errno));
             } else {
-                pollfd pf{master, POLLOUT, 0};
-                ::poll(&pf, 1, 100);
+                return;
             }
         }
     }
@@ -140,29 +156,31 @@ struct Line {
     // Serves the line until the monotonic time `until` (microseconds).
     void ServeUntil(long long until) {
         for (;;) {
+            Pump();
             long long now = MonoMicros();
             if (now >= until) return;
             int ms = int(std::min<long long>((until - now + 999) / 1000, 50));
-            pollfd pf{master, POLLIN, 0};
-            if (::poll(&pf, 1, ms) > 0) {
-                char buf[1024];
-                ssize_t n = ::read(master, buf, sizeof buf);
+            pollfd pf{fd, short(POLLIN | (out.empty() ? 0 : POLLOUT)), 0};
+            if (::poll(&pf, 1, ms) > 0 && (pf.revents & (POLLIN | POLLHUP | POLLERR))) {
+                char buf[4096];
+                ssize_t n = ::read(fd, buf, sizeof buf);
                 if (n > 0) {
                     fromStation.append(buf, size_t(n));
                     NoteVisits(MonoMicros());
                     tnc.Input(std::string_view(buf, size_t(n)), RealClock());
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR && errno != EIO)) {
+                    Fail("the station closed the line");
                 }
             }
             tnc.Tick(RealClock());
             tnc.air.clear();
-            std::string out = tnc.TakeOutput();
-            if (!out.empty()) Write(out);
+            out += tnc.TakeOutput();
         }
     }
 };
 
 struct Stats {
-    double median = 0, p95 = 0, max = 0, mean = 0;
+    double median = 0, p95 = 0, p99 = 0, max = 0, mean = 0;
     size_t n = 0;
 };
 
@@ -171,9 +189,10 @@ Stats Describe(std::vector<double> v) {
     s.n = v.size();
     if (v.empty()) return s;
     std::sort(v.begin(), v.end());
-    auto rank = [&](double q) { return v[size_t(std::ceil(q * double(v.size()))) - 1]; };
+    auto rank = [&](double q) { return v[std::max<size_t>(1, size_t(std::ceil(q * double(v.size())))) - 1]; };
     s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     s.p95 = rank(0.95);
+    s.p99 = rank(0.99);
     s.max = v.back();
     double sum = 0;
     for (double x : v) sum += x;
@@ -186,8 +205,8 @@ void Print(const char* what, const Stats& s) {
         std::printf("%-34s none\n", what);
         return;
     }
-    std::printf("%-34s %5zu lines  median %8.3f ms  p95 %8.3f ms  max %8.3f ms  mean %8.3f ms\n", what, s.n,
-                s.median, s.p95, s.max, s.mean);
+    std::printf("%-34s %5zu lines  median %8.3f ms  p95 %8.3f ms  p99 %8.3f ms  max %8.3f ms  mean %8.3f ms\n", what,
+                s.n, s.median, s.p95, s.p99, s.max, s.mean);
 }
 
 long ArgNumber(const std::string& name, const std::string& v, long lo, long hi) {
@@ -197,11 +216,115 @@ long ArgNumber(const std::string& name, const std::string& v, long lo, long hi) 
     return n;
 }
 
+// CPU time of all the station's threads, in nanoseconds (the scheduler's
+// own accounting, which counts every thread however short its life).
+long long CpuNanos(pid_t pid) {
+    long long sum = 0;
+    std::error_code ec;
+    for (const auto& t : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream f(t.path() / "schedstat");
+        long long ns = 0;
+        if (f >> ns) sum += ns;
+    }
+    return sum;
+}
+
+// A field of /proc/PID/status in kB ("VmRSS", "VmHWM"), or -1.
+long StatusKb(pid_t pid, const std::string& field) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string l;
+    while (std::getline(f, l))
+        if (l.rfind(field + ":", 0) == 0) return std::atol(l.c_str() + field.size() + 1);
+    return -1;
+}
+
+// The station directory: made by kvor itself, with the 21 lines of a
+// configuration: the own station with a known position, the TNC on COM1
+// at 9600, VHF, no navigation receiver.
+void MakeStation(const std::string& kvor, const std::string& station, const std::string& output) {
+    pid_t made = Spawn({kvor, "--new-station", station}, output);
+    if (made < 0 || Reap(made, 20) != 0) Fail("cannot make a station directory with " + kvor);
+    std::ofstream cfg(station + "/CFIG212.KVO", std::ios::binary);
+    const char* lines21[] = {"N0LAT     000000 @000000/3858.50N/07629.00W-Latency test station",
+                             "COM1:", "TNC", "-1 ", "9600", " 0 ", " 39 ", " 76.5 ", " 64 ", "", "RELAY", "",
+                             " 0 ", " 0 ", "COM2:", "4800", " 0 ", " 0 ", " 60 ", "-1 ", " 0 "};
+    for (const char* l : lines21) cfg << l << "\r\n";
+}
+
+// A number from the text after `key` on the first line of `text` holding
+// `what`, or -1.
+double ReportedNumber(const std::string& text, const std::string& what, const std::string& key) {
+    size_t at = text.find(what);
+    if (at == std::string::npos) return -1;
+    size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    size_t k = line.find(key);
+    return k == std::string::npos ? -1 : std::atof(line.c_str() + k + key.size());
+}
+
+// The start-up figures: exec to the first frame and to the first frame
+// that shows the map, over several starts.
+int Startup(const std::string& kvor, const fs::path& work, bool window, long runs) {
+    const std::string station = (work / "station").string();
+    MakeStation(kvor, station, (work / "make.out").string());
+    std::vector<double> first, map;
+    for (long r = 0; r < runs; r++) {
+        const std::string output = (work / ("start" + std::to_string(r) + ".out")).string();
+        std::vector<std::string> args = {kvor, "--timing", "--dir", station, "--com1", "none", "--com2", "none"};
+        if (!window) args.insert(args.begin() + 1, "--headless");
+        const long long t0 = MonoMicros();
+        pid_t pid = Spawn(args, output);
+        if (pid < 0) Fail("cannot start " + kvor);
+        std::string text;
+        const long long giveUp = t0 + 10'000'000;
+        while (text.find("first frame showing") == std::string::npos && MonoMicros() < giveUp) {
+            ::usleep(2000);
+            std::ifstream f(output);
+            text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        }
+        ::kill(pid, SIGKILL);
+        Reap(pid, 5);
+        double mapAt = ReportedNumber(text, "first frame showing", "(monotonic ");
+        double firstAt = ReportedNumber(text, "first frame presented", "(monotonic ");
+        if (mapAt < 0) Fail("the station reported no first frame showing the map:\n" + text);
+        map.push_back((mapAt - double(t0)) / 1000.0);
+        if (firstAt >= 0) first.push_back((firstAt - double(t0)) / 1000.0);
+    }
+    std::printf("kvor-latency: %ld starts, %s\n", runs, window ? "in a window" : "headless");
+    Stats m = Describe(map), f = Describe(first);
+    if (f.n) std::printf("exec to the first frame            median %7.1f ms  min %7.1f  max %7.1f\n", f.median,
+                         *std::min_element(first.begin(), first.end()), f.max);
+    std::printf("exec to the first frame of the map median %7.1f ms  min %7.1f  max %7.1f\n", m.median,
+                *std::min_element(map.begin(), map.end()), m.max);
+    return 0;
+}
+
+// The monitor line of probe i, from a station not heard before or, with
+// `stations`, from one of that many heard by turns: position reports (each
+// a little further on) and status texts (each new) by turns.
+SimPacket Probe(long i, long stations) {
+    SimPacket p;
+    char call[32], text[128];
+    if (stations > 0) std::snprintf(call, sizeof call, "LR%04d", int(i % stations % 10000));
+    else std::snprintf(call, sizeof call, "LT%05d", int(i % 100000));
+    if (i % 2 == 0)
+        std::snprintf(text, sizeof text, "!38%02ld.%02ldN/076%02ld.%02ldW-Latency probe %ld", 40 + i / 2 % 20, i % 60,
+                      20 + i % 20, i / 7 % 100, i);
+    else
+        std::snprintf(text, sizeof text, "Latency probe %ld, a status text", i);
+    p.source = call;
+    p.dest = i % 2 == 0 ? "BEACON" : "CQ";
+    p.info = text;
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string kvor = (fs::path(argv[0]).parent_path() / "kvor").string();
-    long lines = 300, intervalMs = 40;
+    long lines = 300, intervalUs = 40'000, stations = 0, burst = 0, startups = 0;
+    double rate = 0, seconds = 0;
+    bool tcp = false, window = false, summary = false;
     std::string samplesFile;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -210,27 +333,50 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "--kvor") kvor = value();
-        else if (a == "--lines") lines = ArgNumber("line count", value(), 1, 100000);
-        else if (a == "--interval") intervalMs = ArgNumber("interval", value(), 1, 10000);
+        else if (a == "--lines") lines = ArgNumber("line count", value(), 1, 1000000);
+        else if (a == "--interval") intervalUs = ArgNumber("interval", value(), 1, 10000) * 1000;
+        else if (a == "--rate") rate = double(ArgNumber("rate", value(), 1, 100000));
+        else if (a == "--seconds") seconds = double(ArgNumber("seconds", value(), 1, 3600));
+        else if (a == "--burst") burst = ArgNumber("burst", value(), 1, 100000);
+        else if (a == "--stations") stations = ArgNumber("station count", value(), 1, 10000);
+        else if (a == "--startup") startups = ArgNumber("start count", value(), 1, 1000);
+        else if (a == "--tcp") tcp = true;
+        else if (a == "--window") window = true;
+        else if (a == "--summary") summary = true;
         else if (a == "--samples") samplesFile = value();
         else if (a == "--help" || a == "-h") {
-            std::printf("usage: kvor-latency [--kvor PATH] [--lines N] [--interval MS] [--samples FILE]\n"
+            std::printf("usage: kvor-latency [options]\n"
                         "  --kvor PATH      the station program (default: kvor beside this one)\n"
-                        "  --lines N        monitor lines to send, each from a new station (300)\n"
+                        "  --lines N        monitor lines to send (300)\n"
                         "  --interval MS    milliseconds between them (40)\n"
-                        "  --samples FILE   write each line's latency in milliseconds to FILE\n");
+                        "  --rate R         R lines a second instead, for --seconds S\n"
+                        "  --seconds S      how long to send at --rate\n"
+                        "  --burst N        N lines written at once instead\n"
+                        "  --stations N     the lines come from N stations by turns (default: each\n"
+                        "                   from a station not heard before)\n"
+                        "  --tcp            the TNC on a TCP port of the loopback interface, not a\n"
+                        "                   pseudo-terminal\n"
+                        "  --window         the station in a window (needs a display), not headless\n"
+                        "  --samples FILE   write each line's latency in milliseconds to FILE\n"
+                        "  --summary        one more line of figures, for scripts\n"
+                        "  --startup RUNS   time RUNS starts of the station instead: exec to its first\n"
+                        "                   frame and to the first frame of the map\n");
             return 0;
         } else {
             Fail("unknown option " + a);
         }
     }
+    if (rate > 0) {
+        if (seconds <= 0) Fail("--rate needs --seconds");
+        lines = long(rate * seconds);
+        intervalUs = 0;
+    }
+    if (burst > 0) lines = burst;
     signal(SIGPIPE, SIG_IGN);
 
     char tmpl[] = "/tmp/kvor-latency-XXXXXX";
     if (!::mkdtemp(tmpl)) Fail("cannot make a scratch directory");
     const fs::path work = tmpl;
-    const std::string station = (work / "station").string(), trace = (work / "trace.txt").string(),
-                      output = (work / "kvor.out").string();
     struct Cleanup {
         fs::path p;
         ~Cleanup() {
@@ -238,28 +384,45 @@ int main(int argc, char** argv) {
             fs::remove_all(p, ec);
         }
     } cleanup{work};
+    if (startups > 0) return Startup(kvor, work, window, startups);
 
-    pid_t made = Spawn({kvor, "--new-station", station}, output);
-    if (made < 0 || Reap(made, 20) != 0) Fail("cannot make a station directory with " + kvor);
-    {
-        // The 21 lines of the configuration: the own station with a known
-        // position, the TNC on COM1 at 9600, VHF, no navigation receiver.
-        std::ofstream cfg(station + "/CFIG212.KVO", std::ios::binary);
-        const char* lines21[] = {"N0LAT     000000 @000000/3858.50N/07629.00W-Latency test station",
-                                 "COM1:", "TNC", "-1 ", "9600", " 0 ", " 39 ", " 76.5 ", " 64 ", "", "RELAY", "",
-                                 " 0 ", " 0 ", "COM2:", "4800", " 0 ", " 0 ", " 60 ", "-1 ", " 0 "};
-        for (const char* l : lines21) cfg << l << "\r\n";
+    // The trace goes to memory where it can, so that its writes weigh as
+    // little as possible on the station's figures; the station's own files
+    // stay on the disk.
+    std::string trace = (work / "trace.txt").string();
+    char shm[] = "/dev/shm/kvor-latency-XXXXXX";
+    struct ShmCleanup {
+        std::string p;
+        ~ShmCleanup() {
+            std::error_code ec;
+            if (!p.empty()) fs::remove_all(p, ec);
+        }
+    } shmCleanup;
+    if (fs::is_directory("/dev/shm") && ::mkdtemp(shm)) {
+        shmCleanup.p = shm;
+        trace = shmCleanup.p + "/trace.txt";
     }
+    const std::string station = (work / "station").string(), output = (work / "kvor.out").string();
+    MakeStation(kvor, station, output);
 
     Line line;
     Pty pty;
-    std::string why;
-    if (!PtyOpen(pty, why)) Fail(why);
-    line.master = pty.master;
-    const std::string slavePath = pty.slavePath;
+    std::string why, endpoint;
+    int listener = -1;
+    if (tcp) {
+        int port = 0;
+        listener = NetListenLoopback(port, why);
+        if (listener < 0) Fail("cannot listen on the loopback interface: " + why);
+        endpoint = "tcp:127.0.0.1:" + std::to_string(port);
+    } else {
+        if (!PtyOpen(pty, why)) Fail(why);
+        line.fd = pty.master;
+        endpoint = pty.slavePath;
+    }
 
-    pid_t pid = Spawn({kvor, "--headless", "--dir", station, "--com1", slavePath, "--com2", "none", "--trace", trace},
-                      output);
+    std::vector<std::string> args = {kvor, "--dir", station, "--com1", endpoint, "--com2", "none", "--trace", trace};
+    if (!window) args.insert(args.begin() + 1, "--headless");
+    pid_t pid = Spawn(args, output);
     if (pid < 0) Fail("cannot start " + kvor);
     auto stop = [&] {
         ::kill(pid, SIGTERM);
@@ -268,6 +431,14 @@ int main(int argc, char** argv) {
             Reap(pid, 5);
         }
     };
+    if (tcp) {
+        line.fd = NetAccept(listener, 15000);
+        if (line.fd < 0) {
+            stop();
+            Fail("the station did not connect within 15 seconds");
+        }
+        ::fcntl(line.fd, F_SETFL, ::fcntl(line.fd, F_GETFL) | O_NONBLOCK);
+    }
 
     // Up once the initialisation has ended with "conv"; then a moment more.
     const long long upBy = MonoMicros() + 15'000'000;
@@ -280,35 +451,31 @@ int main(int argc, char** argv) {
     }
     line.ServeUntil(MonoMicros() + 500'000);
 
-    // The lines: position reports and status texts by turns, each from a
-    // station not heard before.
     std::vector<std::string> calls;
     std::vector<long long> written;
     const long long first = MonoMicros();
+    const long long cpu0 = CpuNanos(pid);
     for (long i = 0; i < lines; i++) {
-        line.ServeUntil(first + i * intervalMs * 1000);
-        char call[16], text[128];
-        std::snprintf(call, sizeof call, "LT%04ld", i % 10000);
-        if (i % 2 == 0)
-            std::snprintf(text, sizeof text, "!38%02ld.%02ldN/076%02ld.00W-Latency probe %ld", 40 + i % 20, i % 60,
-                          20 + i % 20, i);
-        else
-            std::snprintf(text, sizeof text, "Latency probe %ld, a status text", i);
-        SimPacket p;
-        p.source = call;
-        p.dest = i % 2 == 0 ? "BEACON" : "CQ";
-        p.info = text;
-        line.tnc.Hear(p, line.tnc.ScenarioTime(RealClock()), false);
+        if (burst == 0) {
+            long long at = rate > 0 ? first + (long long)(double(i) * 1e6 / rate) : first + i * intervalUs;
+            line.ServeUntil(at);
+        }
+        line.tnc.Hear(Probe(i, stations), line.tnc.ScenarioTime(RealClock()), false);
         line.tnc.air.clear();
-        const std::string out = line.tnc.TakeOutput();
-        calls.push_back(call);
-        written.push_back(MonoMicros());
-        line.Write(out);
+        line.out += line.tnc.TakeOutput();
+        calls.push_back(Probe(i, stations).source);
+        written.push_back(burst ? first : MonoMicros());
+        line.Pump();
     }
+    // The load lasts as long as the lines were coming; the CPU time is
+    // taken over that span (a burst: until the station has them all).
+    long long loadEnd = rate > 0 ? first + (long long)(seconds * 1e6) : MonoMicros();
+    if (rate > 0) line.ServeUntil(loadEnd);
 
-    // Every line in the trace, or three seconds of quiet.
-    std::map<std::string, std::pair<long long, int>> seen;   // call: first trace time, entry
+    // The trace's lines from the probe stations, in order.
+    std::vector<std::pair<std::string, std::pair<long long, int>>> traced;
     auto readTrace = [&] {
+        traced.clear();
         std::ifstream f(trace);
         std::string l;
         while (std::getline(f, l)) {
@@ -317,48 +484,75 @@ int main(int argc, char** argv) {
             if (!std::getline(in, us, '\t') || !std::getline(in, kind, '\t') || !std::getline(in, source, '\t') ||
                 !std::getline(in, entry))
                 continue;
-            if (!seen.count(source)) seen[source] = {std::atoll(us.c_str()), std::atoi(entry.c_str())};
+            if (source.rfind("LT", 0) != 0 && source.rfind("LR", 0) != 0) continue;
+            traced.push_back({source, {std::atoll(us.c_str()), std::atoi(entry.c_str())}});
         }
     };
-    const long long giveUp = MonoMicros() + 3'000'000;
+    // Every line in the trace, or five seconds without a new one.
+    long long quietSince = MonoMicros();
+    size_t lastCount = 0;
     for (;;) {
         line.ServeUntil(MonoMicros() + 100'000);
-        seen.clear();
         readTrace();
-        bool all = true;
-        for (const std::string& c : calls) all = all && seen.count(c);
-        if (all || MonoMicros() > giveUp) break;
+        if (traced.size() != lastCount) {
+            lastCount = traced.size();
+            quietSince = MonoMicros();
+        }
+        if (traced.size() >= calls.size() || MonoMicros() - quietSince > 5'000'000) break;
     }
+    if (burst > 0 && !traced.empty()) loadEnd = traced.back().second.first;
+    const long long cpu1 = CpuNanos(pid);
+    const long rss = StatusKb(pid, "VmRSS"), hwm = StatusKb(pid, "VmHWM");
+    const long threads = StatusKb(pid, "Threads");
     stop();
     PtyClose(pty);
+    if (tcp) {
+        NetClose(line.fd);
+        NetClose(listener);
+    }
 
+    // Each trace line is the next sent line from its station: the lines
+    // passed over on the way were lost.
     std::vector<double> all, quiet, visited;
-    size_t missing = 0, outside = 0;
+    size_t lost = 0, outside = 0, next = 0;
     std::FILE* samples = samplesFile.empty() ? nullptr : std::fopen(samplesFile.c_str(), "w");
-    for (size_t i = 0; i < calls.size(); i++) {
-        auto it = seen.find(calls[i]);
-        if (it == seen.end()) {
-            missing++;
-            continue;
-        }
-        if (it->second.second < 1) outside++;
-        const long long at = it->second.first;
-        const double ms = double(at - written[i]) / 1000.0;
+    for (const auto& [source, seen] : traced) {
+        size_t k = next;
+        while (k < calls.size() && calls[k] != source) k++;
+        if (k == calls.size()) continue;   // not one of ours, or out of order
+        lost += k - next;
+        next = k + 1;
+        if (seen.second < 1) outside++;
+        const long long at = seen.first;
+        const double ms = double(at - written[k]) / 1000.0;
         all.push_back(ms);
         bool metVisit = false;
-        for (const Line::Visit& v : line.visits) metVisit = metVisit || (v.from <= at && v.to >= written[i]);
+        for (const Line::Visit& v : line.visits) metVisit = metVisit || (v.from <= at && v.to >= written[k]);
         (metVisit ? visited : quiet).push_back(ms);
-        if (samples) std::fprintf(samples, "%s\t%.3f\t%s\n", calls[i].c_str(), ms, metVisit ? "visit" : "quiet");
+        if (samples) std::fprintf(samples, "%s\t%.3f\t%s\n", source.c_str(), ms, metVisit ? "visit" : "quiet");
     }
+    lost += calls.size() - next;
     if (samples) std::fclose(samples);
 
-    std::printf("kvor-latency: %ld monitor lines, one every %ld ms, from new stations\n", lines, intervalMs);
-    Print("all lines", Describe(all));
+    const double span = double(std::max(1LL, loadEnd - first)) / 1e6;
+    const double cpuShare = double(cpu1 - cpu0) / 1e9 / span * 100;
+    const Stats a = Describe(all);
+    if (burst > 0) std::printf("kvor-latency: a burst of %ld monitor lines written at once", lines);
+    else if (rate > 0) std::printf("kvor-latency: %ld monitor lines, %.0f a second for %.0f s", lines, rate, seconds);
+    else std::printf("kvor-latency: %ld monitor lines, one every %ld ms", lines, intervalUs / 1000);
+    std::printf(", from %s, on %s, %s\n", stations ? (std::to_string(stations) + " stations by turns").c_str() : "new stations",
+                tcp ? "TCP" : "a pseudo-terminal", window ? "in a window" : "headless");
+    Print("all lines", a);
     Print("lines clear of TNC visits", Describe(quiet));
     Print("lines that met a TNC visit", Describe(visited));
     std::printf("command-mode visits of the station meanwhile: %zu\n", line.visits.size());
-    if (missing || outside) {
-        std::printf("FAULT: %zu lines never reached the trace, %zu did not reach LATEST\n", missing, outside);
+    std::printf("station: %.2f %% of one core over %.1f s, RSS %.1f MB (peak %.1f MB), %ld threads\n", cpuShare, span,
+                double(rss) / 1024, double(hwm) / 1024, threads);
+    if (summary)
+        std::printf("summary: lines=%ld lost=%zu cpu=%.2f rss_mb=%.1f peak_mb=%.1f median_ms=%.3f p99_ms=%.3f\n", lines,
+                    lost, cpuShare, double(rss) / 1024, double(hwm) / 1024, a.median, a.p99);
+    if (lost || outside) {
+        std::printf("FAULT: %zu lines never reached the trace, %zu did not reach LATEST\n", lost, outside);
         return 1;
     }
     return 0;

@@ -26,7 +26,7 @@ using namespace mapgen;
 
 namespace {
 
-void Usage() {
+void Usage(FILE* to = stderr) {
     std::fputs(
         "Usage:\n"
         "  kvor-mapgen make NAME.map LAT LON HALFSIZE FINEST [options]\n"
@@ -61,7 +61,7 @@ void Usage() {
         "      whether its lines show there.\n"
         "  kvor-mapgen preview MAP.map OUT.png LAT LON RANGE\n"
         "      Draws the map as the station would at that view, as a PNG.\n",
-        stderr);
+        to);
 }
 
 bool ParseNumber(const char* s, double& v) {
@@ -282,6 +282,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string cmd = argv[1];
+    if (cmd == "--help" || cmd == "-h") {
+        Usage(stdout);
+        return 0;
+    }
     try {
         if (cmd == "make") return Make(argc, argv);
         if (cmd == "around") return Around(argc, argv);

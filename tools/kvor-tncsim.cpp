@@ -10,6 +10,7 @@
 // With --kiss it is a KISS TNC instead ("kiss:/dev/pts/7",
 // "kiss-tcp:127.0.0.1:8001"), and with --feed PORT an internet feed server
 // ("feed:127.0.0.1:14580") that plays the scenario's packets as feed lines.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -84,33 +85,36 @@ struct Log {
     void Air(SimTnc& tnc) { Air(tnc.air); }
 };
 
-// Writes what the TNC says.  Nobody listening (the pseudo-terminal full)
-// loses it, as a serial line with nobody at the far end does.
-void Send(int fd, std::string_view s, bool socket) {
-    while (!s.empty()) {
-        long n = socket ? NetSend(fd, s.data(), s.size()) : long(::write(fd, s.data(), s.size()));
+// What the TNC has said and the line has not taken yet.  The line takes it
+// as fast as the station reads, as a TNC's own memory holds its output
+// while the serial line is busy; beyond kHeldLimit the TNC's memory is full
+// and what it says is lost, as it is when nobody is at the far end.
+constexpr size_t kHeldLimit = 256 * 1024;
+
+// Hands the line as much of `held` as it takes now; false when it failed.
+bool Drain(int fd, std::string& held, bool socket) {
+    while (!held.empty()) {
+        long n = socket ? NetSend(fd, held.data(), held.size()) : long(::write(fd, held.data(), held.size()));
         if (n > 0) {
-            s.remove_prefix(size_t(n));
+            held.erase(0, size_t(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN && socket) {
-            pollfd pf{fd, POLLOUT, 0};
-            if (::poll(&pf, 1, 1000) > 0) continue;
-        }
-        return;
+        return n < 0 && errno == EAGAIN;
     }
+    return true;
 }
 
-// One step of serving: wait for bytes or the next due time, hand them to
-// the TNC, write what it says.  False when the far end closed.
-bool Serve(int fd, SimTnc& tnc, Log& log, bool socket) {
+// One step of serving: wait for bytes, room on the line or the next due
+// time, hand the bytes to the TNC, write what it says.  False when the far
+// end closed.
+bool Serve(int fd, SimTnc& tnc, Log& log, bool socket, std::string& held) {
     double now = RealClock();
-    pollfd pf{fd, POLLIN, 0};
+    pollfd pf{fd, short(POLLIN | (held.empty() ? 0 : POLLOUT)), 0};
     int n = ::poll(&pf, 1, int(tnc.NextDue(now, 0.25) * 1000) + 1);
     now = RealClock();
     bool open = true;
-    if (n > 0) {
+    if (n > 0 && (pf.revents & (POLLIN | POLLHUP | POLLERR))) {
         char buf[1024];
         long got = socket ? NetRecv(fd, buf, sizeof buf) : long(::read(fd, buf, sizeof buf));
         if (got > 0) {
@@ -126,20 +130,22 @@ bool Serve(int fd, SimTnc& tnc, Log& log, bool socket) {
     std::string out = tnc.TakeOutput();
     if (!out.empty()) {
         log.Bytes(">", out);
-        Send(fd, out, socket);
+        if (held.size() + out.size() > kHeldLimit) log.Line("lost", std::to_string(out.size()) + " bytes, the line has taken nothing for too long");
+        else held += out;
     }
+    if (!Drain(fd, held, socket) && socket) open = false;
     return open;
 }
 
 // One step of the feed server: as Serve.  The client's lines are logged as
 // the server read them, the passcode of the login hidden.
-bool ServeFeed(int fd, SimFeedServer& server, Log& log) {
+bool ServeFeed(int fd, SimFeedServer& server, Log& log, std::string& held) {
     double now = RealClock();
-    pollfd pf{fd, POLLIN, 0};
+    pollfd pf{fd, short(POLLIN | (held.empty() ? 0 : POLLOUT)), 0};
     int n = ::poll(&pf, 1, int(server.NextDue(now, 0.25) * 1000) + 1);
     now = RealClock();
     bool open = true;
-    if (n > 0) {
+    if (n > 0 && (pf.revents & (POLLIN | POLLHUP | POLLERR))) {
         char buf[1024];
         long got = NetRecv(fd, buf, sizeof buf);
         if (got > 0) server.Input(std::string_view(buf, size_t(got)), now);
@@ -152,9 +158,11 @@ bool ServeFeed(int fd, SimFeedServer& server, Log& log) {
     std::string out = server.TakeOutput();
     if (!out.empty()) {
         log.Bytes(">", out);
-        Send(fd, out, true);
+        if (held.size() + out.size() > kHeldLimit) log.Line("lost", std::to_string(out.size()) + " bytes, the client has taken nothing for too long");
+        else held += out;
     }
-    return open && !server.closed;
+    if (!Drain(fd, held, true)) open = false;
+    return open && (!server.closed || !held.empty());
 }
 
 int PrintSent(const char* path) {
@@ -286,10 +294,12 @@ int main(int argc, char** argv) {
         while (!gStop) {
             int c = NetAccept(ls, 250);
             if (c < 0) continue;
+            ::fcntl(c, F_SETFL, ::fcntl(c, F_GETFL) | O_NONBLOCK);
             log.Line("connect", "");
             SimFeedServer server(scenario);
             server.tnc.speed = speed;
-            while (!gStop && ServeFeed(c, server, log)) {}
+            std::string held;
+            while (!gStop && ServeFeed(c, server, log, held)) {}
             log.Line("disconnect", server.refused ? std::to_string(server.refused) + " lines refused" : "");
             NetClose(c);
         }
@@ -310,7 +320,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         log.Line("start", "pty " + slavePath + (scenarioFile.empty() ? " built-in scenario" : " " + scenarioFile));
         auto tnc = fresh();
-        while (!gStop) Serve(pty.master, *tnc, log, false);
+        std::string held;
+        while (!gStop) Serve(pty.master, *tnc, log, false, held);
         PtyClose(pty);
     } else {
         int port = tcpPort;
@@ -325,11 +336,13 @@ int main(int argc, char** argv) {
         while (!gStop) {
             int c = NetAccept(ls, 250);
             if (c < 0) continue;
+            ::fcntl(c, F_SETFL, ::fcntl(c, F_GETFL) | O_NONBLOCK);
             // A serial line has one far end: the TNC is fresh for each
             // connection, and others wait until it ends.
             log.Line("connect", "");
             auto tnc = fresh();
-            while (!gStop && Serve(c, *tnc, log, true)) {}
+            std::string held;
+            while (!gStop && Serve(c, *tnc, log, true, held)) {}
             log.Line("disconnect", "");
             NetClose(c);
         }

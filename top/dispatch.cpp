@@ -22,6 +22,7 @@
 #include "files/replay.h"
 #include "help/help.h"
 #include "link/beam.h"
+#include "link/messages.h"
 #include "link/path.h"
 #include "link/schedule.h"
 #include "link/talk.h"
@@ -236,22 +237,22 @@ const KeyBinding kSingleKeys[] = {
     {'B', ShowBeaconText},
     {'C', ControlsLine},
     {'D', PlotReportedPositions},
-    {'E', nullptr},                       // EraseSentLine
+    {'E', [] { EraseSentLine(); }},
     {'F', ShowLatest},
     {'G', ShowGridSquares},
     {'H', ShowHelp},
     {'?', ShowHelp},
     {'I', [] { if (S.StandardEdition) ShowInfo(); else ShowFleetInfo(); }},
     {'J', JustOneSymbol},
-    {'K', nullptr},                       // KillReceivedLine
+    {'K', KillReceivedLine},
     {'L', ShowLatest},
-    {'M', nullptr},                       // SendMessages(1), DrawMessageWindows
+    {'M', [] { SendMessages(1); DrawMessageWindows(); }},
     {'N', ShowNonStandardTncs},
     {'O', [] { OrderLatest(); S.LastCommand = "L"; ShowLatest(); }},
     {'P', ShowPosits},
     {'Q', QuitProgram},
     {'R', RangeRings},
-    {'S', nullptr},                       // SendMessageCommand
+    {'S', SendMessageCommand},
     {'T', TransmitNow},
     {'U', Unhook},
     {'W', ShowWhen},

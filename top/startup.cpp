@@ -5,6 +5,7 @@
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
+#include "core/version.h"
 #include "link/tnc.h"
 #include "map/mapfiles.h"
 #include "map/redraw.h"
@@ -73,7 +74,7 @@ void SelectEdition(Edition e) {
 void StartUp() {
     // The edition was fixed by SelectEdition; the tables are created empty
     // with the station.
-    S.Version = "2.12";
+    S.Version = KVOR_VERSION;
     // What saves cut short by a kill left behind goes first.
     FsRemoveStale();
     Cls();
@@ -108,9 +109,11 @@ void StartUp() {
     ReadConfig();
     if (S.LastError != 0) {
         S.LastError = 0;
+        TimingMark("the first question");
         StartupQueries();
     } else {
         ShowMap();
+        TimingMark("the map");
     }
     // A weather station reports its position every 12 minutes, also when
     // the settings came from the file.
@@ -121,7 +124,7 @@ void StartUp() {
     S.StartupView = MapView{S.CentreLat, S.CentreLon, S.Range};
     // Serial ports.
     const std::string options = ",N,8,1,CS0,DS0,CD0";
-    if (S.TncEnabled) OpenCom(1, S.TncComPort + S.TncBaud + options, 2048);
+    if (S.TncEnabled) OpenCom(1, S.TncComPort + S.TncBaud + options, TncReceiveBuffer, FullBuffer::WaitsInDevice);
     if (S.GpsEnabled || S.WxStation) OpenCom(2, S.NavComPort + S.NavBaud + options, 1024);
     if (S.StandardEdition || S.YPEdition) {
         InitialiseTnc(S.UnprotoPath);

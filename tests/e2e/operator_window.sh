@@ -39,6 +39,8 @@ for tool in Xvfb xdotool; do
 done
 [ -x "$KVOR" ] || { echo "FAIL: no kvor binary at $KVOR" >&2; exit 1; }
 [ -x "$TNCSIM" ] || { echo "FAIL: no kvor-tncsim binary at $TNCSIM" >&2; exit 1; }
+VERSION=$("$KVOR" --version | sed -n 's/^kvor //p')
+[ -n "$VERSION" ] || { echo "FAIL: kvor --version names no version" >&2; exit 1; }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kvor-e2e-window.XXXXXX")
 ST=$WORK/station
@@ -353,7 +355,7 @@ wait_row 2 " LATEST BCNS time of latest receipt " 5 latest-first
 expect_row 4 "UNIT      RECVED BEACON TEXT"
 expect_row 5 "--------  ------ ------"
 expect_row 6 "$CALL"
-expect_row 6 "/KVOR 2.12 on line."
+expect_row 6 "/KVOR $VERSION on line."
 # The simulated net's first stations are heard within seconds.
 heard=0
 for _ in $(seq 60); do
@@ -381,7 +383,7 @@ wait_row 1 " ALL BEACONS, SHOWN AT TIME OF FIRST RECEIPT " 5 all
 # A long list pauses after 18 entries; RETURN ends it.
 if row 25 | grep -qF "any key to continue, ENTER to quit"; then keys Return; fi
 typed H
-wait_row 1 " HELP vr 2.12 " 5 help-1
+wait_row 1 " HELP vr $VERSION " 5 help-1
 expect_row 3 " A - All bcns   F - Full length K - Kill msgs    P - Posits      U - Unhook"
 typed H
 wait_row 1 " HELP... Pg 2 " 5 help-2

@@ -6,9 +6,11 @@
 # with a configuration that puts the TNC on COM1 at 9600 baud.  From the
 # simulator's byte log the test checks that the TNC initialisation arrives
 # byte for byte, that the net query goes out twice, and that the own beacon
-# and position go out on their decaying schedule.  Ended by SIGTERM, the
-# station writes BACKUP.BK: the heard stations must be in its LATEST, POSITS
-# and ALL records, column for column.
+# and position go out on their decaying schedule.  A message from the net is
+# acknowledged on the air; a message typed with S goes out, is repeated on
+# the decaying message period and stops once its addressee acknowledges it.
+# Ended by SIGTERM, the station writes BACKUP.BK: the heard stations and the
+# messages must be in its LATEST, POSITS and ALL records, column for column.
 #
 # Usage: station_tncsim.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -80,8 +82,12 @@ at 5 W3TXT>CQ:Just a status text
 at 6 K3OBJ>BEACON:FIREWORK *221530/3859.00N/07629.50W!Fireworks barge
 at 7 W3XYZ>W3ABC:Not for this station
 at 8 N3FIX>BEACON:!3900.00N/07630.00W#Fixed site on the hill
+every 30 from 10 times 3 until-ack ack-from 3 K3MSG>KVOR:{mycall9}:Hello from the net{4
 at 20 K3LATE>ID:Heard later on
 EOF
+# K3MSG's message is repeated until the station acknowledges it; K3MSG
+# takes the first two copies of the station's message to it for lost and
+# acknowledges the third.
 
 # The time groups (DDHHMM) the station can stamp while this test runs.
 first_epoch=$(date +%s)
@@ -96,7 +102,10 @@ fi
 pts=$(head -1 sim.out)
 case "$pts" in /dev/*) ;; *) fail "kvor-tncsim printed '$pts', not a device"; exit 1 ;; esac
 
-"$kvor" --headless --dir station --com1 "$pts" --com2 none --trace trace.txt < /dev/null > kvor.out 2>&1 &
+# The keyboard: a pipe this script writes keys into.
+mkfifo keys
+exec 3<>keys
+"$kvor" --headless --dir station --com1 "$pts" --com2 none --trace trace.txt < keys > kvor.out 2>&1 &
 kvor_pid=$!
 
 # Station bytes from the log: "  12.345 < text" with the text escaped.
@@ -104,6 +113,15 @@ station_lines() { awk '$2 == "<" { t = $1; sub(/^ *[0-9.]+ < /, ""); print t "\t
 beacon_re=$'\t@[0-9]\{6\}/KVOR 2\.12 on line\.\\\\r$'
 position_re=$'\t@[0-9]\{6\}/3858\.50N/07629\.00W-Test station\\\\r$'
 beacons_or_gone() { [ "$(station_lines | grep -c "$beacon_re")" -ge "$1" ] || gone "$kvor_pid"; }
+traced() { grep -q "$1" trace.txt 2>/dev/null || gone "$kvor_pid"; }
+message_re=$'\tK3MSG    :Meet at the field day{1\\\\r$'
+acked() { grep -q 'air rx K3MSG>KVOR:N0TEST   :ack1$' sim.log || gone "$kvor_pid"; }
+
+# The message from the net arrives 10 s into the scenario; then S, the
+# addressee and the text.
+wait_for 30 traced $'\tMsg:\tK3MSG\t' || fail "no message from K3MSG traced"
+printf 'S' >&3
+printf 'k3msg\nMeet at the field day\n' >&3
 
 # The third beacon ends the run.  With the clock's 18.2 steps a second the
 # housekeeping runs only on the seconds a step lands on (every 4, 5 or 9
@@ -134,6 +152,28 @@ done
 
 wait_for 40 beacons_or_gone 3 || true
 alive "$kvor_pid" || { cat kvor.out; fail "the station ended by itself"; exit 1; }
+
+# The typed message: acknowledged at its third copy.  A fourth copy would
+# be due 22 s after the third (the period has grown from 8 by 1.4 three
+# times) and go out at most 13.4 s later (see the schedule below): the
+# station runs on for 40 s after the third copy to show that none comes.
+wait_for 90 acked || fail "K3MSG never acknowledged the typed message"
+third=$(station_lines | grep "$message_re" | sed -n 3p | cut -f1)
+if [ -n "$third" ]; then
+    now=$(awk '{ t = $1 } END { print t }' sim.log)
+    rest=$(awk -v a="$third" -v b="$now" 'BEGIN { r = a + 40 - b; print (r > 0 ? int(r + 1) : 0) }')
+    sleep "$rest"
+fi
+alive "$kvor_pid" || { cat kvor.out; fail "the station ended by itself"; exit 1; }
+# The message windows at the end: a screen dump (SIGUSR1).
+rm -f station/SC*.TXT station/SC*.PNG
+kill -USR1 "$kvor_pid"
+if wait_for 5 dumped; then
+    sleep 0.2
+    cp "$(compgen -G 'station/SC*.TXT' | head -1)" screen-end.txt
+else
+    fail "SIGUSR1 wrote no screen dump at the end"
+fi
 
 # SIGTERM: the quiet way out, which writes BACKUP.BK and hands the TNC back.
 kill -TERM "$kvor_pid"
@@ -240,6 +280,42 @@ else
     fail "the TNC was not handed back: $(tail -c 64 sent.bin | od -c | head -5)"
 fi
 
+# ---- Messages -------------------------------------------------------------------
+# K3MSG's message is acknowledged with its number, on the air, and so heard
+# only once: the net stops repeating it.
+if station_lines | grep -q $'\tK3MSG    :ack4\\\\r$' && grep -q 'air tx N0TEST>KVOR,RELAY:K3MSG    :ack4$' sim.log; then
+    pass "the message from K3MSG was acknowledged on the air"
+else
+    fail "no acknowledgement K3MSG    :ack4 on the air"
+fi
+heard_msg=$(grep -c 'air rx K3MSG>KVOR:N0TEST   :Hello from the net{4$' sim.log || true)
+[ "$heard_msg" -eq 1 ] && pass "K3MSG sent its message once: acknowledged, it stopped" ||
+    fail "K3MSG sent its message $heard_msg times"
+# The typed message: three copies on the decaying message period (8 s that
+# grows by 1.4 before each use: 11.2 s, then 15.7 s), each at most 13.4 s
+# late like the beacons, then nothing once it is acknowledged.
+mapfile -t msg < <(station_lines | grep "$message_re" | cut -f1)
+ack_at=$(awk '/air rx K3MSG>KVOR:N0TEST   :ack1$/ { print $1; exit }' sim.log)
+echo "the typed message at ${msg[*]:-none}; acknowledged at ${ack_at:-never}"
+if [ "${#msg[@]}" -eq 3 ]; then
+    pass "the typed message went out three times"
+    within "the second copy of the message after the first" "$(gap "${msg[0]}" "${msg[1]}")" 11.2 24.6
+    within "the third copy of the message after the second" "$(gap "${msg[1]}" "${msg[2]}")" 15.68 29.1
+    [ -n "$ack_at" ] && within "the acknowledgement after the third copy" "$(gap "${msg[2]}" "$ack_at")" 2 6.1
+else
+    fail "the typed message went out ${#msg[@]} times, not three"
+fi
+last_byte=$(station_lines | tail -1 | cut -f1)
+[ -n "$ack_at" ] && within "the station ran on after the acknowledgement" "$(gap "$ack_at" "$last_byte")" 30 1000
+if [ -f screen-end.txt ]; then
+    row22=$(sed -n 22p screen-end.txt)
+    row23=$(sed -n 23p screen-end.txt)
+    [ "$row22" = "To K3MSG    *ACK* at the field day" ] && pass "row 22: '$row22'" ||
+        fail "the outgoing window's row 22: '$row22'"
+    [ "$row23" = "Fm K3MSG    :Hello from the net" ] && pass "row 23: '$row23'" ||
+        fail "the incoming window's row 23: '$row23'"
+fi
+
 # ---- The tables, from BACKUP.BK ------------------------------------------------
 if [ ! -f station/BACKUP.BK ]; then
     fail "no BACKUP.BK after SIGTERM"
@@ -247,9 +323,10 @@ if [ ! -f station/BACKUP.BK ]; then
 fi
 tr -d '\r' < station/BACKUP.BK > backup.txt
 counts=$(head -1 station/BACKUP.BK | tr -d '\r')
-# The four counts in zones of 14 columns: 5 stations, 3 positions, 5 new
-# beacon texts, and the hour slot (2 if the hour changed meanwhile).
-if [[ "$counts" =~ ^" 5            "" 3            "" 5            "" "[12]" "$ ]]; then
+# The four counts in zones of 14 columns: 6 stations, 3 positions, 5 new
+# beacon texts and 2 messages, and the hour slot (2 if the hour changed
+# meanwhile).
+if [[ "$counts" =~ ^" 6            "" 3            "" 7            "" "[12]" "$ ]]; then
     pass "the counts: '$counts'"
 else
     fail "the counts line: '$counts'"
@@ -257,7 +334,8 @@ fi
 [ "$(sed -n 2p backup.txt)" = " 39  76.5  64 " ] && pass "the map view" || fail "the map view line: '$(sed -n 2p backup.txt)'"
 
 # Each record: the call in columns 1 to 9, the time group of its receipt in
-# 11 to 16, the text from column 18.  The object's report carries its
+# 11 to 16, the text from column 18; a message's ALL record the call and
+# the message, a sent one ">" and the line as it went out.  The object's report carries its
 # reporter's mark in columns 74 to 78 of its POSITS record; the reporter's
 # LATEST text is the object's comment with that mark.
 obj_posit="FIREWORK  @TG *221530/3859.00N/07629.50W!Fireworks barge              <OBJ>"
@@ -267,6 +345,7 @@ expected=(
     "K3MOB-9   @TG @221530/Mobile on US-50"
     "W3TXT     @TG Just a status text"
     "$obj_latest"
+    "K3MSG     @TG NEW"
     "K3LATE    @TG Heard later on"
     "N3FIX     @TG !******/3900.00N/07630.00W#Fixed site on the hill"
     "K3MOB-9   @TG @221530/3855.20N/07628.10W>090/035/Mobile on US-50"
@@ -275,14 +354,16 @@ expected=(
     "K3MOB-9   @TG @221530/Mobile on US-50"
     "W3TXT     @TG Just a status text"
     "$obj_latest"
+    "K3MSG     :Hello from the net"
+    ">K3MSG    :Meet at the field day{1"
     "K3LATE    @TG Heard later on"
 )
-section=(LATEST LATEST LATEST LATEST LATEST POSITS POSITS POSITS ALL ALL ALL ALL ALL)
+section=(LATEST LATEST LATEST LATEST LATEST LATEST POSITS POSITS POSITS ALL ALL ALL ALL ALL ALL ALL)
 for i in "${!expected[@]}"; do
     got=$(sed -n "$((i + 3))p" backup.txt)
     tg=${got:10:6}
     want=${expected[$i]/@TG/$tg}
-    if [ "$got" = "$want" ] && is_time_group "$tg"; then
+    if [ "$got" = "$want" ] && { [[ "${expected[$i]}" != *@TG* ]] || is_time_group "$tg"; }; then
         pass "${section[$i]} record: $got"
     else
         fail "${section[$i]} record $((i + 3)):"
@@ -291,20 +372,22 @@ for i in "${!expected[@]}"; do
     fi
 done
 # The heard counts follow the records: for each hour slot the hour, then a
-# count for each LATEST entry.  N3FIX was heard twice, the others once; the
-# object counts for its reporter.  Summed over the slots, in case the hour
-# changed while the test ran.
+# count for each LATEST entry.  N3FIX was heard twice, K3MSG twice (its
+# message and its acknowledgement), the others once; the object counts for
+# its reporter.  Summed over the slots, in case the hour changed while the
+# test ran.
 slots=$(awk '{ print $4 }' <<< "$counts")
 heard=$(tail -n 1 backup.txt | awk -v slots="$slots" '{
-    for (s = 0; s < slots; s++) for (e = 1; e <= 5; e++) sum[e] += $(s * 6 + e + 1)
-    for (e = 1; e <= 5; e++) printf "%d ", sum[e] }')
-[ "$heard" = "2 1 1 1 1 " ] && pass "the heard counts: $heard" || fail "the heard counts: '$heard', expected '2 1 1 1 1 '"
+    for (s = 0; s < slots; s++) for (e = 1; e <= 6; e++) sum[e] += $(s * 7 + e + 1)
+    for (e = 1; e <= 6; e++) printf "%d ", sum[e] }')
+[ "$heard" = "2 1 1 1 2 1 " ] && pass "the heard counts: $heard" || fail "the heard counts: '$heard', expected '2 1 1 1 2 1 '"
 grep -q W3XYZ backup.txt && fail "a packet to a destination not taken reached the tables" ||
     pass "the packet to W3ABC was turned away"
 
 # ---- The trace and the screen ------------------------------------------------
 # Every line the net sent was handled: its kind and the sender's entry.
-for want in "N3FIX New: 1" "K3MOB-9 New: 2" "W3TXT New: 3" "K3OBJ New: 4" "W3XYZ To?: -1" "N3FIX Pos: 1" "K3LATE New: 5"; do
+for want in "N3FIX New: 1" "K3MOB-9 New: 2" "W3TXT New: 3" "K3OBJ New: 4" "W3XYZ To?: -1" "N3FIX Pos: 1" \
+    "K3MSG Msg: 5" "K3LATE New: 6"; do
     set -- $want
     if awk -F'\t' -v s="$1" -v k="$2" -v e="$3" '$3 == s && $2 == k && $4 == e { found = 1 } END { exit !found }' trace.txt; then
         pass "traced: $want"
@@ -314,7 +397,8 @@ for want in "N3FIX New: 1" "K3MOB-9 New: 2" "W3TXT New: 3" "K3OBJ New: 4" "W3XYZ
 done
 # The screen: the ToGo box on row 1 (seconds, or minutes with "m", to each
 # transmission), the last new beacon text on row 24, the kind of the last
-# monitor line on row 25 before the line itself.
+# monitor line on row 25 before the line itself (or the warning the S key
+# wrote there, when no line has come since).
 if [ -f screen.txt ]; then
     row1=$(sed -n 1p screen.txt)
     row24=$(sed -n 24p screen.txt)
@@ -322,7 +406,7 @@ if [ -f screen.txt ]; then
     [[ "$row1" =~ " ToGo:B"[^\ ]+" P"[^\ ]+ ]] && pass "the screen shows the ToGo box: '${row1:51}'" ||
         fail "no ToGo box on row 1: '$row1'"
     [[ "$row24" == NewBcn:* ]] && pass "row 24: '$row24'" || fail "no NewBcn: line on row 24: '$row24'"
-    [[ "$row25" =~ ^(Hrd:|Long|LN2:|No\>:|My:|To\?:|Hdr\?|Add:|Msg:|KVO:|Pos:|BCN:|New:|[A-Z]{3}:) ]] && pass "row 25: '$row25'" ||
+    [[ "$row25" =~ ^(Hrd:|Long|LN2:|No\>:|My:|To\?:|Hdr\?|Add:|Msg:|KVO:|Pos:|BCN:|New:|[A-Z]{3}:|" ***  KVOR msgs") ]] && pass "row 25: '$row25'" ||
         fail "no line kind on row 25: '$row25'"
 fi
 

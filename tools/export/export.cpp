@@ -235,7 +235,8 @@ TimeContext StationTimes(const std::string& dir, bool& found) {
 
 std::string XmlText(const std::string& s) {
     std::string out;
-    for (unsigned char ch : s) {
+    for (char c : s) {
+        const unsigned char ch = static_cast<unsigned char>(c);
         switch (ch) {
         case '&': out += "&amp;"; continue;
         case '<': out += "&lt;"; continue;

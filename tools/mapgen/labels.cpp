@@ -17,7 +17,7 @@ std::string Lower(std::string s) {
 double Number(const RObject& column, size_t row) {
     if (column.Type == RReal) return column.Reals[row];
     if (column.Type == RInteger || column.Type == RLogical)
-        return column.Ints[row] == RNaInteger ? NAN : column.Ints[row];
+        return column.Ints[row] == RNaInteger ? NAN : float(column.Ints[row]);
     throw MapgenError("a numeric column holds something else");
 }
 
@@ -103,7 +103,8 @@ std::string LabelText(const std::string& name) {
     // Plain ASCII words.
     std::vector<std::string> words;
     std::string word;
-    for (unsigned char c : name) {
+    for (char ch : name) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         if (c == ' ' || c == '\t') {
             if (!word.empty()) words.push_back(word);
             word.clear();

@@ -334,14 +334,14 @@ MapFile BuildMapFile(const MapPlan& plan, const std::vector<ColouredLine>& lines
                     Polyline simple = Simplify(clipped, plan.Tolerance, cosLat);
                     // Specks: a closed line smaller than the tolerance.
                     if (Same(toUnits(simple.front()), toUnits(simple.back()))) {
-                        double latLo = 90, latHi = -90, lonLo = 1e9, lonHi = -1e9;
+                        double sLatLo = 90, sLatHi = -90, sLonLo = 1e9, sLonHi = -1e9;
                         for (const GeoPoint& p : clipped) {
-                            latLo = std::min(latLo, p.Lat);
-                            latHi = std::max(latHi, p.Lat);
-                            lonLo = std::min(lonLo, p.Lon);
-                            lonHi = std::max(lonHi, p.Lon);
+                            sLatLo = std::min(sLatLo, p.Lat);
+                            sLatHi = std::max(sLatHi, p.Lat);
+                            sLonLo = std::min(sLonLo, p.Lon);
+                            sLonHi = std::max(sLonHi, p.Lon);
                         }
-                        if (std::max(latHi - latLo, (lonHi - lonLo) * cosLat) < plan.Request.Speck * plan.Tolerance) continue;
+                        if (std::max(sLatHi - sLatLo, (sLonHi - sLonLo) * cosLat) < plan.Request.Speck * plan.Tolerance) continue;
                     }
                     Piece piece;
                     for (const GeoPoint& p : simple) {

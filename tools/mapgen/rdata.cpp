@@ -29,7 +29,8 @@ constexpr int MaxDepth = 2000;
 
 std::string Latin1ToUtf8(const std::string& s) {
     std::string out;
-    for (unsigned char c : s) {
+    for (char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         if (c < 0x80) {
             out += char(c);
         } else {
@@ -78,7 +79,7 @@ private:
     double Real() {
         Need(8);
         uint64_t u = 0;
-        for (int i = 0; i < 8; i++) u = u << 8 | d_[pos_ + i];
+        for (size_t i = 0; i < 8; i++) u = u << 8 | d_[pos_ + i];
         pos_ += 8;
         double x;
         std::memcpy(&x, &u, 8);
@@ -255,7 +256,7 @@ private:
             auto o = Make(RRaw);
             size_t n = Length(1);
             std::string bytes = Bytes(int64_t(n));
-            for (unsigned char c : bytes) o->Ints.push_back(c);
+            for (char c : bytes) o->Ints.push_back(static_cast<unsigned char>(c));
             if (hasAttr) ReadAttributes(*o, depth);
             return o;
         }

@@ -1,0 +1,37 @@
+// Messages: one-line messages between operators, their acknowledgements,
+// the two message lists and their windows above the status rows, and the
+// S, E, K and M commands.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A message packet's information field as the station reads it.  The one
+// place that knows the form of a message line: the receive path, the
+// acknowledgements and the replies all take their parts from here.
+struct MessageLine {
+    std::string addressee;   // characters 1 to 9, upper case
+    std::string key;         // characters 11 to 13, upper case ("ACK", "REJ", or the text's start)
+    std::string number;      // character 14: the line number an acknowledgement names
+    std::string body;        // the line from character 10 on: ":", the text and its number
+    std::string lineNo;      // the line's own number (after a "{" in the second-last place), or ""
+};
+MessageLine ParseMessageLine(std::string_view info);
+
+// A line addressed to this station, or an acknowledgement of one of its
+// own: called by the receive loop for a line whose information character
+// 10 is ":", with RxLine, ColonPos and SourceCall9 set.
+void ReceiveMessage();
+// The S key: a new outgoing line, asked for in the message rows.
+void SendMessageCommand();
+// The E key (also used by S): removes the first acknowledged outgoing line;
+// failing that, unless S is the current command, the oldest line.  True when
+// a line was removed.
+bool EraseSentLine();
+// The K key: the oldest incoming line goes.
+void KillReceivedLine();
+// Draws the outgoing window and, when it is not on the screen, the incoming
+// one.
+void DrawMessageWindows();
+// A new round of the message schedule from outgoing line `first`, at once.
+void StartMessageRound(int first);

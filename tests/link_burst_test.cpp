@@ -1,0 +1,186 @@
+// A burst at the real station: the kvor binary, headless, on a pseudo-
+// terminal and on a TCP connection, hears 500 monitor lines written at once
+// (some 17 KB, far more than a tty's queue holds), and every one of them
+// reaches its sender's LATEST entry, in order, as the trace shows.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "tests/harness.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kKvor = std::string(KVOR_BINARY_DIR) + "/kvor";
+
+pid_t Spawn(std::vector<std::string> args, const std::string& output) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+int Reap(pid_t pid, int ms) {
+    for (int i = 0; i < ms / 10; i++) {
+        int status;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+struct BurstCase {
+    const char* name;
+    bool tcp;
+};
+
+class Burst : public StationTest, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(Burst, FiveHundredLinesAtOnceAllReachTheirStations) {
+    const std::string station = dir + "/station", trace = dir + "/trace.txt", output = dir + "/kvor.out";
+    pid_t made = Spawn({kKvor, "--new-station", station}, output);
+    ASSERT_EQ(Reap(made, 20000), 0);
+    {
+        // A configured station: the TNC on COM1 at 9600, no navigation port.
+        std::ofstream cfg(station + "/CFIG212.KVO", std::ios::binary);
+        for (const char* l : {"N0BUR     000000 @000000/3858.50N/07629.00W-Burst test", "COM1:", "TNC", "-1 ", "9600",
+                              " 0 ", " 39 ", " 76.5 ", " 64 ", "", "RELAY", "", " 0 ", " 0 ", "COM2:", "4800", " 0 ",
+                              " 0 ", " 60 ", "-1 ", " 0 "})
+            cfg << l << "\r\n";
+    }
+
+    // The far end of the line: a pseudo-terminal's master, or the TNC's
+    // side of a TCP connection the station makes.
+    int far = -1, slave = -1, listener = -1;
+    std::string endpoint;
+    if (GetParam().tcp) {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        ::listen(listener, 1);
+        endpoint = "tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    } else {
+        char name[128];
+        ASSERT_EQ(openpty(&far, &slave, name, nullptr, nullptr), 0);
+        termios t;
+        tcgetattr(slave, &t);
+        cfmakeraw(&t);
+        tcsetattr(slave, TCSANOW, &t);
+        endpoint = name;
+    }
+    pid_t pid = Spawn({kKvor, "--headless", "--dir", station, "--com1", endpoint, "--com2", "none", "--trace", trace},
+                      output);
+    ASSERT_GT(pid, 0);
+    if (GetParam().tcp) {
+        pollfd pf{listener, POLLIN, 0};
+        ASSERT_EQ(::poll(&pf, 1, 15000), 1) << "the station did not connect";
+        far = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_GE(far, 0);
+    }
+    ::fcntl(far, F_SETFL, ::fcntl(far, F_GETFL) | O_NONBLOCK);
+
+    // Whatever the station sends is read and dropped; it is up once its
+    // initialisation of the TNC has ended with "conv".
+    std::string fromStation;
+    auto drain = [&] {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(far, buf, sizeof buf)) > 0;) fromStation.append(buf, size_t(n));
+    };
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (fromStation.find("conv\r") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        pollfd pf{far, POLLIN, 0};
+        if (::poll(&pf, 1, 50) > 0) drain();
+    }
+    ASSERT_NE(fromStation.find("conv\r"), std::string::npos) << "the station never initialised its TNC";
+    // Start-up drops what the TNC said meanwhile; a first line that shows
+    // in the trace says the station is at work.
+    until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (ReadFile("trace.txt").find("N3UP") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        (void)!::write(far, "N3UP>BEACON:up\r", 15);
+        pollfd pf{far, POLLIN, 0};
+        if (::poll(&pf, 1, 200) > 0) drain();
+    }
+    ASSERT_NE(ReadFile("trace.txt").find("N3UP"), std::string::npos) << "the station hears nothing";
+
+    // 500 lines from 50 stations, each a new status text, in one write.
+    std::vector<std::string> calls;
+    std::string burst;
+    for (int i = 0; i < 500; i++) {
+        calls.push_back("B" + std::to_string(100 + i % 50));
+        burst += calls.back() + ">BEACON:burst line " + std::to_string(i) + ", a status text of some length\r";
+    }
+    for (size_t at = 0; at < burst.size();) {
+        ssize_t n = ::write(far, burst.data() + at, burst.size() - at);
+        if (n > 0) {
+            at += size_t(n);
+            continue;
+        }
+        ASSERT_TRUE(n < 0 && errno == EAGAIN) << std::strerror(errno);
+        pollfd pf{far, POLLOUT | POLLIN, 0};
+        ::poll(&pf, 1, 100);
+        drain();
+    }
+
+    // The trace's lines from the burst's stations, in order.
+    auto traced = [&] {
+        std::vector<std::pair<std::string, int>> got;
+        std::istringstream in(ReadFile("trace.txt"));
+        std::string l;
+        while (std::getline(in, l)) {
+            std::istringstream f(l);
+            std::string us, kind, source, entry;
+            std::getline(f, us, '\t');
+            std::getline(f, kind, '\t');
+            std::getline(f, source, '\t');
+            std::getline(f, entry);
+            if (source.rfind("B1", 0) == 0) got.push_back({source, std::atoi(entry.c_str())});
+        }
+        return got;
+    };
+    until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (traced().size() < calls.size() && std::chrono::steady_clock::now() < until) {
+        pollfd pf{far, POLLIN, 0};
+        if (::poll(&pf, 1, 50) > 0) drain();
+    }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Reap(pid, 10000), 0);
+    auto got = traced();
+    ASSERT_EQ(got.size(), calls.size()) << "lines lost";
+    for (size_t i = 0; i < calls.size(); i++) {
+        EXPECT_EQ(got[i].first, calls[i]) << "line " << i;
+        EXPECT_GE(got[i].second, 1) << "line " << i << " reached no LATEST entry";
+    }
+    ::close(far);
+    if (slave >= 0) ::close(slave);
+    if (listener >= 0) ::close(listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, Burst, ::testing::Values(BurstCase{"pseudo_terminal", false}, BurstCase{"tcp", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
