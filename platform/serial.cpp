@@ -29,7 +29,8 @@
 // opened again says so once (SerialTakeReturned), so that the station can
 // set its TNC up again.  A descriptor endpoint ("fd:N") served by this
 // process itself passes on the same events of the device beyond it
-// (SerialFarEndDown, SerialFarEndBack).
+// (SerialFarEndDown, SerialFarEndBack); its far end waits while the port is
+// full, so a full descriptor is never an overflow.
 //
 // The port notes the pauses in what arrives: a character that came after
 // the line had been quiet for PausedSeconds begins a new run, and a read of
@@ -263,6 +264,10 @@ long LostCount(int fd) {
 // driver that counts lost characters lost some; otherwise the kernel's
 // queue is at its limit (a tty's 4095 characters, a socket's buffer).
 bool DeviceFull(Port& p, int fd) {
+    // A descriptor's far end is a thread of this process (the simulated
+    // net, the station's own TNC), which waits while the station's end is
+    // full and loses nothing: a full socket pair is no overflow.
+    if (p.kind == Kind::Fd) return false;
     if (p.kind == Kind::Device) {
         long lost = LostCount(fd);
         if (lost >= 0) {

@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -89,12 +91,12 @@ protected:
         StopTncEndpoints();
     }
     // Starts the endpoint and opens the station's port on it.
-    void Open(const std::string& endpoint) {
+    void Open(const std::string& endpoint, int bufsize = 4096, FullBuffer full = FullBuffer::Overflows) {
         std::string error;
         std::string fd = StartTncEndpoint(endpoint, opt, error);
         ASSERT_NE(fd, "") << error;
         SetComEndpoint(1, fd);
-        ASSERT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 4096), 0);
+        ASSERT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", bufsize, full), 0);
     }
     void Configure() {
         TncStationFacts f;
@@ -184,6 +186,70 @@ TEST_F(TncEndpoint, AKissTncOnTcpCarriesFramesBothWaysAndIsReachedAgain) {
     StopTncEndpoints();
     EXPECT_EQ(Reports().back(), name + ": packets heard 1, frames dropped (too short) 1, "
                                        "frames dropped (other KISS commands) 1, packets sent 2");
+}
+
+TEST_F(TncEndpoint, AStationThatDoesNotReadLeavesTheRestBeyondItsBuffer) {
+    // The TNC's port waits in the device when its buffer is full: behind
+    // kiss-tcp: the device is the TNC's thread, which then stops reading
+    // the TCP connection, so what the station has no room for waits in the
+    // kernel.  Far more frames than the socket pair between them holds.
+    Server tnc;
+    std::string name = "kiss-tcp:127.0.0.1:" + std::to_string(tnc.port);
+    constexpr int kBuffer = 2048, kFrames = 6000;
+    Open(name, kBuffer, FullBuffer::WaitsInDevice);
+    Init();
+    Configure();
+    ASSERT_TRUE(tnc.Accept());
+    ASSERT_TRUE(tnc.Receive(KissFrame(KissSlotTime, "\x0a")));
+    ASSERT_TRUE(StationReads("cmd:"));
+    std::string frames, want;
+    for (int i = 0; i < kFrames; i++) {
+        TncPacket p;
+        p.source = "N3ABC";
+        p.dest = "KVOR";
+        char info[80];
+        std::snprintf(info, sizeof info, ">frame %06d of a steady stream that the station does not read", i);
+        p.info = info;
+        std::string frame;
+        ASSERT_TRUE(Ax25Encode(p, frame));
+        frames += KissDataFrame(frame);
+        want += "N3ABC>KVOR:" + p.info + "\r\n";   // AUTOLF is on: Init leaves it
+    }
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        std::string_view rest = frames;
+        while (!rest.empty()) {
+            long n = NetSend(tnc.conn, rest.data(), rest.size());
+            if (n > 0) rest.remove_prefix(size_t(n));
+            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        done = true;
+    });
+    // The station is busy: its buffer fills to what it asked for, no more.
+    int err = 0;
+    ASSERT_TRUE(Eventually([&] { return SerialWaiting(1, err) == kBuffer; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(SerialWaiting(1, err), kBuffer);
+    EXPECT_EQ(err, 0) << "nothing was lost: no overflow";
+    // Then it reads again: every line arrives, whole and in order.
+    fromTnc.clear();
+    std::string got;
+    ASSERT_TRUE(Eventually([&] {
+        int n = SerialWaiting(1, err);
+        EXPECT_LE(n, kBuffer);
+        std::string s;
+        if (n > 0) SerialRead(1, n, s);
+        got += s;
+        return got.size() >= want.size();
+    }, 20000));
+    sender.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(got.size(), want.size());
+    size_t d = 0;
+    while (d < got.size() && d < want.size() && got[d] == want[d]) d++;
+    EXPECT_TRUE(got == want) << d << ": " << got.substr(d > 200 ? d - 200 : 0, 600);
+    StopTncEndpoints();
+    EXPECT_EQ(Reports().back(), name + ": packets heard " + std::to_string(kFrames));
 }
 
 TEST_F(TncEndpoint, ThePauseBetweenAttemptsGrows) {
