@@ -228,9 +228,10 @@ struct Endpoint {
 void Endpoint::Serve() {
     char buf[4096];
     Tnc2& tnc = Tnc();
-    while (!stop) {
-        double now = RealClock();
-        tnc.clock = now;
+    // The station's facts, once given, and the attempt they allow: made
+    // before the station's next bytes are read, so that the packets it
+    // sends once it has given them find the device reached.
+    auto takeFacts = [this](double now) {
         {
             std::unique_lock<std::mutex> lock(m);
             if (factsGiven) {
@@ -241,6 +242,11 @@ void Endpoint::Serve() {
             }
         }
         if (configured && !refused && dev < 0 && now >= nextTry) Attempt(now);
+    };
+    while (!stop) {
+        double now = RealClock();
+        tnc.clock = now;
+        takeFacts(now);
         // Wait for bytes, or for the next thing due.
         double due = 0.25;
         if (configured && !refused && dev < 0) due = std::min(due, std::max(0.0, nextTry - now));
@@ -251,6 +257,8 @@ void Endpoint::Serve() {
         now = RealClock();
         tnc.clock = now;
         if (n > 0 && (pf[0].revents & (POLLIN | POLLHUP))) {
+            // The station may have given its facts while the thread waited.
+            if (!configured) takeFacts(now);
             long got = NetRecv(station, buf, sizeof buf);
             if (got == 0) break;   // the station closed its end
             if (got > 0) {
