@@ -58,6 +58,9 @@ void TncCommand(std::string_view text) {
 }
 
 void TncConverse(std::string_view text) {
+    // A TNC that came back since the pass began is set up before it is
+    // given a packet, or that packet would go out under its defaults.
+    InitialiseReturnedTnc();
     std::string line = StripControls(text);
     line += '\r';
     ComPrint(1, line);

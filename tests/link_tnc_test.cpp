@@ -80,6 +80,12 @@ TEST_F(Tnc, ATncThatCameBackIsInitialisedAgainWithThePath) {
     S.XmtOn = true;
     MainLoopPass();
     EXPECT_EQ(Count(Sent(), "UN KVOR via RELAY,WIDE\r"), 1);
+    // A TNC that comes back during a pass, before a packet is sent: set up
+    // first, so that the packet goes out under the call and via the path.
+    ClearSent();
+    TestPlatform::PortReturns(1);
+    TncConverse("?KVOR?");
+    EXPECT_EQ(Sent(), kInitHead + "UN KVOR via RELAY,WIDE\r" + kInitTail + "MYA RELAY\rconv\r?KVOR?\r");
 }
 
 TEST_F(Tnc, StartUpInitialisesTheTncAndArmsTwoQueries) {
