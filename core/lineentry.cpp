@@ -22,10 +22,12 @@ std::string ReadTypedLine() {
             Wait();
             continue;
         }
-        if (k.size() != 1) continue;   // extended keys do nothing here
+        // Backspace, and ctrl-H as on the PC's keyboard, take back a character.
+        const bool erase = IsErase(k);
+        if (k.size() != 1 && !erase) continue;   // other extended keys do nothing here
         char c = k[0];
         if (c == '\r') break;
-        if (c == '\b') {
+        if (erase) {
             if (line.empty()) continue;
             line.pop_back();
             // Step back over the character, wrapping to the previous row.

@@ -6,33 +6,11 @@
 // the form the replay lists (*.HST) and older files have.
 #include "files/logfiles.h"
 
-#include <set>
-#include <vector>
-
 #include "core/station.h"
-#include "core/text.h"
 #include "platform/platform.h"
 
 std::string NewLogFileName(std::string_view prefix, std::string_view extension) {
-    const std::string stem = std::string(prefix) + S.TimeGroup, ext(extension);
-    // One look at the directory for the files of this minute.
-    std::vector<std::string> names;
-    FsList(stem + "*" + ext, names);
-    std::set<int> taken;
-    for (const std::string& n : names) {
-        const std::string u = UCase(n);
-        if (u == UCase(stem + ext)) taken.insert(1);
-        if (u.size() < stem.size() + ext.size() + 2 || u.compare(0, stem.size() + 1, UCase(stem) + "_") != 0 ||
-            u.compare(u.size() - ext.size(), ext.size(), UCase(ext)) != 0)
-            continue;
-        const std::string digits = u.substr(stem.size() + 1, u.size() - stem.size() - 1 - ext.size());
-        if (digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string::npos && digits[0] != '0')
-            taken.insert(std::stoi(digits));
-    }
-    if (!taken.count(1)) return stem + ext;
-    int n = 2;
-    while (taken.count(n)) n++;
-    return stem + "_" + std::to_string(n) + ext;
+    return FsNewName(std::string(prefix) + S.TimeGroup, {extension}) + std::string(extension);
 }
 
 void ShowLogNotice(std::string_view text) {

@@ -7,6 +7,11 @@
 // feed and backspace.  Every other character, the form feed, the cursor
 // codes and the bell among them, is drawn as its glyph, as everywhere else:
 // nothing from the air clears the screen or moves about on it.
+//
+// The TNC ends its lines with a carriage return alone (the station turns its
+// automatic line feeds off), so in talk mode to the TNC a carriage return
+// begins a new row, and a line feed straight after it is part of the same
+// line end; the bytes themselves are not changed.
 #include "core/io.h"
 #include "core/lineentry.h"
 #include "core/prompt.h"
@@ -48,12 +53,22 @@ void EraseBack() {
 
 }  // namespace
 
-void TermPrint(std::string_view text) {
+void TermPrint(std::string_view text, ReturnNewLine* newLine) {
     for (char c : text) {
+        const bool afterReturn = newLine && newLine->afterReturn;
+        if (newLine) newLine->afterReturn = false;
         switch (c) {
             case '\b': if (Scr.Col > 1) Scr.Col--; break;
-            case '\n': LineFeed(); break;
-            case '\r': Scr.Col = 1; break;
+            case '\n':
+                if (!afterReturn) LineFeed();
+                break;
+            case '\r':
+                Scr.Col = 1;
+                if (newLine) {
+                    LineFeed();
+                    newLine->afterReturn = true;
+                }
+                break;
             default: Print(std::string_view(&c, 1));
         }
     }
@@ -89,12 +104,13 @@ void TalkMode(const std::string& firstLine) {
     // With "BK off" the TNC echoes a deleted character as "\"; the screen
     // takes the character back itself and hides that echo.
     bool hideBackslash = false;
+    ReturnNewLine newLine;
     for (;;) {
         int n = Loc(1);
         if (n > 0) {
             for (char c : ComInput(1, n)) {
                 if (c == '\\' && hideBackslash) continue;
-                TermPrint(std::string_view(&c, 1));
+                TermPrint(std::string_view(&c, 1), &newLine);
             }
             continue;
         }
@@ -107,6 +123,7 @@ void TalkMode(const std::string& firstLine) {
         }
         lastKey = Timer();
         if (key[0] == Esc && key.size() == 1) break;
+        if (IsErase(key)) key = "\b";   // the Backspace key is character 8 to the TNC
         if (key.size() != 1) continue;   // cursor and function keys are no characters
         ComPrint(1, key);
         if (key[0] == '\b') {
@@ -141,6 +158,7 @@ void TalkToNavPort() {
     for (;;) {
         std::string key = InKey();
         if (key.size() == 1 && key[0] == Esc) break;
+        if (IsErase(key)) key = "\b";
         if (key.size() == 1) {
             lineStart = false;
             col++;

@@ -132,6 +132,53 @@ void ShowPosits() {
     S.ScratchKey.clear();
 }
 
+bool PageList(int pages) {
+    const int step = S.ListPageRows * pages;
+    if (S.CurrentScreen == Screens::Latest || S.CurrentScreen == Screens::When) {
+        S.ListStart += step;
+        if (S.CurrentScreen == Screens::Latest) {
+            S.LastCommand = "L";
+            ShowLatest();
+        } else {
+            S.LastCommand = "W";
+            ShowWhen();
+        }
+        return true;
+    }
+    if (S.CurrentScreen == Screens::Posits) {
+        S.PositListStart += step;
+        S.LastCommand = "P";
+        ShowPosits();
+        return true;
+    }
+    return false;
+}
+
+void ListMouse(const MouseEvent& e) {
+    if (e.kind == MouseKind::Wheel) {
+        // A step away from the user goes back a page, as PgUp; toward, on.
+        PageList(e.steps > 0 ? -1 : 1);
+        return;
+    }
+    if (e.button != 1) return;
+    // A click (and a double click) on a row that shows an entry puts the
+    // marker there, as the Up and Down keys would.
+    int start, last;
+    if (S.CurrentScreen == Screens::Latest) {
+        start = S.ListStart;
+        last = S.ListEnd;
+    } else if (S.CurrentScreen == Screens::Posits) {
+        start = S.PositListStart;
+        last = std::min(S.PositListStart + S.ListPageRows, S.PositCount);
+    } else {
+        return;
+    }
+    const int row = int(float(e.y) / S.RowHeight) + 1;
+    if (row < 6 || row > 6 + last - start || row > 22) return;
+    S.MarkerY = 62 * S.RowScale + float(row - 5) * S.RowHeight;
+    DrawListMarker();
+}
+
 void ShowWhen() {
     Cls();
     S.MsgWindowsDrawn = false;

@@ -4,6 +4,11 @@
 // Enter looks for a station to hook.  Stations can also be stepped through
 // one by one with + and -, which hooks each in turn and offers to re-centre
 // the map on one that lies off the screen.
+//
+// The mouse, where there is one, does what keys do: a click moves the
+// cursor (with the same read-out rule as the cursor keys), a double click
+// hooks as Enter does, the wheel zooms as PgUp and PgDn do.
+#include <algorithm>
 #include <cmath>
 
 #include "core/prompt.h"
@@ -74,16 +79,35 @@ void ShowCursor() {
     }
 }
 
-void HookAtCursor() {
-    S.CurPosit = -1;
-    float t = S.Range * 0.0008f;
+namespace {
+
+// The PositList entry Enter finds at the cursor: the first one in index
+// order within the reach of Range x 0.0008 degrees, or with nearest the one
+// of those nearest the cursor on the screen; -1 when there is none.
+int StationAtCursor(bool nearest) {
+    const float t = S.Range * 0.0008f;
+    float cx, cy;
+    ProjectToScreen(S.CursorLat, S.CursorLon, cx, cy);
+    int found = -1;
+    float best = 0;
     for (int i = 0; i <= S.PositCount; i++) {
         DecodePosit(i);
-        if (std::fabs(S.DecodedPosit.Lat - S.CursorLat) < t && std::fabs(S.DecodedPosit.Lon - S.CursorLon) < t) {
-            S.CurPosit = i;
-            break;
+        const float lat = S.DecodedPosit.Lat, lon = S.DecodedPosit.Lon;
+        if (!(std::fabs(lat - S.CursorLat) < t && std::fabs(lon - S.CursorLon) < t)) continue;
+        if (!nearest) return i;
+        float x, y;
+        ProjectToScreen(lat, lon, x, y);
+        const float d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        if (found < 0 || d < best) {
+            found = i;
+            best = d;
         }
     }
+    return found;
+}
+
+void HookFound(int found) {
+    S.CurPosit = found;
     if (S.CurPosit >= 0) {
         // The hook display moves the cursor onto the station, rings it and
         // shows its details.
@@ -94,6 +118,37 @@ void HookAtCursor() {
     Locate(22, 1);
     Print("Nothing found...");
     UnhookRest();
+}
+
+}  // namespace
+
+void HookAtCursor() { HookFound(StationAtCursor(false)); }
+
+void HookNearestAtCursor() { HookFound(StationAtCursor(true)); }
+
+void CursorToPixel(int x, int y) {
+    ScreenToPosition(float(x), float(y), S.CursorLat, S.CursorLon);
+    DrawCursor();
+}
+
+void MapMouse(const MouseEvent& e) {
+    switch (e.kind) {
+        case MouseKind::Click:
+            if (e.button == 1) CursorToPixel(e.x, e.y);
+            break;
+        case MouseKind::DoubleClick:
+            // The first click of it has moved the cursor there already.
+            if (e.button == 1) {
+                CursorToPixel(e.x, e.y);
+                HookNearestAtCursor();
+            }
+            break;
+        case MouseKind::Wheel:
+            // A step away from the user zooms in (PgDn), toward out (PgUp);
+            // steps that come together make one redraw.
+            ZoomAtCursor(std::ldexp(1.0f, -std::clamp(e.steps, -16, 16)));
+            break;
+    }
 }
 
 void Unhook() {

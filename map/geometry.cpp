@@ -5,7 +5,7 @@
 // Longitude is positive WEST throughout the map, as in the station's
 // records.  Everything is computed in single precision, as the station
 // always did: pixel positions and the texts made from them depend on it.
-// Nothing converts a pixel back into a position.
+// Only a click of the mouse converts a pixel back into a position.
 #include <cmath>
 
 #include "core/prompt.h"
@@ -17,6 +17,11 @@
 void ProjectToScreen(float lat, float lon, float& x, float& y) {
     x = 320 + (S.CentreLon - lon) * S.PixPerDeg * S.LonFactor;
     y = S.YCentre + (S.CentreLat - lat) * S.PixPerDeg * S.YScale;
+}
+
+void ScreenToPosition(float x, float y, float& lat, float& lon) {
+    lon = S.CentreLon - (x - 320) / (S.PixPerDeg * S.LonFactor);
+    lat = S.CentreLat - (y - S.YCentre) / (S.PixPerDeg * S.YScale);
 }
 
 void ComputeScale() {

@@ -4,6 +4,8 @@
 #pragma once
 
 void ProjectToScreen(float lat, float lon, float& x, float& y);
+// The position that ProjectToScreen puts at the pixel (x, y).
+void ScreenToPosition(float x, float y, float& lat, float& lon);
 void ComputeScale();
 void ClampRange();
 bool IsOnScreen(float lat, float lon);

@@ -1,8 +1,11 @@
 // The screen dump: the picture as a PNG of the 16 palette colours and the
 // shadow text grid as a text file, written into the station directory as
-// SCddhhmm.PNG and SCddhhmm.TXT.
+// SCddhhmm.PNG and SCddhhmm.TXT.  The names carry only the minute: a second
+// dump in the same minute is SCddhhmm_2, the next SCddhhmm_3, so that no
+// dump takes the place of another (the form the station's logs take).
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -109,8 +112,10 @@ int WriteScreenPng(const std::string& path) {
 
 int WriteScreenText(const std::string& path) { return WritePath(path, ScreenTextUtf8()); }
 
+std::string ScreenDumpName(const std::string& tg) { return FsNewName("SC" + tg, {".PNG", ".TXT"}); }
+
 void DumpScreen() {
-    const std::string base = "SC" + ClockTimeGroup();
+    const std::string base = ScreenDumpName(ClockTimeGroup());
     std::string png;
     int e1 = ScreenPng(png) ? SaveStationFile(base + ".PNG", png) : ErrDeviceIO;
     int e2 = SaveStationFile(base + ".TXT", ScreenTextUtf8());
@@ -120,8 +125,9 @@ void DumpScreen() {
         // Marked on row 1 like any file that could not be saved; the cursor
         // stays where the station had it.
         int row = Scr.Row, col = Scr.Col;
-        Locate(1, 59);
-        Print(base + (e1 ? ".PNG" : ".TXT") + "-NotSaved");
+        const std::string mark = base + (e1 ? ".PNG" : ".TXT") + "-NotSaved";
+        Locate(1, std::min(59, TextCols + 1 - int(mark.size())));
+        Print(mark);
         Locate(row, col);
     }
 }

@@ -31,15 +31,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -306,6 +307,36 @@ const std::string& StationDir() { return G.dir; }
 std::string StationPath(std::string_view name) {
     std::string rel = Relative(name);
     return rel.empty() ? "" : Resolve(rel);
+}
+
+std::string FsNewName(std::string_view stem, std::initializer_list<std::string_view> extensions) {
+    auto upper = [](std::string t) {
+        for (char& c : t) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return t;
+    };
+    const std::string ustem = upper(std::string(stem));
+    std::vector<std::string> names;
+    FsList(std::string(stem) + "*", names);
+    // The numbers taken: 1 for the stem itself, n for stem_n.
+    std::set<long> taken;
+    for (const std::string& name : names) {
+        const std::string u = upper(name);
+        for (std::string_view e : extensions) {
+            const std::string ue = upper(std::string(e));
+            if (u.size() < ustem.size() + ue.size() || u.compare(0, ustem.size(), ustem) != 0 ||
+                u.compare(u.size() - ue.size(), ue.size(), ue) != 0)
+                continue;
+            const std::string mid = u.substr(ustem.size(), u.size() - ustem.size() - ue.size());
+            if (mid.empty()) taken.insert(1);
+            else if (mid.size() >= 2 && mid.size() <= 7 && mid[0] == '_' && mid[1] != '0' &&
+                     mid.find_first_not_of("0123456789", 1) == std::string::npos)
+                taken.insert(std::stol(mid.substr(1)));
+        }
+    }
+    if (!taken.count(1)) return std::string(stem);
+    long n = 2;
+    while (taken.count(n)) n++;
+    return std::string(stem) + "_" + std::to_string(n);
 }
 
 bool FsExists(std::string_view name) {

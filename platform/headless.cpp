@@ -1,7 +1,8 @@
 // The headless presenter: it shows nothing, and takes keys from standard
-// input when that is a pipe or a file (a line end is Enter, DEL is
-// Backspace, the escape sequences of the cursor keys are those keys, and NUL
-// followed by a scan code is an extended key in the station's own form).
+// input when that is a pipe or a file (a line end is Enter; DEL is the
+// Backspace key and character 8 ctrl-H, as a terminal sends them; the
+// escape sequences of the cursor keys are those keys, and NUL followed by a
+// scan code is an extended key in the station's own form).
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ void HeadlessKeys(const char* buf, size_t n) {
             if (scan) { PushKey(ExtKey(scan)); i += 3; }
             else { PushKey("\x1b"); i++; }
         } else {
-            PushKey(std::string(1, c == '\n' ? '\r' : c == 127 ? '\b' : char(c)));
+            PushKey(c == 127 ? ExtKey(Scan::Backspace) : std::string(1, c == '\n' ? '\r' : char(c)));
             i++;
         }
     }

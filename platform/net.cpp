@@ -13,30 +13,40 @@
 #include <cstdint>
 #include <cstring>
 
-int NetConnect(std::string_view hostPort, int timeoutMs) {
+int NetConnect(std::string_view hostPort, int timeoutMs, std::string* why) {
+    auto fail = [why](const std::string& text) {
+        if (why) *why = text;
+        return -1;
+    };
     size_t colon = hostPort.rfind(':');
-    if (colon == std::string_view::npos) return -1;
+    if (colon == std::string_view::npos) return fail("no port given");
     std::string host(hostPort.substr(0, colon)), port(hostPort.substr(colon + 1));
     addrinfo hints{}, *res = nullptr;
     hints.ai_socktype = SOCK_STREAM;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &res) != 0) return -1;
-    int fd = -1;
+    if (int e = getaddrinfo(host.c_str(), port.c_str(), &hints, &res); e != 0) return fail(gai_strerror(e));
+    int fd = -1, lastErr = 0;
     for (addrinfo* a = res; a; a = a->ai_next) {
         fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            lastErr = errno;
+            continue;
+        }
         int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
+        lastErr = r != 0 ? errno : 0;
         if (r != 0 && errno == EINPROGRESS) {
             pollfd pf{fd, POLLOUT, 0};
             int err = 0;
             socklen_t len = sizeof err;
-            if (::poll(&pf, 1, timeoutMs) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
-                r = 0;
+            int ready = ::poll(&pf, 1, timeoutMs);
+            if (ready == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) r = 0;
+            else lastErr = ready == 1 ? err : ETIMEDOUT;
         }
         if (r == 0) break;
         ::close(fd);
         fd = -1;
     }
     freeaddrinfo(res);
+    if (fd < 0) return fail(std::strerror(lastErr ? lastErr : ECONNREFUSED));
     return fd;
 }
 

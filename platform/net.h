@@ -9,9 +9,10 @@
 #include <string_view>
 
 // A stream socket connected to "HOST:PORT" (a name or an address), waiting
-// at most timeoutMs for the connection; -1 when none could be made.  The
-// socket does not block.
-int NetConnect(std::string_view hostPort, int timeoutMs);
+// at most timeoutMs for the connection; -1 when none could be made, and then
+// why in *why when it is given ("Connection refused").  The socket does not
+// block.
+int NetConnect(std::string_view hostPort, int timeoutMs, std::string* why = nullptr);
 // A socket listening on the loopback interface at port, 0 for any free
 // port; port then holds the one it listens on.  -1 with a reason when it
 // cannot listen.

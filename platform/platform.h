@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,12 +112,24 @@ std::string ScreenRow(int r);
 // (trailing blanks removed, UTF-8) as a text file.  Returns an error number.
 int WriteScreenPng(const std::string& path);
 int WriteScreenText(const std::string& path);
-// Writes SCddhhmm.PNG and SCddhhmm.TXT into the station directory.
+// Writes SCddhhmm.PNG and SCddhhmm.TXT into the station directory; a dump
+// never takes the place of an earlier one: when SCddhhmm is taken (a second
+// dump in the same minute), the dump is SCddhhmm_2, SCddhhmm_3, ...
 void DumpScreen();
+// The name (without extension) the next screen dump of the minute of the
+// time group tg takes.
+std::string ScreenDumpName(const std::string& tg);
 
 // ---------------------------------------------------------------------------
 // Keyboard.  A key is "" when none waits, one character for ordinary and
-// control keys, or character 0 and a scan code for extended keys.
+// control keys, or character 0 and a scan code for extended keys.  The
+// Backspace key is the extended key Scan::Backspace, apart from ctrl-H
+// (character 8): what it means is the reader's (line entry erases with
+// both, talk mode sends character 8 for both).
+//
+// InKey drops the mouse events queued before the key it returns: a click
+// means nothing to a prompt.  Only the command dispatcher takes them, with
+// TakeMouse, before it asks for a key.
 std::string InKey();
 bool KeyWaiting();
 void PushKey(std::string key);
@@ -133,8 +146,31 @@ constexpr int F1 = 59, F10 = 68, Home = 71, Up = 72, PgUp = 73, Left = 75, Right
               End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83, ShiftF1 = 84,
               CtrlF1 = 94, AltF1 = 104, CtrlPrtSc = 114, CtrlLeft = 115, CtrlRight = 116,
               CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119, CtrlPgUp = 132, F11 = 133, F12 = 134;
+constexpr int Backspace = 14;
 }
 std::string ExtKey(int scan);
+// The Backspace key or ctrl-H: the two keys that erase in line entry.
+bool IsErase(const std::string& key);
+
+// ---------------------------------------------------------------------------
+// Mouse.  The window presenter delivers what the mouse does over the
+// picture, in order with the keys: a press of a button, the second press
+// of a double click (which follows the first press's Click), and steps of
+// the wheel.  Positions are pixels of the 640 x 350 picture.  What they
+// mean is the station's to decide; the keys do everything the mouse does.
+enum class MouseKind { Click, DoubleClick, Wheel };
+struct MouseEvent {
+    MouseKind kind = MouseKind::Click;
+    int x = 0, y = 0;   // the picture's pixel under the mouse
+    int button = 1;     // Click, DoubleClick: 1 left, 2 middle, 3 right
+    int steps = 0;      // Wheel: steps away from the user positive, toward negative
+};
+void PushMouse(const MouseEvent& e);
+// Takes the mouse event that comes next in the input, before any key;
+// false when a key comes first or nothing waits.
+bool TakeMouse(MouseEvent& e);
+// Whether a mouse event waits (before or after a key).
+bool MouseWaiting();
 
 // ---------------------------------------------------------------------------
 // Serial ports.  COM1 and COM2 are names; what each stands for is set before
@@ -260,6 +296,12 @@ int FsWrite(int channel, std::string_view text);        // no line end added
 int FsKill(std::string_view name);
 int FsList(std::string_view pattern, std::vector<std::string>& names);
 bool FsExists(std::string_view name);
+// A name for new files that takes the place of none: stem itself when no
+// file stem + e (for each e of extensions, in any case) is there, else
+// stem + "_2", "_3", ..., the first that is free ("BL221200_2" for a second
+// beacon log of a minute, "SC221407_2" for a second screen dump).  One look
+// at the directory.
+std::string FsNewName(std::string_view stem, std::initializer_list<std::string_view> extensions);
 // The full path of a station file, or "" for a bad name.
 std::string StationPath(std::string_view name);
 const std::string& StationDir();

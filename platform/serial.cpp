@@ -303,6 +303,18 @@ bool IsPseudoTerminal(const std::string& path, unsigned major) {
     return path.rfind("/dev/pts/", 0) == 0 || (major >= 136 && major <= 143) || major == 3;
 }
 
+// A port the station could not open is said on the terminal once, however
+// often the station tries again, until it opens.
+std::map<int, std::string> gOpenFailureSaid;   // by com
+
+void SayOpenFailure(int com, const std::string& endpoint, const std::string& why) {
+    std::string line = "COM" + std::to_string(com) + " " + endpoint + ": " + why;
+    std::string& said = gOpenFailureSaid[com];
+    if (said == line) return;
+    said = line;
+    TerminalLine(line);
+}
+
 void SayGone(Port& p, const char* why) {
     if (p.goneSaid) return;
     p.goneSaid = true;
@@ -353,14 +365,15 @@ int OpenDevice(Port& p) {
     return fd;
 }
 
-int OpenTcp(const std::string& hostPort) { return NetConnect(hostPort, 2000); }
+int OpenTcp(const std::string& hostPort, std::string* why = nullptr) { return NetConnect(hostPort, 2000, why); }
 
 // Connects to gpsd and asks it for NMEA; -1 when it is not there.
-int OpenGpsd(Port& p) {
-    int fd = NetConnect(p.target, 2000);
+int OpenGpsd(Port& p, std::string* why = nullptr) {
+    int fd = NetConnect(p.target, 2000, why);
     if (fd < 0) return -1;
     const std::string_view watch = kGpsdWatch;
     if (NetSend(fd, watch.data(), watch.size()) != long(watch.size())) {
+        if (why) *why = std::strerror(errno);
         NetClose(fd);
         return -1;
     }
@@ -596,7 +609,7 @@ int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer f
     p.capacity = size_t(bufsize > 0 ? bufsize : 1);
     p.waits = full == FullBuffer::WaitsInDevice;
     std::string ep = ComEndpoint(com);
-    std::string gpsd;
+    std::string gpsd, why;
     int err = 0;
     if (G.kind == PresenterKind::Test && ep == "test") {
         p.kind = Kind::Test;
@@ -611,26 +624,40 @@ int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer f
     } else if (ep.rfind("tcp:", 0) == 0) {
         p.kind = Kind::Tcp;
         p.target = ep.substr(4);
-        p.fd = OpenTcp(p.target);
+        p.fd = OpenTcp(p.target, &why);
         if (p.fd < 0) err = ErrDeviceIO;
     } else if (GpsdEndpoint(ep, &gpsd)) {
         p.kind = Kind::Gpsd;
         p.target = gpsd;
-        p.fd = OpenGpsd(p);
+        p.fd = OpenGpsd(p, &why);
         if (p.fd < 0) err = ErrDeviceIO;
     } else if (ep.rfind("fd:", 0) == 0) {
         p.kind = Kind::Fd;
         p.target = ep;
         p.fd = int(std::strtol(ep.c_str() + 3, nullptr, 10));
-        if (fcntl(p.fd, F_GETFD) < 0) { p.fd = -1; err = ErrDeviceIO; }
+        if (fcntl(p.fd, F_GETFD) < 0) {
+            why = std::strerror(errno);
+            p.fd = -1;
+            err = ErrDeviceIO;
+        }
     } else {
         p.kind = Kind::Device;
         p.target = ep;
         p.fd = OpenDevice(p);
-        if (p.fd == NotADevice) err = ErrBadFileName;
-        else if (p.fd < 0) err = ErrDeviceIO;
+        if (p.fd == NotADevice) {
+            err = ErrBadFileName;
+            why = "not a serial device";
+        } else if (p.fd < 0) {
+            err = ErrDeviceIO;
+            why = std::strerror(errno);
+        }
         if (p.fd < 0) p.fd = -1;
     }
+    // The reasons a port did not open go to the terminal as well as to the
+    // station, which marks the error on row 1 and goes on: a TCP port and a
+    // serial device are opened as soon as they answer.
+    if (err) SayOpenFailure(com, ep, why);
+    else gOpenFailureSaid.erase(com);
     p.lastArrival = ArrivalClock(p);
     if (p.kind == Kind::Device || p.kind == Kind::Tcp || p.kind == Kind::Gpsd || (p.kind == Kind::Fd && p.fd >= 0))
         p.reader = std::thread(ReaderLoop, &p);
@@ -811,6 +838,7 @@ void SerialResetAll() {
     gTestEarly.clear();
     gTestTimed.clear();
     gTestFail.clear();
+    gOpenFailureSaid.clear();
     gEndpoints = {{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}};
     std::lock_guard<std::mutex> far(gFarEndMutex);
     gFarEnds.clear();

@@ -19,7 +19,7 @@ int DaysIn(int y, int m) {
 }  // namespace
 
 void TestWait() {
-    if (!KeyWaiting() && gIdleHook) {
+    if (!KeyWaiting() && !MouseWaiting() && gIdleHook) {
         auto hook = std::move(gIdleHook);
         gIdleHook = nullptr;
         hook();
@@ -110,6 +110,33 @@ void Type(std::string_view text) {
 }
 
 void Key(std::string key) { PushKey(std::move(key)); }
+
+void Click(int x, int y, int button) {
+    MouseEvent e;
+    e.kind = MouseKind::Click;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    PushMouse(e);
+}
+
+void DoubleClick(int x, int y) {
+    Click(x, y);
+    MouseEvent e;
+    e.kind = MouseKind::DoubleClick;
+    e.x = x;
+    e.y = y;
+    PushMouse(e);
+}
+
+void Wheel(int x, int y, int steps) {
+    MouseEvent e;
+    e.kind = MouseKind::Wheel;
+    e.x = x;
+    e.y = y;
+    e.steps = steps;
+    PushMouse(e);
+}
 
 void Feed(int com, std::string_view bytes) { SerialTestFeed(com, bytes); }
 

@@ -39,10 +39,16 @@ void PortReturns(int com);
 // Keys typed.
 void Type(std::string_view text);     // each character one key; '\n' is Enter
 void Key(std::string key);
+// The mouse, in order with the keys: a click of a button at a pixel of the
+// picture, a double click (its first click, then the double click, as the
+// window delivers them), steps of the wheel (positive away from the user).
+void Click(int x, int y, int button = 1);
+void DoubleClick(int x, int y);
+void Wheel(int x, int y, int steps);
 const std::vector<ToneEvent>& Tones();
 // The lines written to the terminal (TerminalLine).
 const std::vector<std::string>& TerminalLines();
-// Runs once, at the next wait that finds no key queued: a test looks at
+// Runs once, at the next wait that finds no key or mouse event queued: a test looks at
 // the screen while the station waits for the operator, then types.
 void WhenIdle(std::function<void()> hook);
 int Waits();                           // how many times Wait ran

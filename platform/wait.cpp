@@ -193,7 +193,9 @@ std::string PlatformStart(const PlatformOptions& opt) {
         bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
         std::string err = haveDisplay ? WindowStart() : "no display";
         if (!err.empty()) {
-            if (haveDisplay) std::fprintf(stderr, "kvor: no window (%s); running headless\n", err.c_str());
+            // Said on the terminal: nothing else shows that the station runs
+            // without a window.
+            TerminalLine(haveDisplay ? "no window (" + err + "), running headless" : "no display, running headless");
             WindowStop();
             G.kind = PresenterKind::Headless;
         }

@@ -127,6 +127,15 @@ void Scale(int x0, int x1, int y0, int y1) {
     }
 }
 
+// The largest 4:3 rectangle a window of w x h holds, centred: where the
+// picture is presented and where the mouse points into it.
+struct PictureRect { int x, y, w, h; };
+PictureRect PictureIn(int w, int h) {
+    int pw = w, ph = w * 3 / 4;
+    if (ph > h) { ph = h; pw = h * 4 / 3; }
+    return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
 bool TakeSurface() {
     gSurface = SDL_GetWindowSurface(gWindow);
     if (!gSurface) return false;
@@ -136,12 +145,9 @@ bool TakeSurface() {
         gShadow = SDL_CreateRGBSurfaceWithFormat(0, gSurface->w, gSurface->h, 32, SDL_PIXELFORMAT_XRGB8888);
         if (!gShadow) return false;
     }
-    const int w = gSurface->w, h = gSurface->h;
-    // The largest 4:3 picture the window holds.
-    int pw = w, ph = w * 3 / 4;
-    if (ph > h) { ph = h; pw = h * 4 / 3; }
-    FitAxis(gX, ScreenW, std::max(pw, 1), (w - pw) / 2);
-    FitAxis(gY, ScreenH, std::max(ph, 1), (h - ph) / 2);
+    const PictureRect r = PictureIn(gSurface->w, gSurface->h);
+    FitAxis(gX, ScreenW, std::max(r.w, 1), r.x);
+    FitAxis(gY, ScreenH, std::max(r.h, 1), r.y);
     gNeedSurface = false;
     gFullPresent = true;
     return true;
@@ -354,7 +360,8 @@ void WindowKey(const SDL_KeyboardEvent& e) {
     }
     if (k == SDLK_PRINTSCREEN && ctrl) { PushKey(ExtKey(Scan::CtrlPrtSc)); return; }
     if (k == SDLK_RETURN || k == SDLK_KP_ENTER) { PushKey("\r"); return; }
-    if (k == SDLK_BACKSPACE) { PushKey("\b"); return; }
+    // Backspace is a key of its own; ctrl-H (below) is character 8.
+    if (k == SDLK_BACKSPACE) { PushKey(ExtKey(Scan::Backspace)); return; }
     if (k == SDLK_ESCAPE) { PushKey("\x1b"); return; }
     if (k == SDLK_TAB) { PushKey(shift ? ExtKey(15) : std::string("\t")); return; }
     if (alt && !ctrl) {
@@ -401,6 +408,14 @@ void WindowWait(bool mayWait) {
             case SDL_QUIT: QuitAsked(); break;
             case SDL_KEYDOWN: WindowKey(e.key); break;
             case SDL_TEXTINPUT: WindowText(e.text.text); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEWHEEL: {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(gWindow, &w, &h);
+                if (e.type == SDL_MOUSEBUTTONDOWN) WindowMouseButton(e.button, w, h);
+                else WindowMouseWheel(e.wheel, w, h);
+                break;
+            }
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) gNeedSurface = true;
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -417,4 +432,38 @@ void WindowWake() {
     SDL_Event e{};
     e.type = gWakeEvent;
     SDL_PushEvent(&e);
+}
+
+// The mouse: SDL's button and wheel events become mouse events at pixels of
+// the picture; what they mean is the station's to decide.
+bool WindowPicturePoint(int x, int y, int winW, int winH, int& px, int& py) {
+    // Where the picture is presented (the same rectangle TakeSurface fits).
+    const PictureRect r = PictureIn(winW, winH);
+    if (r.w <= 0 || r.h <= 0) return false;
+    if (x < r.x || y < r.y || x >= r.x + r.w || y >= r.y + r.h) return false;
+    px = int((long long)(x - r.x) * ScreenW / r.w);
+    py = int((long long)(y - r.y) * ScreenH / r.h);
+    return true;
+}
+
+void WindowMouseButton(const SDL_MouseButtonEvent& e, int winW, int winH) {
+    MouseEvent m;
+    if (!WindowPicturePoint(e.x, e.y, winW, winH, m.x, m.y)) return;
+    m.kind = e.clicks == 2 ? MouseKind::DoubleClick : MouseKind::Click;
+    m.button = e.button == SDL_BUTTON_LEFT ? 1 : e.button == SDL_BUTTON_MIDDLE ? 2 : e.button == SDL_BUTTON_RIGHT ? 3 : int(e.button);
+    PushMouse(m);
+}
+
+void WindowMouseWheel(const SDL_MouseWheelEvent& e, int winW, int winH) {
+    MouseEvent m;
+    m.kind = MouseKind::Wheel;
+    m.steps = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
+    if (m.steps == 0) return;
+    int x = e.mouseX, y = e.mouseY;
+    // Beside the picture: its nearest pixel.
+    const PictureRect r = PictureIn(winW, winH);
+    x = std::clamp(x, r.x, r.x + std::max(r.w, 1) - 1);
+    y = std::clamp(y, r.y, r.y + std::max(r.h, 1) - 1);
+    if (!WindowPicturePoint(x, y, winW, winH, m.x, m.y)) return;
+    PushMouse(m);
 }

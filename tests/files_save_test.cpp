@@ -173,6 +173,16 @@ TEST_F(Saves, AScreenDumpOnAFullDiskIsMarkedAndTheStationGoesOn) {
     EXPECT_EQ(Scr.Col, 3);
     DumpScreen();
     EXPECT_TRUE(Exists("SC221200.PNG"));
+    // The second dump of the minute has a longer name; its mark still fits
+    // on row 1.
+    {
+        FileSizeLimit full(0);
+        DumpScreen();
+    }
+    EXPECT_FALSE(Exists("SC221200_2.PNG"));
+    EXPECT_EQ(RowAt(1, 58, 23), "SC221200_2.PNG-NotSaved");
+    EXPECT_EQ(Trim(Row(2)), "");
+    EXPECT_TRUE(HasTerminalLine("could not write the screen dump SC221200_2.PNG/.TXT (the disk is full)"));
 }
 
 TEST_F(Saves, BackupKeepsItsPreviousCopy) {

@@ -163,6 +163,59 @@ TEST_F(Tnc, TheTerminalMovesOnlyOnReturnLineFeedAndBackspace) {
     EXPECT_EQ(Row(25), "   y");
 }
 
+TEST_F(Tnc, InTalkModeACarriageReturnBeginsANewRow) {
+    // The TNC ends its lines with a carriage return alone; a line feed
+    // straight after one belongs to the same line end, one elsewhere moves
+    // down as before.
+    struct { const char* name; std::vector<std::string> pieces, rows; int row, col; } cases[] = {
+        {"a bare return", {"cmd:mh\rN3ABC 22/12\rcmd:"}, {"cmd:mh", "N3ABC 22/12", "cmd:"}, 3, 5},
+        {"return and line feed", {"one\r\ntwo\r\n"}, {"one", "two", ""}, 3, 1},
+        {"the line feed in the next piece", {"one\r", "\ntwo"}, {"one", "two"}, 2, 4},
+        {"two returns leave a row empty", {"a\r\rb"}, {"a", "", "b"}, 3, 2},
+        {"a line feed alone keeps the column", {"ab\ncd\r"}, {"ab", "  cd", ""}, 3, 1},
+        {"a line feed after a character after a return", {"a\rb\nc"}, {"a", "b", " c"}, 3, 3},
+        {"backspace after a return", {"ab\r\bX"}, {"ab", "X"}, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cls();
+        Locate(1, 1);
+        ReturnNewLine newLine;
+        for (const auto& piece : c.pieces) TermPrint(piece, &newLine);
+        for (size_t r = 0; r < c.rows.size(); r++) EXPECT_EQ(Row(int(r) + 1), c.rows[r]) << "row " << r + 1;
+        EXPECT_EQ(Scr.Row, c.row);
+        EXPECT_EQ(Scr.Col, c.col);
+    }
+    // A return on the last row scrolls the picture.
+    Cls();
+    Locate(25, 1);
+    ReturnNewLine newLine;
+    TermPrint("x\ry", &newLine);
+    EXPECT_EQ(Row(24), "x");
+    EXPECT_EQ(Row(25), "y");
+}
+
+TEST_F(Tnc, TalkModeShowsTheTncsLinesOneARowAndSendsWhatIsTyped) {
+    // The operator asks for the heard list (a typing slip taken back with
+    // the Backspace key, which goes to the TNC as character 8, as ctrl-H
+    // does); the TNC echoes the command and answers, every line ending in a
+    // bare carriage return, from row 1 over the first line.
+    TestPlatform::Type("mx");
+    TestPlatform::Key(ExtKey(Scan::Backspace));
+    TestPlatform::Type("h\r");
+    const std::string answer = "mh\rN3ABC     12/22 11:58:01\rW3XYZ     12/22 11:40:13\rcmd:";
+    TestPlatform::FeedAt(1, Timer() + 1.6f, answer);
+    TestPlatform::EndAfterWaits(60);
+    EXPECT_THROW(TalkMode("Entering CMD: mode..."), ProgramEnded);
+    TestPlatform::EndAfterWaits(0);
+    EXPECT_EQ(RowAt(1, 1, 3), "mht");
+    EXPECT_EQ(Row(2), "N3ABC     12/22 11:58:01");
+    EXPECT_EQ(Row(3), "W3XYZ     12/22 11:40:13");
+    EXPECT_EQ(Row(4), "cmd:");
+    // The bytes are the TNC's and the operator's, unchanged.
+    EXPECT_EQ(Sent(), "\x03\r\nEcho ON\rFLOW on\rBK off\rmx\bh\r");
+}
+
 TEST_F(Tnc, TalkModeTalksToTheTncUntilEscape) {
     TestPlatform::Type("mh\r");
     TestPlatform::Key("\x1b");

@@ -2,6 +2,7 @@
 // upper-casing of keys and extended codes, the toggles and the short
 // commands of the dispatcher itself.
 #include "core/controls.h"
+#include "core/lineentry.h"
 #include "core/station.h"
 #include "core/text.h"
 #include "core/version.h"
@@ -130,7 +131,41 @@ TEST_F(Dispatch, TogglesRedrawTheControlsLine) {
     EXPECT_EQ(S.QueryCount, 2);
 }
 
-TEST_F(Dispatch, BackspaceTwiceIsBackOnVhfWithItsPeriod) {
+TEST_F(Dispatch, TheBackspaceKeyDoesNothingOnTheMapAndTheLists) {
+    // Only ctrl-H, the key combination, changes the band; the Backspace
+    // key is a key of its own.
+    for (const char* screen : {"MAP", "LATEST", "POSITS", "WHEN"}) {
+        SCOPED_TRACE(screen);
+        Cls();
+        S.CurrentScreen = screen;
+        S.PositPeriod = 300;
+        Locate(10, 1);
+        Print("what the screen shows");
+        Press(ExtKey(Scan::Backspace));
+        EXPECT_FALSE(S.HfMode);
+        EXPECT_EQ(S.PositPeriod, 300);
+        EXPECT_FALSE(S.ControlsDirty);
+        EXPECT_EQ(Row(24), "");   // no controls line drawn
+        EXPECT_EQ(Row(10), "what the screen shows");
+        EXPECT_EQ(S.LastCommand, ExtKey(Scan::Backspace));
+    }
+}
+
+TEST_F(Dispatch, LineEntryErasesWithBackspaceAndCtrlH) {
+    for (const std::string& erase : {ExtKey(Scan::Backspace), std::string("\b")}) {
+        Cls();
+        Locate(23, 2);
+        TestPlatform::Type("N3AXY");
+        TestPlatform::Key(erase);
+        TestPlatform::Key(erase);
+        TestPlatform::Type("BC\r");
+        EXPECT_EQ(Ask("Call"), "N3ABC");
+        EXPECT_EQ(Row(23), " Call? N3ABC");
+        EXPECT_FALSE(S.HfMode);
+    }
+}
+
+TEST_F(Dispatch, CtrlHTwiceIsBackOnVhfWithItsPeriod) {
     S.PositPeriod = 300;
     Press("\b");
     EXPECT_TRUE(S.HfMode);

@@ -161,6 +161,39 @@ TEST_F(Screen, DumpWritesThePictureAndTheText) {
     EXPECT_EQ(be32(20), 350u);
 }
 
+// Two dumps in the same minute are two dumps: the second takes a number of
+// its own and the first stays as it was.  A name taken by either of the
+// pair (a picture or a text left alone) counts as taken.
+TEST_F(Screen, DumpsNeverTakeThePlaceOfEarlierOnes) {
+    TestPlatform::SetTime(14, 7, 10);
+    RefreshTimeGroups();
+    const std::string tg = ClockTimeGroup();
+    ASSERT_EQ(tg, "221407");
+    const std::vector<std::string> texts = {"first", "second", "third"};
+    for (const std::string& t : texts) {
+        Locate(1, 1);
+        Print(t + "  ");
+        DumpScreen();
+    }
+    EXPECT_EQ(ReadFile("SC221407.TXT").substr(0, 6), "first\n");
+    EXPECT_EQ(ReadFile("SC221407_2.TXT").substr(0, 7), "second\n");
+    EXPECT_EQ(ReadFile("SC221407_3.TXT").substr(0, 6), "third\n");
+    for (const char* png : {"SC221407.PNG", "SC221407_2.PNG", "SC221407_3.PNG"}) EXPECT_TRUE(Exists(png)) << png;
+    // A picture whose text was removed keeps its name; so does a text alone.
+    std::filesystem::remove(dir + "/SC221407_2.TXT");
+    std::filesystem::remove(dir + "/SC221407_3.PNG");
+    EXPECT_EQ(ScreenDumpName(tg), "SC221407_4");
+    // Names in lower case count too (the station matches names without
+    // regard to case).
+    WriteFile("sc221407_4.png", "x");
+    EXPECT_EQ(ScreenDumpName(tg), "SC221407_5");
+    // The next minute begins again with the plain name.
+    TestPlatform::SetTime(14, 8, 0);
+    DumpScreen();
+    EXPECT_TRUE(Exists("SC221408.PNG"));
+    EXPECT_TRUE(Exists("SC221408.TXT"));
+}
+
 // Lines drawn over text not yet drawn into the picture: the text stays
 // pending (a frame round a row printed again and again costs only its
 // characters), and the picture comes out as if the text had been drawn

@@ -15,14 +15,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "core/io.h"
 #include "core/station.h"
 #include "core/text.h"
 #include "files/backup.h"
 #include "link/tnc.h"
+#include "platform/net.h"
 #include "platform/platform.h"
 #include "platform/pty.h"
 #include "platform/testplatform.h"
@@ -239,12 +242,18 @@ TEST_F(Devices, TheProgramQuitsUnderItsSupervisorWithATncThatTakesNothing) {
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&fa);
     ::close(keys[0]);
-    // The name of the newest screen dump's text, or "".
+    // The name of the newest screen dump's text, or "": the latest minute,
+    // and in it the highest number (SCddhhmm_10 comes after SCddhhmm_9).
     auto dumped = [&]() -> std::string {
         std::string newest;
+        std::pair<std::string, long> newestKey;
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
             std::string n = e.path().filename().string();
-            if (e.path().extension() == ".TXT" && Left(n, 2) == "SC" && n > newest) newest = n;
+            if (e.path().extension() != ".TXT" || Left(n, 2) != "SC") continue;
+            const std::string stem = e.path().stem().string();
+            const size_t bar = stem.find('_');
+            std::pair<std::string, long> key{stem.substr(0, bar), bar == std::string::npos ? 1 : std::atol(stem.c_str() + bar + 1)};
+            if (newest.empty() || key > newestKey) { newest = n; newestKey = key; }
         }
         return newest;
     };
@@ -295,5 +304,106 @@ TEST(CommandLine, ARegularFileIsRefusedForAPort) {
     std::fgets(buf, sizeof buf, f);
     std::fclose(f);
     EXPECT_EQ(std::string(buf), "keep me");
+    std::filesystem::remove_all(d);
+}
+
+// The first start of a station on a machine without a display and with a
+// port that does not open: the terminal says both, each once, and the
+// station goes on to its main loop without a window and without a TNC.
+TEST(CommandLine, NoDisplayAndAPortThatDoesNotOpenAreSaidOnceAndTheStationGoesOn) {
+    const std::string d = (std::filesystem::temp_directory_path() / ("kvor-start-" + std::to_string(getpid()))).string();
+    std::string error;
+    int port = 0;
+    int ls = NetListenLoopback(port, error);   // a port free a moment ago: nobody listens there
+    ASSERT_GE(ls, 0) << error;
+    NetClose(ls);
+    const std::string tcp = "tcp:127.0.0.1:" + std::to_string(port);
+    struct { const char* name; std::string com1, line; } cases[] = {
+        {"no such device", d + "/ttyUSB9", "kvor: COM1 " + d + "/ttyUSB9: No such file or directory"},
+        {"a TCP port that refuses", tcp, "kvor: COM1 " + tcp + ": Connection refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(d);
+        std::filesystem::create_directories(d);
+        auto write = [&](const std::string& name, const std::string& text) {
+            std::FILE* f = std::fopen((d + "/" + name).c_str(), "wb");
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        };
+        auto read = [&](const std::string& name) {
+            std::string out;
+            if (std::FILE* f = std::fopen((d + "/" + name).c_str(), "rb")) {
+                char buf[4096];
+                for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+                std::fclose(f);
+            }
+            return out;
+        };
+        write("MAPLIST.map", "39\n77\n64\n0\n");
+        write("CFIG212.KVO", "N0CALL    221200 @221200/3900.00N/07700.00W-Home\r\nCOM1:\r\nTNC\r\n-1 \r\n9600\r\n 0 \r\n"
+                             " 39 \r\n 77 \r\n 64 \r\n\r\nRELAY\r\n\r\n 0 \r\n 0 \r\nNONE\r\n4800\r\n 0 \r\n 0 \r\n 60 \r\n"
+                             "-1 \r\n 0 \r\n");
+        // The window presenter is asked for (no --headless), with no display
+        // to show it on.
+        std::string program = std::string(KVOR_BINARY_DIR) + "/kvor";
+        std::vector<std::string> args = {program, "--dir", d, "--com1", c.com1, "--com2", "none"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; e++) {
+            std::string v = *e;
+            if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("WAYLAND_DISPLAY=", 0) != 0) env.push_back(v);
+        }
+        std::vector<char*> envp;
+        for (std::string& v : env) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        int keys[2];
+        ASSERT_EQ(::pipe(keys), 0);   // a keyboard that stays open
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, keys[0], 0);
+        posix_spawn_file_actions_addopen(&fa, 2, (d + "/kvor.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(keys[0]);
+        // At work in its main loop once the time-to-go box shows on row 1
+        // of a screen dump (SIGUSR1).
+        auto working = [&] {
+            for (const auto& e : std::filesystem::directory_iterator(d)) {
+                std::string n = e.path().filename().string();
+                if (e.path().extension() == ".TXT" && Left(n, 2) == "SC" && Mid(read(n), 52, 3) == "At ") return true;
+            }
+            return false;
+        };
+        double end = Seconds() + 15;
+        while (Seconds() < end && !Catches(pid, SIGUSR1)) usleep(10000);
+        while (Seconds() < end && !working()) {
+            ::kill(pid, SIGUSR1);
+            usleep(200000);
+        }
+        EXPECT_TRUE(working()) << read("kvor.err");
+        // The reader tries the port again once a second meanwhile.
+        usleep(1500000);
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        end = Seconds() + 10;
+        while (Seconds() < end && waitpid(pid, &status, WNOHANG) == 0) usleep(50000);
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ::close(keys[1]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::vector<std::string> lines;
+        std::string err = read("kvor.err");
+        for (size_t at = 0, nl; (nl = err.find('\n', at)) != std::string::npos; at = nl + 1) {
+            std::string line = err.substr(at, nl - at);
+            if (line.rfind("ALSA", 0) != 0) lines.push_back(line);
+        }
+        EXPECT_EQ(lines, (std::vector<std::string>{"kvor: no display, running headless", c.line})) << err;
+    }
     std::filesystem::remove_all(d);
 }

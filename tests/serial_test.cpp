@@ -3,7 +3,7 @@
 // port that waits in the device, leaves the rest in the device and reports
 // an overflow once when the device can hold no more either; a device that
 // goes away reports a device error once and is opened again when it comes
-// back.
+// back; a port that does not open is said on the terminal once.
 #include <fcntl.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/io.h"
 #include "platform/net.h"
 #include "platform/platform.h"
 #include "tests/harness.h"
@@ -325,4 +326,52 @@ TEST_F(Serial, GpsdGivesTheNmeaOfItsReceiversAndIsAskedAgainAfterARestart) {
     SetComEndpoint(2, "gpsd:127.0.0.1:" + port);
     EXPECT_EQ(SerialOpen(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024), 57);
     EXPECT_TRUE(SerialIsOpen(2));
+}
+
+// A port the station cannot open is said on the terminal, in the form the
+// device that went away is said ("COM1 NAME ..."), besides the mark on row
+// 1; once, however often the station (its retries) and the reader (once a
+// second) try again, until it opens.  The station goes on.
+TEST_F(Serial, APortThatDoesNotOpenIsSaidOnTheTerminalOnce) {
+    // A port nobody listens on: one that was free a moment ago.
+    std::string error;
+    int port = 0;
+    int ls = NetListenLoopback(port, error);
+    ASSERT_GE(ls, 0) << error;
+    NetClose(ls);
+    const std::string tcp = "tcp:127.0.0.1:" + std::to_string(port);
+    struct { const char* name; std::string endpoint, line; } cases[] = {
+        {"no such device", dir + "/ttyUSB9", "COM1 " + dir + "/ttyUSB9: No such file or directory"},
+        {"a TCP port that refuses", tcp, "COM1 " + tcp + ": Connection refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        SetComEndpoint(1, c.endpoint);
+        OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048);   // retried by the station
+        EXPECT_EQ(S.LastError, ErrDeviceIO);
+        EXPECT_EQ(RowAt(1, 59, 13), "  I/O-glitch-");
+        EXPECT_TRUE(SerialIsOpen(1));
+        EXPECT_EQ(TestPlatform::TerminalLines(), std::vector<std::string>{c.line});
+        // The reader tries again once a second, and says nothing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        int err;
+        Loc(1);
+        EXPECT_EQ(SerialWaiting(1, err), 0);
+        EXPECT_EQ(TestPlatform::TerminalLines().size(), 1u);
+        TearDown();
+    }
+    // Once it opened, a later failure to open is said again.
+    SetUp();
+    SetComEndpoint(1, tcp);
+    EXPECT_EQ(SerialOpen(1, "COM1:9600,N,8,1", 2048), ErrDeviceIO);
+    ls = NetListenLoopback(port, error);
+    ASSERT_GE(ls, 0) << error;
+    EXPECT_EQ(SerialOpen(1, "COM1:9600,N,8,1", 2048), 0);
+    SerialClose(1);
+    NetClose(ls);
+    EXPECT_EQ(SerialOpen(1, "COM1:9600,N,8,1", 2048), ErrDeviceIO);
+    EXPECT_EQ(TestPlatform::TerminalLines(),
+              (std::vector<std::string>{"COM1 " + tcp + ": Connection refused", "COM1 " + tcp + ": Connection refused"}));
+    SerialClose(1);
 }

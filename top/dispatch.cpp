@@ -10,6 +10,10 @@
 //
 // A key bound to nullptr runs only the closing steps; the comment beside it
 // names the routine the key stands for.
+//
+// A mouse event that came before the next key is taken in a key's place and
+// handed to the map or the list screen shown, which decide what it means;
+// the closing steps follow it as they follow a key.
 #include <array>
 
 #include "core/controls.h"
@@ -172,23 +176,7 @@ void Toggle(bool& flag) {
 // PgUp and PgDn: a page of the list on the list screens, the range
 // elsewhere.
 void PageKey(int direction) {
-    int step = S.ListPageRows * direction;
-    if (S.CurrentScreen == Screens::Latest || S.CurrentScreen == Screens::When) {
-        S.ListStart += step;
-        if (S.CurrentScreen == Screens::Latest) {
-            S.LastCommand = "L";
-            ShowLatest();
-        } else {
-            S.LastCommand = "W";
-            ShowWhen();
-        }
-    } else if (S.CurrentScreen == Screens::Posits) {
-        S.PositListStart += step;
-        S.LastCommand = "P";
-        ShowPosits();
-    } else {
-        ZoomAtCursor(direction < 0 ? 2 : 0.5f);
-    }
+    if (!PageList(direction)) ZoomAtCursor(direction < 0 ? 2 : 0.5f);
 }
 
 // Up and Down move the map cursor, and the list marker one row on the list
@@ -272,7 +260,7 @@ const KeyBinding kSingleKeys[] = {
     {3, [] { Toggle(S.CwOn); }},          // ctrl-C
     {6, FixOwnPosition},                  // ctrl-F
     {7, [] { Toggle(S.LogOn); }},         // ctrl-G
-    {8, [] { Toggle(S.HfMode); }},        // ctrl-H, the Backspace key
+    {8, [] { Toggle(S.HfMode); }},        // ctrl-H (the Backspace key is an extended key of its own)
     {9, [] { InitialiseTnc(S.UnprotoPath); }},   // ctrl-I, the Tab key
     {12, LoadSituation},                  // ctrl-L
     {14, NetconToggle},                   // ctrl-N
@@ -316,6 +304,7 @@ const KeyBinding kExtendedKeys[] = {
     {Scan::AltW, NextWeatherStation},
     {Scan::AltZ, [] { ZeroMemory(); ShowLatest(); }},
     {Scan::ShiftF1, SetWideAlias},
+    {Scan::Backspace, nullptr},           // Backspace: nothing (it erases in line entry)
 };
 
 template <size_t N>
@@ -325,14 +314,52 @@ Command Lookup(const KeyBinding (&table)[N], int code) {
     return nullptr;
 }
 
+// The closing steps, after every key read and every mouse event.
+void ClosingSteps() {
+    S.LastKeyTime = Timer();
+    if (S.NetconOn) {
+        Locate(24, 1);
+        Print("***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
+        Box(0, RowTop(24), 639, RowBottom(24), 12);
+    }
+    if (S.CurrentScreen != Screens::Map) {
+        S.Hooked = false;
+        S.ShowAll = true;
+    }
+    if (S.ControlsDirty) ControlsLine();
+}
+
+// The mouse acts on what the screen shows, as the keys it stands for do:
+// the map and the list screens decide what a click or the wheel means
+// there.  Like any key it ends the VIEW mode, and then does nothing else.
+void DispatchMouse(const MouseEvent& e) {
+    if (S.PacketView) {
+        S.PacketView = false;
+    } else if (S.CurrentScreen == Screens::Map) {
+        MapMouse(e);
+    } else if (S.CurrentScreen == Screens::Latest || S.CurrentScreen == Screens::Posits ||
+               S.CurrentScreen == Screens::When) {
+        ListMouse(e);
+    }
+    ClosingSteps();
+}
+
 }  // namespace
 
 void DispatchKey() {
     std::string& key = S.ScratchKey;
-    key = InKey();
+    // A mouse event that came before any key is taken first: the two are
+    // taken in the order the operator gave them.
+    MouseEvent mouse;
+    const bool moused = TakeMouse(mouse);
+    key = moused ? "" : InKey();
     // A cursor read-out left pending by a quick run of keys is shown
     // once the keys pause.
     if (S.ReadoutPending && Timer() - S.LastKeyTime > 0.1f) ShowCursor();
+    if (moused) {
+        DispatchMouse(mouse);
+        return;
+    }
     if (key.empty()) return;
     // Any key ends the VIEW mode.
     S.PacketView = false;
@@ -351,16 +378,5 @@ void DispatchKey() {
     if (key.size() == 1) run = Lookup(kSingleKeys, static_cast<unsigned char>(key[0]));
     else if (key.size() == 2 && key[0] == '\0') run = Lookup(kExtendedKeys, static_cast<unsigned char>(key[1]));
     if (run) run();
-    // Closing steps, after every key read.
-    S.LastKeyTime = Timer();
-    if (S.NetconOn) {
-        Locate(24, 1);
-        Print("***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
-        Box(0, RowTop(24), 639, RowBottom(24), 12);
-    }
-    if (S.CurrentScreen != Screens::Map) {
-        S.Hooked = false;
-        S.ShowAll = true;
-    }
-    if (S.ControlsDirty) ControlsLine();
+    ClosingSteps();
 }

@@ -73,7 +73,7 @@ void MainLoopPass() {
 void MainLoop() {
     for (;;) {
         MainLoopPass();
-        if (!KeyWaiting()) Wait();
+        if (!KeyWaiting() && !MouseWaiting()) Wait();
     }
 }
 

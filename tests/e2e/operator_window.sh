@@ -13,7 +13,8 @@
 # station puts itself on the map with the cursor and Ins (its next position
 # report carries the place; the default position never went out), the
 # track memory is replayed, L lists the stations heard from the simulated
-# net, the other screens are visited, ctrl-S saves, alt-C S saves the
+# net, the other screens are visited, a click of the mouse moves the
+# cursor and the wheel zooms, ctrl-S saves, alt-C S saves the
 # configuration (which holds the place), and Q Q with RETURN at both
 # questions ends the program with BACKUP.BK written.  Second start in the same directory: the
 # configuration is read (no questions, the map at once) and alt-L loads
@@ -391,6 +392,51 @@ typed I
 wait_row 1 " INFORMATION " 5 info
 keys space
 wait_row 1 "Rng  64 Miles" 10 map-again
+expect_row 15 "Annapolis"
+
+step "first start: a click moves the cursor, the wheel zooms"
+# Where the picture is in the window: the largest 4:3 rectangle, in the
+# middle.  win_x and win_y give the window point over the middle of pixel
+# X or Y of the 640 x 350 picture.
+eval "$(xdotool getwindowgeometry --shell "$WIN" | grep -E '^(WIDTH|HEIGHT)=')"
+pw=$WIDTH ph=$((WIDTH * 3 / 4))
+if [ "$ph" -gt "$HEIGHT" ]; then ph=$HEIGHT pw=$((HEIGHT * 4 / 3)); fi
+ox=$(((WIDTH - pw) / 2)) oy=$(((HEIGHT - ph) / 2))
+win_x() { echo $((ox + ($1 * pw + pw / 2) / 640)); }
+win_y() { echo $((oy + ($1 * ph + ph / 2) / 350)); }
+# The cursor read-out as degrees: latitude north, longitude west.
+readout_lat() { row 2 | awk '{ print substr($0, 7, 2) + substr($0, 10, 5) / 60 }'; }
+readout_lon() { row 3 | awk '{ print substr($0, 6, 3) + substr($0, 10, 5) / 60 }'; }
+lat0=$(readout_lat) lon0=$(readout_lon)
+# 80 pixels north and 160 east of the cursor at the centre (320, 200).
+xdotool mousemove --window "$WIN" "$(win_x 480)" "$(win_y 120)" click 1 || fail "xdotool click"
+moved=0
+for _ in $(seq 20); do
+    sleep 0.25
+    dump mouse-click
+    [ "$(readout_lat)" != "$lat0" ] && { moved=1; break; }
+done
+[ "$moved" = 1 ] || fail "the click did not move the cursor: \"$(row 2)\""
+expect_row 1 "Rng  64 Miles"
+lat1=$(readout_lat) lon1=$(readout_lon)
+# At 64 miles a degree of latitude is 156.25 pixels, a degree of longitude
+# 156.25 x 1.371429 x cos(latitude) pixels.
+awk -v a="$lat0" -v b="$lat1" -v c="$lon0" -v d="$lon1" 'BEGIN {
+    north = (b - a) * 156.25; east = (c - d) * 156.25 * 1.371429 * cos(a / 57.296)
+    exit !(north > 78 && north < 82 && east > 157 && east < 163) }' ||
+    fail "the click at 160 pixels east, 80 north moved the cursor from $lat0 $lon0 to $lat1 $lon1"
+# A wheel step away from the operator zooms in about the cursor, as PgDn;
+# one toward zooms out again.
+xdotool click 4 || fail "xdotool wheel"
+wait_row 1 "Rng  32 Miles" 5 mouse-wheel-in
+xdotool click 5 || fail "xdotool wheel"
+wait_row 1 "Rng  64 Miles" 5 mouse-wheel-out
+# The zoom centred the map on the cursor: the cursor is in the middle now.
+[ "$(readout_lat)" = "$lat1" ] || fail "the zoom did not centre on the cursor: \"$(row 2)\""
+# End: the start-up view again, for what follows.
+focus
+keys End
+wait_row 1 "Rng  64 Miles" 10 map-startup-view
 expect_row 15 "Annapolis"
 
 step "first start: ctrl-S saves the situation"
