@@ -30,13 +30,14 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${KVOR_LOAD_UNDER_XVFB:-}" ]; then
     KVOR_LOAD_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
 fi
 
-printf '%-9s %-16s %7s %5s %8s %7s %10s %10s\n' mode load lines lost "cpu %" "rss MB" "median ms" "p99 ms"
+printf '%-9s %-16s %7s %5s %8s %7s %7s %10s %10s %10s %6s\n' mode load lines lost "cpu %" "rss MB" "peak MB" \
+    "median ms" "p99 ms" "p99 clear" visits
 row() {   # mode, load, then the summary line of kvor-latency
     local mode=$1 load=$2 line=$3
     local v
     v() { echo "$line" | sed -n "s/.* $1=\([^ ]*\).*/\1/p"; }
-    printf '%-9s %-16s %7s %5s %8s %7s %10s %10s\n' "$mode" "$load" "$(v lines)" "$(v lost)" "$(v cpu)" \
-        "$(v rss_mb)" "$(v median_ms)" "$(v p99_ms)"
+    printf '%-9s %-16s %7s %5s %8s %7s %7s %10s %10s %10s %6s\n' "$mode" "$load" "$(v lines)" "$(v lost)" "$(v cpu)" \
+        "$(v rss_mb)" "$(v peak_mb)" "$(v median_ms)" "$(v p99_ms)" "$(v clear_p99_ms)" "$(v visits)"
 }
 run() {   # mode, load label, kvor-latency options
     local mode=$1 load=$2

@@ -536,21 +536,23 @@ int main(int argc, char** argv) {
 
     const double span = double(std::max(1LL, loadEnd - first)) / 1e6;
     const double cpuShare = double(cpu1 - cpu0) / 1e9 / span * 100;
-    const Stats a = Describe(all);
+    const Stats a = Describe(all), q = Describe(quiet);
     if (burst > 0) std::printf("kvor-latency: a burst of %ld monitor lines written at once", lines);
     else if (rate > 0) std::printf("kvor-latency: %ld monitor lines, %.0f a second for %.0f s", lines, rate, seconds);
     else std::printf("kvor-latency: %ld monitor lines, one every %ld ms", lines, intervalUs / 1000);
     std::printf(", from %s, on %s, %s\n", stations ? (std::to_string(stations) + " stations by turns").c_str() : "new stations",
                 tcp ? "TCP" : "a pseudo-terminal", window ? "in a window" : "headless");
     Print("all lines", a);
-    Print("lines clear of TNC visits", Describe(quiet));
+    Print("lines clear of TNC visits", q);
     Print("lines that met a TNC visit", Describe(visited));
     std::printf("command-mode visits of the station meanwhile: %zu\n", line.visits.size());
     std::printf("station: %.2f %% of one core over %.1f s, RSS %.1f MB (peak %.1f MB), %ld threads\n", cpuShare, span,
                 double(rss) / 1024, double(hwm) / 1024, threads);
     if (summary)
-        std::printf("summary: lines=%ld lost=%zu cpu=%.2f rss_mb=%.1f peak_mb=%.1f median_ms=%.3f p99_ms=%.3f\n", lines,
-                    lost, cpuShare, double(rss) / 1024, double(hwm) / 1024, a.median, a.p99);
+        std::printf("summary: lines=%ld lost=%zu cpu=%.2f rss_mb=%.1f peak_mb=%.1f median_ms=%.3f p99_ms=%.3f "
+                    "clear_p99_ms=%.3f visits=%zu\n",
+                    lines, lost, cpuShare, double(rss) / 1024, double(hwm) / 1024, a.median, a.p99, q.p99,
+                    line.visits.size());
     if (lost || outside) {
         std::printf("FAULT: %zu lines never reached the trace, %zu did not reach LATEST\n", lost, outside);
         return 1;
