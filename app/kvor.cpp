@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "files/newstation.h"
 #include "platform/platform.h"
 #include "sim/sim.h"
+#include "tnc/endpoint.h"
 #include "top/top.h"
 
 extern char** environ;
@@ -100,12 +102,26 @@ std::string AsIs(const std::string& ep, const std::string&, std::string& why) {
     return why.empty() ? ep : "";
 }
 
+// The options of the station's own TNC behind kiss:, kiss-tcp: and feed:,
+// from the command line and the environment.
+TncEndpointOptions gTncOptions;
+
+std::string StartTnc(const std::string& ep, const std::string&, std::string& why) {
+    return StartTncEndpoint(ep, gTncOptions, why);
+}
+bool IsKiss(const std::string& ep) { return ep.rfind("kiss:", 0) == 0; }
+bool IsKissTcp(const std::string& ep) { return ep.rfind("kiss-tcp:", 0) == 0; }
+bool IsFeed(const std::string& ep) { return ep.rfind("feed:", 0) == 0; }
+
 const EndpointKind kEndpointKinds[] = {
     {"DEVICE", "a serial device, such as /dev/ttyUSB0", IsDevice, AsIs},
     {"tcp:HOST:PORT", "a TNC reached over TCP", IsTcp, AsIs},
     {"sim[:SCENARIO]", "the simulated net, in this process", IsSimEndpoint, StartSim},
     {"sim-gps[:FILE]", "a simulated GPS, for the navigation port", IsSimEndpoint, StartSim},
     {"sim-wx[:FILE]", "a simulated weather station, for the navigation port", IsSimEndpoint, StartSim},
+    {"kiss:DEVICE", "the station's own TNC on a KISS TNC at a serial device", IsKiss, StartTnc},
+    {"kiss-tcp:HOST[:PORT]", "... on a KISS TNC at a TCP port (default 8001)", IsKissTcp, StartTnc},
+    {"feed:HOST[:PORT]", "... on an internet feed server (default port 14580)", IsFeed, StartTnc},
     {"gpsd[:HOST[:PORT]]", "the NMEA of gpsd (default localhost:2947)", IsGpsd, AsIs},
     {"none", "nothing", IsNone, AsIs},
 };
@@ -199,6 +215,36 @@ int NewStation(const std::string& dir, const std::string& at, Edition edition) {
     return 0;
 }
 
+// The feed's passcode: from the file an option names, else from the
+// environment, which is then cleared so that no program started from here
+// inherits it.  "" when there is none; false when the file cannot be read.
+bool FeedPasscode(const std::string& file, std::string& passcode) {
+    passcode.clear();
+    if (!file.empty()) {
+        // Only a regular file: a FIFO or a device under the name would hold
+        // the start up.
+        int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st;
+        char buf[256];
+        ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, buf, sizeof buf) : -1;
+        ::close(fd);
+        if (n < 0) return false;
+        passcode.assign(buf, size_t(n));
+        passcode = passcode.substr(0, passcode.find_first_of("\r\n"));
+        std::fill(buf, buf + sizeof buf, ' ');
+    } else if (char* env = std::getenv("KVOR_FEED_PASSCODE")) {
+        passcode = env;
+        // Blanked where it stands too, so that the process's environment
+        // as the system shows it no longer holds it.
+        for (char* c = env; *c; c++) *c = ' ';
+    }
+    unsetenv("KVOR_FEED_PASSCODE");
+    while (!passcode.empty() && std::isspace(static_cast<unsigned char>(passcode.back()))) passcode.pop_back();
+    while (!passcode.empty() && std::isspace(static_cast<unsigned char>(passcode.front()))) passcode.erase(0, 1);
+    return true;
+}
+
 void Usage(FILE* to) {
     std::fprintf(to,
         "usage: kvor [options]\n"
@@ -208,6 +254,11 @@ void Usage(FILE* to) {
         "                     ENDPOINT:\n");
     for (const EndpointKind& k : kEndpointKinds) std::fprintf(to, "                     %-18s %s\n", k.form, k.help);
     std::fprintf(to,
+        "  --feed-passcode-file FILE\n"
+        "                     the feed's passcode, on the first line of FILE (or in\n"
+        "                     KVOR_FEED_PASSCODE); without one the feed only listens\n"
+        "  --feed-filter F    the feed's filter (default: r/LAT/LON/KM, the map's range\n"
+        "                     around its centre)\n"
         "  --headless         show no window (also chosen when there is no display)\n"
         "  --edition E        standard (default), yp or teskar\n"
         "  --new-station DIR  make a new station directory DIR holding the shipped\n"
@@ -233,7 +284,7 @@ void Usage(FILE* to) {
 int main(int argc, char** argv) {
     PlatformOptions opt;
     Edition edition = Edition::Standard;
-    std::string traceFile, newStation, at;
+    std::string traceFile, newStation, at, passcodeFile, feedFilter;
     bool makeStation = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -250,6 +301,8 @@ int main(int argc, char** argv) {
         else if (a == "--headless") opt.presenter = PresenterKind::Headless;
         else if (a == "--timing") opt.timing = true;
         else if (a == "--trace") traceFile = value();
+        else if (a == "--feed-passcode-file") passcodeFile = value();
+        else if (a == "--feed-filter") feedFilter = value();
         else if (a == "--new-station") {
             newStation = value();
             makeStation = true;
@@ -292,6 +345,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!FeedPasscode(passcodeFile, gTncOptions.passcode)) {
+        std::fprintf(stderr, "kvor: the feed's passcode file %s cannot be read\n", passcodeFile.c_str());
+        return 2;
+    }
+    gTncOptions.filter = feedFilter;
     for (auto [ep, flag] : {std::pair{&opt.com1, "--com1"}, std::pair{&opt.com2, "--com2"}}) {
         std::string why;
         *ep = StartEndpoint(*ep, ConfiguredCall(opt.dir, edition), why);
@@ -300,6 +358,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    gTncOptions.passcode.assign(gTncOptions.passcode.size(), ' ');   // the endpoints hold their own
     std::string err = PlatformStart(opt);
     if (!err.empty()) {
         std::fprintf(stderr, "kvor: %s\n", err.c_str());
@@ -311,6 +370,15 @@ int main(int argc, char** argv) {
         S.Rng.seed(std::random_device{}());
         SelectEdition(edition);
         StartUp();
+        // The station's own TNCs may now reach their devices and feeds.
+        TncStationFacts facts;
+        facts.call = S.OwnCall;
+        facts.version = S.Version;
+        facts.baud = std::strtol(S.TncBaud.c_str(), nullptr, 10);
+        facts.lat = S.CentreLat;
+        facts.lonEast = -S.CentreLon;
+        facts.rangeMiles = S.Range;
+        ConfigureTncEndpoints(facts);
         running = true;
         MainLoop();
     } catch (const QuitRequest&) {

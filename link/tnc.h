@@ -41,6 +41,11 @@ void TncCommand(std::string_view text);
 void TncConverse(std::string_view text);
 
 void InitialiseTnc(const std::string& path);
+// When the TNC port's device came back after it went away (a TNC switched
+// off and on, a TCP TNC or a feed that returned), the TNC may have lost its
+// settings: it is initialised again, as ctrl-I does.  With transmitting off
+// the initialisation waits until it is on again.
+void InitialiseReturnedTnc();
 void PrepareTncForBeacon();
 void ShowSendingToTnc();
 void ShowNonStandardTncs();

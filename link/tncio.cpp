@@ -58,6 +58,9 @@ void TncCommand(std::string_view text) {
 }
 
 void TncConverse(std::string_view text) {
+    // A TNC that came back since the pass began is set up before it is
+    // given a packet, or that packet would go out under its defaults.
+    InitialiseReturnedTnc();
     std::string line = StripControls(text);
     line += '\r';
     ComPrint(1, line);
@@ -95,6 +98,13 @@ void InitialiseTnc(const std::string& path) {
         Delay(0.05f);
         TncCommand(c);
     }
+    // The TNC learns the station's call before anything is sent, so that
+    // even the first queries go out under it; the visit before each beacon
+    // sets it again.
+    if (!S.OwnCall.empty()) {
+        Delay(0.05f);
+        TncCommand("MYCALL " + S.OwnCall);
+    }
     Delay(0.05f);
     if (S.HfMode) {
         for (const char* c : {"MAX 1", "AX25 off", "TXD 50", "MYA echo"}) {
@@ -110,6 +120,11 @@ void InitialiseTnc(const std::string& path) {
     Locate(1, 60);
     Print(Spaces(21));
     StatusBoxFrame(14);
+}
+
+void InitialiseReturnedTnc() {
+    if (!S.TncEnabled || !S.XmtOn || !(S.StandardEdition || S.YPEdition)) return;
+    if (SerialTakeReturned(1)) InitialiseTnc(S.UnprotoPath);
 }
 
 void PrepareTncForBeacon() {

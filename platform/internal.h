@@ -88,6 +88,7 @@ void SerialResetAll();
 void SerialTestFeed(int com, std::string_view bytes);
 void SerialTestFeedAt(int com, float timer, std::string_view bytes);
 void SerialTestFail(int com, int err);
+void SerialTestReturn(int com);
 
 // ---- Keyboard (keyboard.cpp) --------------------------------------------------
 extern bool gKeysEnded;          // a headless station's input has ended

@@ -13,7 +13,7 @@
 // whose clock, keys and serial traffic a test drives by hand (declared in
 // testplatform.h, for tests, benchmarks and fuzz targets only).  The
 // sockets and pseudo-terminals of the simulated net and the helper programs
-// are in net.h and pty.h.
+// are in net.h and pty.h, serial devices opened raw in device.h.
 #pragma once
 
 #include <cstdint>
@@ -213,6 +213,17 @@ int SerialReadRun(int channel, int n, std::string& out, bool& afterPause);
 // that it counts as stalled and writes give up at once (error 57) until it
 // takes bytes again.
 int SerialWrite(int channel, std::string_view bytes);
+// True once after the port's device came back: a serial device or TCP
+// connection opened again, or the device behind an endpoint that this
+// process serves itself back again.  A TNC that went away may have lost its
+// settings.
+bool SerialTakeReturned(int channel);
+// For the endpoints this process serves itself behind "fd:N" (a TNC inside
+// the station, with its device or server beyond): that device went away, so
+// the port reports error 57 once, as a device that fails does; or it came
+// back (SerialTakeReturned).  Safe from any thread.
+void SerialFarEndDown(const std::string& endpoint);
+void SerialFarEndBack(const std::string& endpoint);
 // True once after the port's device went away for good (a pseudo-terminal
 // that closed, a descriptor whose far end closed): it is not opened again.
 bool SerialTakeGone(int channel);

@@ -25,7 +25,12 @@
 // device is back under its path (a serial adapter plugged in again), a TCP
 // connection or gpsd when the far end answers again; a pseudo-terminal
 // never, since
-// its number goes to the next program that asks for one.
+// its number goes to the next program that asks for one.  A port that is
+// opened again says so once (SerialTakeReturned), so that the station can
+// set its TNC up again.  A descriptor endpoint ("fd:N") served by this
+// process itself passes on the same events of the device beyond it
+// (SerialFarEndDown, SerialFarEndBack); its far end waits while the port is
+// full, so a full descriptor is never an overflow.
 //
 // The port notes the pauses in what arrives: a character that came after
 // the line had been quiet for PausedSeconds begins a new run, and a read of
@@ -70,6 +75,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/device.h"
 #include "platform/internal.h"
 #include "platform/net.h"
 
@@ -130,7 +136,29 @@ struct Port {
     bool stalled = false;     // a write gave up on it
     // gpsd: at the start of a line, and inside one of its JSON lines.
     bool lineStart = true, inJson = false;
+    bool returned = false;    // the device came back; said once
 };
+
+// The events of the devices behind descriptor endpoints, by endpoint: set
+// by the threads that serve them, taken by the port's next look.
+struct FarEnd {
+    bool down = false;
+    bool back = false;
+};
+std::mutex gFarEndMutex;
+std::map<std::string, FarEnd> gFarEnds;
+
+// A descriptor port takes the events of the device beyond it.
+void TakeFarEnd(Port& p) {
+    if (p.kind != Kind::Fd) return;
+    std::lock_guard<std::mutex> far(gFarEndMutex);
+    auto it = gFarEnds.find(p.target);
+    if (it == gFarEnds.end()) return;
+    std::lock_guard<std::mutex> lock(p.m);
+    if (it->second.down) p.pendingErr = ErrDeviceIO;
+    if (it->second.back) p.returned = true;
+    it->second = FarEnd{};
+}
 
 std::map<int, std::string> gEndpoints = {{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}};
 std::map<int, std::unique_ptr<Port>> gChannels;   // by channel
@@ -236,6 +264,10 @@ long LostCount(int fd) {
 // driver that counts lost characters lost some; otherwise the kernel's
 // queue is at its limit (a tty's 4095 characters, a socket's buffer).
 bool DeviceFull(Port& p, int fd) {
+    // A descriptor's far end is a thread of this process (the simulated
+    // net, the station's own TNC), which waits while the station's end is
+    // full and loses nothing: a full socket pair is no overflow.
+    if (p.kind == Kind::Fd) return false;
     if (p.kind == Kind::Device) {
         long lost = LostCount(fd);
         if (lost >= 0) {
@@ -428,6 +460,7 @@ void ReaderLoop(Port* p) {
             }
             if (nfd >= 0) {
                 p->fd = nfd;
+                p->returned = true;
                 continue;
             }
             p->cv.wait_for(lock, std::chrono::seconds(1), [p] { return p->stop; });
@@ -600,6 +633,7 @@ int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer f
         if (p.fd < 0) err = ErrDeviceIO;
     } else if (ep.rfind("fd:", 0) == 0) {
         p.kind = Kind::Fd;
+        p.target = ep;
         p.fd = int(std::strtol(ep.c_str() + 3, nullptr, 10));
         if (fcntl(p.fd, F_GETFD) < 0) {
             why = std::strerror(errno);
@@ -656,6 +690,7 @@ int SerialWaiting(int channel, int& err) {
             return 0;
         }
     }
+    TakeFarEnd(*p);
     std::lock_guard<std::mutex> lock(p->m);
     if (p->pendingErr) {
         err = p->pendingErr;
@@ -761,6 +796,34 @@ int SerialWrite(int channel, std::string_view bytes) {
     return 0;
 }
 
+bool SerialTakeReturned(int channel) {
+    Port* p = Find(channel);
+    if (!p) return false;
+    TakeFarEnd(*p);
+    std::lock_guard<std::mutex> lock(p->m);
+    bool r = p->returned;
+    p->returned = false;
+    return r;
+}
+
+void SerialFarEndDown(const std::string& endpoint) {
+    {
+        std::lock_guard<std::mutex> far(gFarEndMutex);
+        gFarEnds[endpoint].down = true;
+    }
+    gSerialArrivals++;
+    WakeMain();
+}
+
+void SerialFarEndBack(const std::string& endpoint) {
+    {
+        std::lock_guard<std::mutex> far(gFarEndMutex);
+        gFarEnds[endpoint].back = true;
+    }
+    gSerialArrivals++;
+    WakeMain();
+}
+
 const std::string& SerialSent(int channel) { return gSent[channel]; }
 void SerialClearSent(int channel) { gSent[channel].clear(); }
 
@@ -777,6 +840,8 @@ void SerialResetAll() {
     gTestFail.clear();
     gOpenFailureSaid.clear();
     gEndpoints = {{1, "/dev/ttyS0"}, {2, "/dev/ttyS1"}};
+    std::lock_guard<std::mutex> far(gFarEndMutex);
+    gFarEnds.clear();
 }
 
 void TestDeliverDue() {
@@ -809,3 +874,54 @@ void SerialTestFeedAt(int com, float timer, std::string_view bytes) {
 }
 
 void SerialTestFail(int com, int err) { gTestFail[com] = err; }
+
+void SerialTestReturn(int com) {
+    for (auto& [ch, p] : gChannels) {
+        if (p->com == com && p->kind == Kind::Test) {
+            std::lock_guard<std::mutex> lock(p->m);
+            p->returned = true;
+        }
+    }
+}
+
+// ---- Devices opened raw (device.h) --------------------------------------------
+
+int DeviceOpenRaw(const std::string& path, long baud, std::string& error) {
+    speed_t speed = SpeedOf(baud);
+    if (speed == B0) {
+        error = "no such baud rate: " + std::to_string(baud);
+        return -1;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    struct stat st;
+    termios t;
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        ::close(fd);
+        error = "not a serial device";
+        return -1;
+    }
+    if (tcgetattr(fd, &t) == 0) {
+        cfmakeraw(&t);
+        t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+        t.c_cflag |= CS8 | CLOCAL | CREAD;
+        t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 0;
+        cfsetispeed(&t, speed);
+        cfsetospeed(&t, speed);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+}
+
+long DeviceRead(int fd, char* buf, size_t n) { return long(::read(fd, buf, n)); }
+
+long DeviceWrite(int fd, const char* data, size_t n) { return long(::write(fd, data, n)); }
+
+void DeviceClose(int fd) {
+    if (fd >= 0) ::close(fd);
+}

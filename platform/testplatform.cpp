@@ -144,4 +144,6 @@ void FeedAt(int com, float timer, std::string_view bytes) { SerialTestFeedAt(com
 
 void FailPort(int com, int err) { SerialTestFail(com, err); }
 
+void PortReturns(int com) { SerialTestReturn(com); }
+
 }  // namespace TestPlatform

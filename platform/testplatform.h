@@ -33,6 +33,9 @@ void Feed(int com, std::string_view bytes);
 void FeedAt(int com, float timer, std::string_view bytes);
 // Makes the next operations on a port fail with an error number.
 void FailPort(int com, int err);
+// The port's device came back after it had gone away (the station learns
+// it from SerialTakeReturned).
+void PortReturns(int com);
 // Keys typed.
 void Type(std::string_view text);     // each character one key; '\n' is Enter
 void Key(std::string key);

@@ -8,6 +8,11 @@
 #                  the platform and each other, never the top.
 #   top/           start-up, main loop, dispatcher, configuration: top/top.h
 #                  is included by app/, top/, tests/, bench/, fuzz/ only.
+#   tnc/ sim/      the TNC of the station's family with its air pluggable,
+#                  and the simulated net: they stand outside the station
+#                  (the station treats its TNC as an outside device) and
+#                  include no station header; only app/, sim/, tools/ and
+#                  tests, benchmarks and fuzz targets include tnc/.
 #
 # Besides: SDL, termios, pseudo-terminals and sockets appear in platform/
 # only (tests/ play the far ends with them too); the test platform's header
@@ -54,10 +59,13 @@ for f in $sources; do
                     fail "$f" "the core foundation calls only the platform: it includes $inc (core/ includes core/ and platform/ only)"
                 fi ;;
             sim)
-                case "$inc" in sim/*|platform/platform.h|platform/net.h|core/text.h|core/record.h) ;; *)
-                    fail "$f" "the simulated net stands outside the station: it includes $inc (sim/ includes sim/, platform/platform.h, platform/net.h, core/text.h and core/record.h only)" ;; esac ;;
+                case "$inc" in sim/*|tnc/*|platform/platform.h|platform/net.h|core/text.h|core/record.h) ;; *)
+                    fail "$f" "the simulated net stands outside the station: it includes $inc (sim/ includes sim/, tnc/, platform/platform.h, platform/net.h, core/text.h and core/record.h only)" ;; esac ;;
+            tnc)
+                case "$inc" in tnc/*|platform/platform.h|platform/net.h|platform/device.h|core/text.h|core/record.h) ;; *)
+                    fail "$f" "the station's TNC stands outside the station: it includes $inc (tnc/ includes tnc/, platform/platform.h, platform/net.h, platform/device.h, core/text.h and core/record.h only)" ;; esac ;;
             tools)
-                case "$inc" in tools/*|sim/*|platform/platform.h|platform/net.h|platform/pty.h|core/text.h|core/record.h) ;; *)
+                case "$inc" in tools/*|sim/*|tnc/*|platform/platform.h|platform/net.h|platform/pty.h|core/text.h|core/record.h) ;; *)
                     fail "$f" "the helper programs stand outside the station: it includes $inc" ;; esac ;;
         esac
         if is_subsystem "$dir"; then
@@ -66,6 +74,9 @@ for f in $sources; do
             fi
         fi
         case "$inc" in
+            tnc/*)
+                case "$dir" in app|sim|tnc|tools|tests|bench|fuzz) ;; *)
+                    fail "$f" "the station talks to its TNC through the TNC port only: it includes $inc (tnc/ is included by app/, sim/, tools/, tests, benchmarks and fuzz targets)" ;; esac ;;
             top/top.h)
                 case "$dir" in app|top|tests|bench|fuzz) ;; *)
                     fail "$f" "the top is called from app/, tests, benchmarks and fuzz targets only: it includes top/top.h" ;; esac ;;
@@ -125,7 +136,7 @@ for f in $sources; do
     for inc in $(includes "$f"); do
         case "$inc" in
             */state.h|core/station.h|core/record.h) continue ;;   # the state, used through S
-            core/*|platform/*|top/*|link/*|lists/*|map/*|nav/*|files/*|help/*|sim/*) ;;
+            core/*|platform/*|top/*|link/*|lists/*|map/*|nav/*|files/*|help/*|sim/*|tnc/*) ;;
             *) continue ;;
         esac
         [ -f "$inc" ] || continue

@@ -22,16 +22,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tnc/feed.h"
+#include "tnc/kiss.h"
+#include "tnc/tnc.h"
+
 // ---- Packets ---------------------------------------------------------------
 
-struct SimPacket {
-    std::string source, dest;
-    std::vector<std::string> path;   // digipeaters in the order they repeat
-    int repeated = 0;                // how many of them have repeated it
-    std::string info;
-    bool raw = false;                // printed exactly as `text`, with no header rules
-    std::string text;
-};
+// The packets of the simulated air are the TNC's (tnc/tnc.h).
+using SimPacket = TncPacket;
 
 // "SOURCE>DEST,DIGI1*,DIGI2:info" into a packet ("*" marks the last digipeater
 // that repeated it).  False when the text has no ">" before its first ":".
@@ -140,26 +138,26 @@ struct SimAirEvent {
     std::string text;      // the packet in full
 };
 
-// A TNC that answers as one of the family the station drives.  `now` is the
-// clock in seconds (the real clock: seconds since 1970; tests give any).
-// The scenario's own clock starts with Start or, failing that, at the first
-// bytes the station sends, so a station that comes up late still hears the
-// scenario from its beginning.
-struct SimTnc {
+// The TNC of the family the station drives (tnc/tnc.h) with the simulated
+// net for its air.  `now` is the clock in seconds (the real clock: seconds
+// since 1970; tests give any).  The scenario's own clock starts with Start
+// or, failing that, at the first bytes the station sends, so a station that
+// comes up late still hears the scenario from its beginning.
+//
+// With `kiss` set it is a KISS TNC instead: the station sends KISS frames
+// and the TNC passes them to the air as they are; every packet heard goes to
+// the station as a KISS frame (tnc/kiss.h).
+struct SimTnc : Tnc2 {
     explicit SimTnc(SimScenario sc = {});
 
     void Start(double now);
     void Input(std::string_view bytes, double now);
     void Tick(double now);
-    std::string TakeOutput();
     // Seconds from now until something is due (at most `cap`).
     double NextDue(double now, double cap = 1) const;
-    // A setting as the TNC shows it ("ECHO OFF", "UNPROTO KVOR VIA RELAY").
-    std::string Show(std::string_view name) const;
 
     double speed = 1;                           // scenario seconds per clock second
-    std::optional<int> utcOffsetMinutes;        // local time; unset: the machine's
-    bool commandMode = false;
+    bool kiss = false;
     std::vector<SimAirEvent> air;               // the owner takes and clears it
 
     // ---- inner working (plain, so tests may look) ----
@@ -177,38 +175,66 @@ struct SimTnc {
     SimScenario scenario;
     std::vector<Run> runs;
     std::vector<Pending> pending;
-    std::map<std::string, std::string> settings;   // by full command name, as shown
-    std::string unprotoDest = "CQ";
-    std::vector<std::string> unprotoPath;
-    std::string line;                            // the line being typed
-    int column = 0;                              // characters on the output line so far
-    std::string out;
     bool started = false;
     double startClock = 0;
-    double clock = 0;                            // the last clock reading seen
-    double nextBeacon = -1;
     std::mt19937 rng;
+    KissDeframer frames;                        // what the station sends, with kiss set
     std::map<std::string, int> copiesHeard;      // the station's message lines, by addressee and text
 
     double ScenarioTime(double now) const { return (now - startClock) * speed; }
-    bool On(const std::string& name) const;
-    int Number(const std::string& name) const;
-    std::string MyCall() const;
-    void Emit(std::string_view s);
-    void EmitLine(std::string_view s);
-    void Prompt();
-    void Key(char c, double st);
-    void Command(const std::string& text, double st);
-    void SendLine(double st);
-    void Transmit(const SimPacket& p, double st);
+    // The TNC's air: a packet it sends, and one it repeats.
+    void Transmit(const SimPacket& p, double st) override;
+    void Repeat(const SimPacket& p, double st) override;
     void Hear(const SimPacket& p, double st, bool own);
-    void Monitor(const SimPacket& p);
     void HeardQuery(const SimPacket& p, double st);
     void Emission(size_t i, double st);
     std::string Expand(const SimEntry& e);
-    std::string Stamp(bool utc, const char* fmt) const;
     double Uniform(double lo, double hi);
 };
+
+// ---- The internet feed server ---------------------------------------------
+
+// The feed server kvor-tncsim plays (--feed PORT): it greets the client,
+// checks its login line ("user CALL pass PASSCODE vers NAME VERSION
+// [filter ...]"), plays the scenario and sends each packet heard on its air
+// as a feed line (with the server's own path entries "qAR,KVORSIM" added)
+// when the login's radius filter (r/LAT/LON/KM) passes it: a report whose
+// position lies within the radius, a packet of a station last placed
+// within it, a message to the logged-in call.  Without a radius filter only
+// those messages pass.  Packet lines from the client go on the air when
+// its passcode is not -1 and their source is its call; others are refused.
+// A "# keepalive" line every 20 seconds.  A plain state machine, like the
+// TNC.
+struct SimFeedServer {
+    explicit SimFeedServer(SimScenario sc = {});
+
+    void Input(std::string_view bytes, double now);
+    void Tick(double now);
+    std::string TakeOutput();
+    double NextDue(double now, double cap = 1) const;
+    // A line of the client for a log: the passcode of a login line hidden.
+    static std::string ForLog(std::string_view line);
+
+    SimTnc tnc;                                 // the scenario and its air
+    bool loggedIn = false, canSend = false, closed = false;
+    std::string call;
+    bool radius = false;
+    double lat = 0, lon = 0, km = 0;            // the radius filter, east positive
+    std::map<std::string, bool> placedWithin;   // by station: its last position within the radius
+    std::vector<SimAirEvent> air;               // the owner takes and clears it
+    std::vector<std::string> said;              // the client's lines as ForLog gives them; the owner clears it
+    long refused = 0;                           // packet lines of the client not put on the air
+    double nextKeepalive = -1;
+    FeedLineReader reader;
+    std::string out;
+
+    void Line(const std::string& l, double now);
+    void Pass(const SimAirEvent& e);
+};
+// The position in a packet's information field, in the station's forms
+// (DDMM.mmN/DDDMM.mmW with any separator) or an NMEA sentence's; false
+// when there is none.  Degrees, north and east positive.
+bool SimFindPosition(std::string_view info, double& lat, double& lon);
 
 // ---- The navigation devices for COM2 ---------------------------------------
 

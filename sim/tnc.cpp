@@ -1,15 +1,8 @@
-// The simulated TNC: command mode with its "cmd:" prompt and a table of
-// settings, converse mode in which every line becomes a packet, and the
-// monitor output of what it hears, shaped by the settings the way a TNC of
-// this family shapes it (path shown with MRPT, header on a line of its own
-// with HEADERLN, time stamps with MSTAMP, a line feed after each carriage
-// return with AUTOLF, long lines broken at SCREENLN).  A fresh TNC has the
-// factory settings, so a station that does not initialise it sees the
-// difference.
-//
-// The TNC also plays the scenario: its entries are heard at their times,
-// digipeaters of the scenario repeat our own packets so that they are heard
-// back, and the scenario's stations answer queries and acknowledge messages.
+// The simulated TNC: the TNC of tnc/tnc.h with the scenario for its air.
+// The scenario's entries are heard at their times, digipeaters of the
+// scenario repeat our own packets so that they are heard back, and the
+// scenario's stations answer queries and acknowledge messages.  With `kiss`
+// set, the TNC is a KISS TNC: frames in, frames out, and no command mode.
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -19,89 +12,6 @@
 #include "sim/sim.h"
 
 namespace {
-
-enum class Arg { Bool, Number, Call, Text, Unproto, Beacon, Action };
-
-struct Cmd {
-    const char* name;
-    int min;              // the shortest abbreviation taken
-    Arg arg;
-    const char* initial;  // the factory setting
-    int lo = 0, hi = 255;
-};
-
-// The commands this TNC knows.  A word is taken for a command when it is a
-// beginning of the command's name at least `min` characters long; the
-// first such command in the table wins.
-const Cmd kCommands[] = {
-    {"AUTOLF", 2, Arg::Bool, "ON"},
-    {"AX25L2V2", 2, Arg::Bool, "ON"},
-    {"BEACON", 1, Arg::Beacon, "EVERY 0"},
-    {"BKONDEL", 2, Arg::Bool, "ON"},
-    {"BTEXT", 2, Arg::Text, ""},
-    {"CONNECT", 1, Arg::Action, ""},
-    {"CONVERSE", 4, Arg::Action, ""},
-    {"DIGIPEAT", 3, Arg::Bool, "ON"},
-    {"DISCONNE", 1, Arg::Action, ""},
-    {"DISPLAY", 4, Arg::Action, ""},
-    {"ECHO", 1, Arg::Bool, "ON"},
-    {"FLOW", 2, Arg::Bool, "ON"},
-    {"HEADERLN", 3, Arg::Bool, "OFF"},
-    {"K", 1, Arg::Action, ""},
-    {"LFADD", 2, Arg::Bool, "OFF"},
-    {"MALL", 2, Arg::Bool, "ON"},
-    {"MAXFRAME", 3, Arg::Number, "4", 1, 7},
-    {"MCOM", 4, Arg::Bool, "OFF"},
-    {"MCON", 4, Arg::Bool, "OFF"},
-    {"MONITOR", 1, Arg::Bool, "ON"},
-    {"MRPT", 2, Arg::Bool, "ON"},
-    {"MSTAMP", 2, Arg::Bool, "OFF"},
-    {"MYALIAS", 3, Arg::Call, ""},
-    {"MYCALL", 2, Arg::Call, "NOCALL"},
-    {"PACLEN", 4, Arg::Number, "128", 0, 255},
-    {"SCREENLN", 3, Arg::Number, "80", 0, 255},
-    {"TXDELAY", 2, Arg::Number, "33", 0, 255},
-    {"UNPROTO", 2, Arg::Unproto, ""},
-};
-
-const Cmd* FindCommand(std::string_view word) {
-    std::string w = UCase(word);
-    for (const Cmd& c : kCommands) {
-        std::string_view name = c.name;
-        if (int(w.size()) >= c.min && w.size() <= name.size() && name.substr(0, w.size()) == w) return &c;
-    }
-    return nullptr;
-}
-
-// A call sign the TNC takes: 1 to 6 letters and digits, an SSID of 0 to 15.
-bool ValidCall(std::string_view c) {
-    size_t dash = c.find('-');
-    std::string_view base = c.substr(0, dash);
-    if (base.empty() || base.size() > 6) return false;
-    for (char ch : base)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) return false;
-    if (dash == std::string_view::npos) return true;
-    std::string_view ssid = c.substr(dash + 1);
-    if (ssid.empty() || ssid.size() > 2) return false;
-    for (char ch : ssid)
-        if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
-    return std::stoi(std::string(ssid)) <= 15;
-}
-
-std::vector<std::string> Words(std::string_view s, bool commas) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : s) {
-        if (c == ' ' || c == '\t' || (commas && c == ',')) {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
-}
 
 std::string Pad9(std::string_view s) { return Left(std::string(s) + Spaces(9), 9); }
 
@@ -122,90 +32,13 @@ std::string Number3(long v) {
 }  // namespace
 
 SimTnc::SimTnc(SimScenario sc) : scenario(std::move(sc)), rng(scenario.seed) {
-    for (const Cmd& c : kCommands)
-        if (c.arg != Arg::Action && c.arg != Arg::Unproto) settings[c.name] = c.initial;
     if (!scenario.myCall.empty()) settings["MYCALL"] = scenario.myCall;
     runs.resize(scenario.entries.size());
 }
 
-bool SimTnc::On(const std::string& name) const {
-    auto it = settings.find(name);
-    return it != settings.end() && it->second == "ON";
-}
-
-int SimTnc::Number(const std::string& name) const {
-    auto it = settings.find(name);
-    return it == settings.end() ? 0 : int(Val(it->second));
-}
-
-std::string SimTnc::MyCall() const { return settings.at("MYCALL"); }
-
 double SimTnc::Uniform(double lo, double hi) {
     if (hi <= lo) return lo;
     return std::uniform_real_distribution<double>(lo, hi)(rng);
-}
-
-std::string SimTnc::Stamp(bool utc, const char* fmt) const {
-    time_t t = time_t(std::floor(clock));
-    tm parts{};
-    if (utc) {
-        gmtime_r(&t, &parts);
-    } else if (utcOffsetMinutes) {
-        t += time_t(*utcOffsetMinutes) * 60;
-        gmtime_r(&t, &parts);
-    } else {
-        localtime_r(&t, &parts);
-    }
-    char buf[64];
-    std::strftime(buf, sizeof buf, fmt, &parts);
-    return buf;
-}
-
-// ---- Output ----------------------------------------------------------------
-
-void SimTnc::Emit(std::string_view s) {
-    int width = Number("SCREENLN");
-    for (char c : s) {
-        if (c == '\r' || c == '\n') {
-            out += c;
-            if (c == '\r' && On("AUTOLF")) out += '\n';
-            column = 0;
-            continue;
-        }
-        if (width > 0 && column >= width) Emit("\r");
-        out += c;
-        column++;
-    }
-}
-
-void SimTnc::EmitLine(std::string_view s) {
-    Emit(s);
-    Emit("\r");
-}
-
-// The prompt begins a line of its own.
-void SimTnc::Prompt() {
-    if (column > 0) Emit("\r");
-    Emit("cmd:");
-}
-
-std::string SimTnc::TakeOutput() {
-    std::string s;
-    s.swap(out);
-    return s;
-}
-
-std::string SimTnc::Show(std::string_view name) const {
-    const Cmd* c = FindCommand(name);
-    if (!c) return "";
-    if (c->arg == Arg::Unproto) {
-        std::string s = "UNPROTO " + unprotoDest;
-        for (size_t i = 0; i < unprotoPath.size(); i++) s += (i == 0 ? " VIA " : ",") + unprotoPath[i];
-        return s;
-    }
-    if (c->arg == Arg::Action) return "";
-    std::string v = settings.at(c->name);
-    return v.empty() ? c->name : std::string(c->name) + " " + v;
 }
 
 // ---- Input -----------------------------------------------------------------
@@ -228,164 +61,23 @@ void SimTnc::Input(std::string_view bytes, double now) {
     if (!started) Start(now);
     Tick(now);
     double st = ScenarioTime(now);
-    for (char c : bytes) Key(c, st);
-}
-
-void SimTnc::Key(char c, double st) {
-    const size_t limit = 256;
-    if (c == 3) {   // the attention character
-        line.clear();
-        commandMode = true;
-        Prompt();
+    if (!kiss) {
+        Keys(bytes, st);
         return;
     }
-    if (c == '\n') return;
-    bool echo = On("ECHO");
-    if (c == '\r') {
-        if (echo) Emit("\r");
-        if (commandMode) {
-            std::string text;
-            text.swap(line);
-            Command(text, st);
-        } else {
-            SendLine(st);
-        }
-        return;
+    // A KISS TNC sends every data frame as it is; its parameters (TXDELAY
+    // and the like) change nothing on the simulated air.
+    std::vector<std::string> got;
+    frames.Feed(bytes, got);
+    for (const std::string& f : got) {
+        if (f.empty() || (uint8_t(f[0]) & 0x0F) != KissData) continue;
+        SimPacket p;
+        if (Ax25Decode(std::string_view(f).substr(1), p) == Ax25Fault::None) Transmit(p, st);
+        else air.push_back({st, "lost", "a frame that is no UI packet"});
     }
-    if (c == 8 || c == 127) {
-        if (!line.empty()) {
-            line.pop_back();
-            if (echo) Emit(On("BKONDEL") ? "\b \b" : "\\");
-        }
-        return;
-    }
-    if (line.size() >= limit) return;
-    line += c;
-    if (echo) Emit(std::string_view(&c, 1));
-    if (!commandMode) {
-        int paclen = Number("PACLEN");
-        if (paclen == 0) paclen = 256;
-        if (int(line.size()) >= paclen) SendLine(st);
-    }
-}
-
-void SimTnc::Command(const std::string& text, double st) {
-    std::string t = Trim(text);
-    if (t.empty()) {
-        Prompt();
-        return;
-    }
-    size_t sp = t.find_first_of(" \t");
-    std::string word = t.substr(0, sp);
-    std::string args = sp == std::string::npos ? "" : Trim(t.substr(sp + 1));
-    const Cmd* c = FindCommand(word);
-    if (!c) {
-        EmitLine("?EH");
-        Prompt();
-        return;
-    }
-    std::string name = c->name;
-    const char* fault = nullptr;
-    if (c->arg == Arg::Action) {
-        if (name == "CONVERSE" || name == "K") {
-            commandMode = false;
-            return;
-        }
-        if (name == "DISPLAY") {
-            for (const Cmd& k : kCommands)
-                if (k.arg != Arg::Action) EmitLine(Show(k.name));
-        } else if (name == "CONNECT") {
-            if (args.empty()) {
-                EmitLine("Link state is: DISCONNECTED");
-            } else {
-                EmitLine("*** retry count exceeded");
-                EmitLine("*** DISCONNECTED");
-            }
-        }
-        // DISCONNE: nothing is connected, so there is nothing to say.
-        Prompt();
-        return;
-    }
-    if (args.empty()) {
-        EmitLine(Show(name));
-        Prompt();
-        return;
-    }
-    std::string up = UCase(args);
-    switch (c->arg) {
-        case Arg::Bool:
-            if (up == "ON" || up == "YES" || up == "Y") settings[name] = "ON";
-            else if (up == "OFF" || up == "NO" || up == "N") settings[name] = "OFF";
-            else fault = "?bad parameter";
-            break;
-        case Arg::Number: {
-            bool digits = up.size() <= 3 && std::all_of(up.begin(), up.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
-            int v = digits ? std::stoi(up) : -1;
-            if (!digits || v < c->lo || v > c->hi) fault = "?bad parameter";
-            else settings[name] = std::to_string(v);
-            break;
-        }
-        case Arg::Call:
-            if (!ValidCall(up)) fault = "?bad parameter";
-            else settings[name] = up;
-            break;
-        case Arg::Text:
-            if (args.size() > 120) fault = "?too long";
-            else settings[name] = args;
-            break;
-        case Arg::Unproto: {
-            std::vector<std::string> w = Words(up, true);
-            std::vector<std::string> path;
-            if (w.size() > 1) {
-                if (w[1] != "VIA" && w[1] != "V") fault = "?bad parameter";
-                path.assign(w.begin() + 2, w.end());
-            }
-            if (!ValidCall(w[0]) || path.size() > 8) fault = "?bad parameter";
-            for (const std::string& hop : path)
-                if (!ValidCall(hop)) fault = "?bad parameter";
-            if (!fault) {
-                unprotoDest = w[0];
-                unprotoPath = path;
-            }
-            break;
-        }
-        case Arg::Beacon: {
-            std::vector<std::string> w = Words(up, false);
-            int v = -1;
-            if (w.size() == 2 && w[1].size() <= 3 &&
-                std::all_of(w[1].begin(), w[1].end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); }))
-                v = std::stoi(w[1]);
-            std::string how;
-            if (!w.empty() && std::string_view("EVERY").substr(0, w[0].size()) == w[0]) how = "EVERY";
-            if (!w.empty() && std::string_view("AFTER").substr(0, w[0].size()) == w[0]) how = "AFTER";
-            if (how.empty() || w[0].size() > 5 || v < 0 || v > 250) {
-                fault = "?bad parameter";
-            } else {
-                settings[name] = how + " " + std::to_string(v);
-                nextBeacon = how == "EVERY" && v > 0 ? st + v * 10 : -1;
-            }
-            break;
-        }
-        case Arg::Action:
-            break;
-    }
-    if (fault) EmitLine(fault);
-    Prompt();
 }
 
 // ---- The air ---------------------------------------------------------------
-
-void SimTnc::SendLine(double st) {
-    std::string text;
-    text.swap(line);
-    if (text.empty()) return;   // an empty line sends nothing
-    SimPacket p;
-    p.source = MyCall();
-    p.dest = unprotoDest;
-    p.path = unprotoPath;
-    p.info = text;
-    Transmit(p, st);
-}
 
 void SimTnc::Transmit(const SimPacket& p, double st) {
     air.push_back({st, "tx", SimPacketText(p)});
@@ -463,43 +155,21 @@ void SimTnc::HeardQuery(const SimPacket& p, double st) {
     }
 }
 
+void SimTnc::Repeat(const SimPacket& p, double st) { air.push_back({st, "digi", SimPacketText(p)}); }
+
 void SimTnc::Hear(const SimPacket& p, double st, bool own) {
     air.push_back({st, own ? "digi" : "rx", SimPacketText(p)});
     if (!own) HeardQuery(p, st);
-    if (!p.raw && On("DIGIPEAT") && p.repeated < int(p.path.size())) {
-        const std::string& next = p.path[size_t(p.repeated)];
-        auto alias = settings.find("MYALIAS");
-        if (next == MyCall() || (alias != settings.end() && !alias->second.empty() && next == alias->second)) {
-            SimPacket copy = p;
-            copy.repeated++;
-            air.push_back({st, "digi", SimPacketText(copy)});
-        }
-    }
-    Monitor(p);
-}
-
-// The monitor line: printed where the output stands, so a packet heard
-// while the TNC sits at its prompt follows "cmd:" on the same line.
-void SimTnc::Monitor(const SimPacket& p) {
-    if (!On("MONITOR")) return;
-    if (p.raw) {
-        EmitLine(p.text);
+    if (!kiss) {
+        Receive(p, st);
         return;
     }
-    std::string header = p.source + ">" + p.dest;
-    if (On("MRPT")) {
-        for (size_t i = 0; i < p.path.size(); i++) {
-            header += "," + p.path[i];
-            if (int(i) + 1 == p.repeated) header += "*";
-        }
-    }
-    if (On("MSTAMP")) header += " [" + Stamp(false, "%m/%d/%y %H:%M:%S") + "]";
-    if (On("HEADERLN")) {
-        EmitLine(header + ":");
-        EmitLine(p.info);
-    } else {
-        EmitLine(header + ":" + p.info);
-    }
+    // A KISS TNC hands the station every packet it hears as a frame; a line
+    // that is no packet, or a call that is no AX.25 address, is not on a
+    // real air at all.
+    std::string frame;
+    if (!p.raw && Ax25Encode(p, frame)) out += KissDataFrame(frame);
+    else air.push_back({st, "lost", SimPacketText(p)});
 }
 
 // ---- The scenario ----------------------------------------------------------
@@ -659,16 +329,7 @@ void SimTnc::Tick(double now) {
             pending.erase(pending.begin() + long(which));
             Hear(p.packet, best, p.own);
         } else {
-            int every = int(Val(settings["BEACON"].substr(6)));
-            nextBeacon = best + every * 10;
-            if (!settings["BTEXT"].empty()) {
-                SimPacket b;
-                b.source = MyCall();
-                b.dest = "BEACON";
-                b.path = unprotoPath;
-                b.info = settings["BTEXT"];
-                Transmit(b, best);
-            }
+            Beacon(best);
         }
     }
 }

@@ -20,7 +20,8 @@ namespace {
 const std::string kInitHead =
     "\x03\r\n"
     "Echo off\rMRPT off\rFLow off\rMCOM off\rPACLen 128\rMSTamp off\rSCR 0\rACRD 0\rHEA off\r";
-const std::string kInitTail = "DIGi on\rLFadd off\rALFP off\rAUTOLF off\rALFD off\rB E 0\r";
+// The station's call goes to the TNC before anything is sent.
+const std::string kInitTail = "DIGi on\rLFadd off\rALFP off\rAUTOLF off\rALFD off\rB E 0\rMYCALL N0CALL\r";
 
 }  // namespace
 
@@ -46,6 +47,45 @@ TEST_F(Tnc, InitialisationSendsItsCommandsByteForByte) {
         }
     }
     EXPECT_EQ(Row(1), "");   // the status box is blank again
+    // A station without a call (the fleet display edition has none) gives
+    // the TNC none.
+    ClearSent();
+    S.XmtOn = true;
+    S.HfMode = false;
+    S.OwnCall = "";
+    InitialiseTnc("RELAY");
+    EXPECT_EQ(Sent(), kInitHead + "UN KVOR via RELAY\r" + "DIGi on\rLFadd off\rALFP off\rAUTOLF off\rALFD off\rB E 0\r" +
+                          "MYA RELAY\rconv\r");
+}
+
+TEST_F(Tnc, ATncThatCameBackIsInitialisedAgainWithThePath) {
+    StartStation();
+    S.QueryCount = 0;
+    S.BcnDue = S.PosDue = S.ObjDue = S.MsgDue = 99999;
+    ClearSent();
+    // The path the operator chose since start-up is the one sent again.
+    S.UnprotoPath = "RELAY,WIDE";
+    TestPlatform::PortReturns(1);
+    MainLoopPass();
+    EXPECT_EQ(Sent(), kInitHead + "UN KVOR via RELAY,WIDE\r" + kInitTail + "MYA RELAY\rconv\r");
+    // Once: the next pass sends nothing of it.
+    ClearSent();
+    MainLoopPass();
+    EXPECT_EQ(Sent().find("Echo off"), std::string::npos);
+    // With transmitting off the initialisation waits until it is on again.
+    S.XmtOn = false;
+    TestPlatform::PortReturns(1);
+    MainLoopPass();
+    EXPECT_EQ(Sent().find("Echo off"), std::string::npos);
+    S.XmtOn = true;
+    MainLoopPass();
+    EXPECT_EQ(Count(Sent(), "UN KVOR via RELAY,WIDE\r"), 1);
+    // A TNC that comes back during a pass, before a packet is sent: set up
+    // first, so that the packet goes out under the call and via the path.
+    ClearSent();
+    TestPlatform::PortReturns(1);
+    TncConverse("?KVOR?");
+    EXPECT_EQ(Sent(), kInitHead + "UN KVOR via RELAY,WIDE\r" + kInitTail + "MYA RELAY\rconv\r?KVOR?\r");
 }
 
 TEST_F(Tnc, StartUpInitialisesTheTncAndArmsTwoQueries) {

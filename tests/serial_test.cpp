@@ -213,6 +213,7 @@ TEST_F(Serial, ATcpTncIsReachedAndReconnected) {
     ASSERT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048), 0);
     int c1 = ::accept(ls, nullptr, nullptr);
     ASSERT_GE(c1, 0);
+    EXPECT_FALSE(SerialTakeReturned(1));   // the first connection is no return
     (void)!::write(c1, "one\r", 4);
     int err = 0;
     ASSERT_TRUE(Eventually([&] { return SerialWaiting(1, err) == 4; }));
@@ -227,11 +228,46 @@ TEST_F(Serial, ATcpTncIsReachedAndReconnected) {
     ASSERT_GE(c2, 0);
     (void)!::write(c2, "two\r", 4);
     ASSERT_TRUE(Eventually([&] { return SerialWaiting(1, err) == 4; }));
+    // The station learns once that its TNC came back, to set it up again.
+    EXPECT_TRUE(SerialTakeReturned(1));
+    EXPECT_FALSE(SerialTakeReturned(1));
     std::string got;
     SerialRead(1, 10, got);
     EXPECT_EQ(got, "two\r");
     ::close(c2);
     ::close(ls);
+}
+
+TEST_F(Serial, ADescriptorEndpointPassesOnTheEventsOfTheDeviceBeyond) {
+    // What a TNC served inside the station's process says of its device.
+    int ours = -1, theirs = -1;
+    std::string why;
+    ASSERT_TRUE(NetSocketPair(ours, theirs, why));
+    std::string ep = "fd:" + std::to_string(theirs);
+    SerialFarEndDown(ep);   // before the station opens the port: kept
+    SetComEndpoint(1, ep);
+    ASSERT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048), 0);
+    int err = 0;
+    EXPECT_EQ(SerialWaiting(1, err), 0);
+    EXPECT_EQ(err, 57);
+    EXPECT_EQ(SerialWaiting(1, err), 0);
+    EXPECT_EQ(err, 0);   // once
+    EXPECT_FALSE(SerialTakeReturned(1));
+    SerialFarEndBack(ep);
+    EXPECT_TRUE(SerialTakeReturned(1));
+    EXPECT_FALSE(SerialTakeReturned(1));
+    // Another endpoint's events are not this port's.
+    SerialFarEndDown("fd:999");
+    SerialFarEndBack("fd:999");
+    EXPECT_EQ(SerialWaiting(1, err), 0);
+    EXPECT_EQ(err, 0);
+    EXPECT_FALSE(SerialTakeReturned(1));
+    // Bytes still flow both ways.
+    (void)!NetSend(ours, "cmd:", 4);
+    ASSERT_TRUE(Eventually([&] { return SerialWaiting(1, err) == 4; }));
+    SerialClose(1);
+    NetClose(ours);
+    NetClose(theirs);
 }
 
 TEST_F(Serial, GpsdGivesTheNmeaOfItsReceiversAndIsAskedAgainAfterARestart) {

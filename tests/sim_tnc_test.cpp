@@ -373,3 +373,38 @@ TEST_F(SimTncTest, TheScenarioClockStartsWithTheStationsFirstBytes) {
     EXPECT_EQ(Run(0.9), "");
     EXPECT_EQ(Run(0.2), "N3ABC>BEACON:hello\r\n");
 }
+
+TEST_F(SimTncTest, AsAKissTncItSendsFramesAndTakesThemAsTheyAre) {
+    Make("digi W3DIG RELAY delay 1\n"
+         "at 0.5 N3ABC>BEACON,WIDE2-1:!3900.00N/07630.00W-heard\n"
+         "at 0.6 raw cmd:N3X>KVOR:no packet\n"
+         "at 0.7 N3LONGCALL>BEACON:call sign too long\n");
+    tnc->kiss = true;
+    // The station's frames are all it sends: no prompt, no echo.
+    TncPacket own;
+    own.source = "N0TEST";
+    own.dest = "KVOR";
+    own.path = {"RELAY"};
+    own.info = "?KVOR?";
+    std::string frame;
+    ASSERT_TRUE(Ax25Encode(own, frame));
+    EXPECT_EQ(Send(KissFrame(KissTxDelay, "\x21") + KissDataFrame(frame) + KissDataFrame("not ax.25")), "");
+    EXPECT_EQ(Air("tx"), std::vector<std::string>{"N0TEST>KVOR,RELAY:?KVOR?"});
+    EXPECT_EQ(Air("lost"), std::vector<std::string>{"a frame that is no UI packet"});
+    // What it hears goes to the station as frames; its own packet comes
+    // back through the digipeater with the repeated bit set.  A line that
+    // is no packet, or a call that is no AX.25 address, is not on this air.
+    tnc->air.clear();
+    std::string out = Run(1.2);
+    TncPacket heard;
+    heard.source = "N3ABC";
+    heard.dest = "BEACON";
+    heard.path = {"WIDE2-1"};
+    heard.info = "!3900.00N/07630.00W-heard";
+    std::string a, b;
+    ASSERT_TRUE(Ax25Encode(heard, a));
+    own.repeated = 1;
+    ASSERT_TRUE(Ax25Encode(own, b));
+    EXPECT_EQ(out, KissDataFrame(a) + KissDataFrame(b));
+    EXPECT_EQ(Air("lost"), (std::vector<std::string>{"cmd:N3X>KVOR:no packet", "N3LONGCALL>BEACON:call sign too long"}));
+}

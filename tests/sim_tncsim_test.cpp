@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "sim/sim.h"
 #include "tests/harness.h"
+#include "tnc/kiss.h"
 
 extern char** environ;
 
@@ -208,6 +209,94 @@ TEST_F(TncSim, ServesATcpPortWithAFreshTncForEachConnection) {
         ::close(s);
     }
     EXPECT_EQ(sim.Stop(SIGINT), 0);
+}
+
+// A connection to the program's TCP port.
+int Connect(int port) {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+TEST_F(TncSim, ServesKissFramesOnATcpPort) {
+    std::string log = dir + "/sim.log";
+    Child sim({"--kiss", "--tcp", "0", "--log", log, "--scenario",
+               ScenarioFile("digi W3DIG RELAY delay 0.2\nat 0.3 N3ABC>BEACON:hi\n")});
+    std::string endpoint = sim.FirstLine();
+    ASSERT_EQ(endpoint.rfind("kiss-tcp:127.0.0.1:", 0), 0u) << endpoint;
+    int s = Connect(std::stoi(endpoint.substr(19)));
+    ASSERT_GE(s, 0);
+    TncPacket own;
+    own.source = "N0TEST";
+    own.dest = "KVOR";
+    own.path = {"RELAY"};
+    own.info = "hello";
+    std::string frame, heard, back;
+    ASSERT_TRUE(Ax25Encode(own, frame));
+    Write(s, KissFrame(KissTxDelay, "\x21") + KissDataFrame(frame));
+    TncPacket hi;
+    hi.source = "N3ABC";
+    hi.dest = "BEACON";
+    hi.info = "hi";
+    ASSERT_TRUE(Ax25Encode(hi, heard));
+    own.repeated = 1;
+    ASSERT_TRUE(Ax25Encode(own, back));
+    std::string seen;
+    ReadUntil(s, KissDataFrame(back), seen);
+    ReadUntil(s, KissDataFrame(heard), seen);
+    EXPECT_NE(seen.find(KissDataFrame(heard)), std::string::npos);
+    EXPECT_NE(seen.find(KissDataFrame(back)), std::string::npos);
+    ::close(s);
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
+    std::ifstream f(log);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" air tx N0TEST>KVOR,RELAY:hello\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" air digi N0TEST>KVOR,RELAY*:hello\n"), std::string::npos) << text;
+}
+
+TEST_F(TncSim, ServesAFeedAndKeepsThePasscodeOutOfItsLog) {
+    std::string log = dir + "/sim.log";
+    Child sim({"--feed", "0", "--log", log, "--scenario",
+               ScenarioFile("at 0.3 N3NEAR>KVOR:!3900.00N/07630.00W-near\nat 0.3 N3FAR>KVOR:!4500.00N/07000.00W-far\n")});
+    std::string endpoint = sim.FirstLine();
+    ASSERT_EQ(endpoint.rfind("feed:127.0.0.1:", 0), 0u) << endpoint;
+    int port = std::stoi(endpoint.substr(15));
+    int s = Connect(port);
+    ASSERT_GE(s, 0);
+    std::string seen;
+    ReadUntil(s, "feed server\r\n", seen);
+    Write(s, "user N0TEST pass 13579 vers kvor 2.12 filter r/39.00/-76.50/100\r\n");
+    ReadUntil(s, "-near\r\n", seen);
+    EXPECT_NE(seen.find("# logresp N0TEST verified"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("N3NEAR>KVOR,qAR,KVORSIM:!3900.00N/07630.00W-near\r\n"), std::string::npos) << seen;
+    Write(s, "N0TEST>KVOR,TCPIP*:?KVOR?\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(seen.find("N3FAR"), std::string::npos);
+    ::close(s);
+    // A bad login is answered and the connection closed.
+    s = Connect(port);
+    ASSERT_GE(s, 0);
+    Write(s, "hello\r\n");
+    std::string bad;
+    ReadUntil(s, "Login failed", bad);
+    EXPECT_NE(bad.find("# Login failed"), std::string::npos);
+    ::close(s);
+    EXPECT_EQ(sim.Stop(SIGTERM), 0);
+    std::ifstream f(log);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" < user N0TEST pass ***** vers kvor 2.12 filter r/39.00/-76.50/100\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" air tx N0TEST>KVOR:?KVOR?\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("13579"), std::string::npos);
+    // --feed stands alone.
+    Child both({"--feed", "0", "--kiss"});
+    EXPECT_EQ(both.Wait(), 2);
 }
 
 TEST_F(TncSim, AFaultyScenarioStopsTheProgramWithItsLine) {

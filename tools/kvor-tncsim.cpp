@@ -6,6 +6,10 @@
 //
 // The first line on standard output names what to give the station: the
 // slave device ("/dev/pts/7") or the TCP endpoint ("tcp:127.0.0.1:8001").
+//
+// With --kiss it is a KISS TNC instead ("kiss:/dev/pts/7",
+// "kiss-tcp:127.0.0.1:8001"), and with --feed PORT an internet feed server
+// ("feed:127.0.0.1:14580") that plays the scenario's packets as feed lines.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -39,6 +43,8 @@ void Usage(FILE* to) {
         "usage: kvor-tncsim [options]\n"
         "  --scenario FILE    the scenario to play (default: the built-in Chesapeake Bay net)\n"
         "  --tcp PORT         serve on 127.0.0.1:PORT instead of a pseudo-terminal (0: any free port)\n"
+        "  --kiss             be a KISS TNC: frames in and out instead of commands and monitor lines\n"
+        "  --feed PORT        be an internet feed server on 127.0.0.1:PORT instead (0: any free port)\n"
         "  --log FILE         log the station's bytes, the TNC's answers and the air to FILE\n"
         "  --speed X          run the scenario X times faster than the clock (default 1)\n"
         "  --check FILE       read a scenario, report what is wrong with it, and stop\n"
@@ -72,10 +78,11 @@ struct Log {
             b.remove_prefix(n);
         }
     }
-    void Air(SimTnc& tnc) {
-        for (const SimAirEvent& e : tnc.air) Line(("air " + e.kind).c_str(), SimEscape(e.text));
-        tnc.air.clear();
+    void Air(std::vector<SimAirEvent>& air) {
+        for (const SimAirEvent& e : air) Line(("air " + e.kind).c_str(), SimEscape(e.text));
+        air.clear();
     }
+    void Air(SimTnc& tnc) { Air(tnc.air); }
 };
 
 // What the TNC has said and the line has not taken yet.  The line takes it
@@ -130,6 +137,34 @@ bool Serve(int fd, SimTnc& tnc, Log& log, bool socket, std::string& held) {
     return open;
 }
 
+// One step of the feed server: as Serve.  The client's lines are logged as
+// the server read them, the passcode of the login hidden.
+bool ServeFeed(int fd, SimFeedServer& server, Log& log, std::string& held) {
+    double now = RealClock();
+    pollfd pf{fd, short(POLLIN | (held.empty() ? 0 : POLLOUT)), 0};
+    int n = ::poll(&pf, 1, int(server.NextDue(now, 0.25) * 1000) + 1);
+    now = RealClock();
+    bool open = true;
+    if (n > 0 && (pf.revents & (POLLIN | POLLHUP | POLLERR))) {
+        char buf[1024];
+        long got = NetRecv(fd, buf, sizeof buf);
+        if (got > 0) server.Input(std::string_view(buf, size_t(got)), now);
+        else if (got == 0 || (errno != EAGAIN && errno != EINTR)) open = false;
+    }
+    server.Tick(now);
+    for (const std::string& l : server.said) log.Line("<", l);
+    server.said.clear();
+    log.Air(server.air);
+    std::string out = server.TakeOutput();
+    if (!out.empty()) {
+        log.Bytes(">", out);
+        if (held.size() + out.size() > kHeldLimit) log.Line("lost", std::to_string(out.size()) + " bytes, the client has taken nothing for too long");
+        else held += out;
+    }
+    if (!Drain(fd, held, true)) open = false;
+    return open && (!server.closed || !held.empty());
+}
+
 int PrintSent(const char* path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) {
@@ -151,7 +186,8 @@ int PrintSent(const char* path) {
 
 int main(int argc, char** argv) {
     std::string scenarioFile, logFile;
-    int tcpPort = -1;
+    int tcpPort = -1, feedPort = -1;
+    bool kiss = false;
     double speed = 1;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -164,7 +200,8 @@ int main(int argc, char** argv) {
         };
         if (a == "--scenario") scenarioFile = value();
         else if (a == "--log") logFile = value();
-        else if (a == "--tcp") {
+        else if (a == "--kiss") kiss = true;
+        else if (a == "--tcp" || a == "--feed") {
             std::string v = value();
             char* end = nullptr;
             long p = std::strtol(v.c_str(), &end, 10);
@@ -172,7 +209,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "kvor-tncsim: bad port %s\n", v.c_str());
                 return 2;
             }
-            tcpPort = int(p);
+            (a == "--tcp" ? tcpPort : feedPort) = int(p);
         } else if (a == "--speed") {
             std::string v = value();
             char* end = nullptr;
@@ -207,6 +244,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (feedPort >= 0 && (kiss || tcpPort >= 0)) {
+        std::fprintf(stderr, "kvor-tncsim: --feed serves a feed; it goes without --kiss and --tcp\n");
+        return 2;
+    }
+
     SimScenario scenario;
     std::string err;
     bool ok = scenarioFile.empty() ? SimParseScenario(SimDefaultScenario(), scenario, err)
@@ -234,8 +276,38 @@ int main(int argc, char** argv) {
     auto fresh = [&] {
         auto t = std::make_unique<SimTnc>(scenario);
         t->speed = speed;
+        t->kiss = kiss;
         return t;
     };
+    const std::string prefix = kiss ? "kiss:" : "";
+
+    if (feedPort >= 0) {
+        int port = feedPort;
+        int ls = NetListenLoopback(port, err);
+        if (ls < 0) {
+            std::fprintf(stderr, "kvor-tncsim: cannot listen on 127.0.0.1:%d: %s\n", feedPort, err.c_str());
+            return 1;
+        }
+        std::printf("feed:127.0.0.1:%d\n", port);
+        std::fflush(stdout);
+        log.Line("start", "feed 127.0.0.1:" + std::to_string(port));
+        while (!gStop) {
+            int c = NetAccept(ls, 250);
+            if (c < 0) continue;
+            ::fcntl(c, F_SETFL, ::fcntl(c, F_GETFL) | O_NONBLOCK);
+            log.Line("connect", "");
+            SimFeedServer server(scenario);
+            server.tnc.speed = speed;
+            std::string held;
+            while (!gStop && ServeFeed(c, server, log, held)) {}
+            log.Line("disconnect", server.refused ? std::to_string(server.refused) + " lines refused" : "");
+            NetClose(c);
+        }
+        NetClose(ls);
+        log.Line("end", "");
+        if (log.f) std::fclose(log.f);
+        return 0;
+    }
 
     if (tcpPort < 0) {
         Pty pty;
@@ -244,7 +316,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::string& slavePath = pty.slavePath;
-        std::printf("%s\n", slavePath.c_str());
+        std::printf("%s%s\n", prefix.c_str(), slavePath.c_str());
         std::fflush(stdout);
         log.Line("start", "pty " + slavePath + (scenarioFile.empty() ? " built-in scenario" : " " + scenarioFile));
         auto tnc = fresh();
@@ -258,7 +330,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kvor-tncsim: cannot listen on 127.0.0.1:%d: %s\n", tcpPort, err.c_str());
             return 1;
         }
-        std::printf("tcp:127.0.0.1:%d\n", port);
+        std::printf("%s:127.0.0.1:%d\n", kiss ? "kiss-tcp" : "tcp", port);
         std::fflush(stdout);
         log.Line("start", "tcp 127.0.0.1:" + std::to_string(port));
         while (!gStop) {

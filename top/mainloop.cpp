@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "link/housekeeping.h"
 #include "link/receive.h"
+#include "link/tnc.h"
 #include "map/symbols.h"
 #include "nav/navport.h"
 #include "nav/nmea.h"
@@ -54,6 +55,8 @@ void NavigationStep() {
 
 void MainLoopPass() {
     if (WholeSecond()) Housekeeping();
+    // A TNC that came back is set up again before anything else goes to it.
+    InitialiseReturnedTnc();
     // A fix staged more than 4 seconds ago without its VTG goes in as it
     // is.  A staging time that rounds to 0 means nothing is pending.
     if (Nearest(S.PendingTime) != 0 && Timer() - S.PendingTime > 4) CommitPendingFix();

@@ -304,16 +304,16 @@ row 23 | grep -q '^Pos:+[0-9]\{6\}/' && row 23 | grep -qF -- "$POS-Home QTH" ||
     fail "row 23 does not show the placed record at $POS: \"$(row 23)\""
 
 step "first start: the next position report carries the place"
-# Every "air tx" packet is the station's own.  (Which call it carries
-# depends on whether the TNC's MYCALL was set yet: the station sets it at
-# its first beacon, and a fresh TNC starts as NOCALL.)
+# Every "air tx" packet is the station's own, under its call: the station
+# gives the TNC its call when it initialises it, before anything is sent.
 carried=0
 for _ in $(seq 40); do
-    air_tx | grep -qE -- ">KVOR,RELAY:@[0-9]{6}$(printf '%s' "$POS" | sed 's/[.]/[.]/g')-Home QTH$" && { carried=1; break; }
+    air_tx | grep -qE -- " $CALL>KVOR,RELAY:@[0-9]{6}$(printf '%s' "$POS" | sed 's/[.]/[.]/g')-Home QTH$" && { carried=1; break; }
     sleep 0.25
 done
 [ "$carried" = 1 ] || fail "no position report with $POS-Home QTH went on the air: $(air_tx | tail -5)"
 air_tx | grep -qF "0000.00N" && fail "the default position went on the air: $(air_tx | grep -F 0000.00N | head -2)"
+air_tx | grep -q " NOCALL>" && fail "a packet went on the air as NOCALL: $(air_tx | grep " NOCALL>" | head -2)"
 grep -F ' < BT ' "$SIM_LOG" | grep -qF "0000.00N" && fail "the TNC was given the default position as its beacon text"
 
 step "first start: alt-R replays a track history"

@@ -202,7 +202,7 @@ is_time_group() { [[ "$time_groups" == *" $1 "* ]]; }
     printf '\003\r\n'
     for c in "Echo off" "MRPT off" "FLow off" "MCOM off" "PACLen 128" "MSTamp off" "SCR 0" "ACRD 0" \
         "HEA off" "UN KVOR via RELAY" "DIGi on" "LFadd off" "ALFP off" "AUTOLF off" "ALFD off" "B E 0" \
-        "MYA RELAY" "conv"; do
+        "MYCALL N0TEST" "MYA RELAY" "conv"; do
         printf '%s\r' "$c"
     done
 } > init.bin

@@ -1,0 +1,175 @@
+// The internet feed's lines and the TNC with a feed server for its air (see
+// feed.h).
+#include "tnc/feed.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// A call or path entry as the feed carries them: 1 to 9 printable
+// characters without blanks and without the header's own separators.
+bool FeedWord(std::string_view w) {
+    if (w.empty() || w.size() > 9) return false;
+    for (char c : w) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 32 || u >= 127 || c == '>' || c == ',' || c == ':') return false;
+    }
+    return true;
+}
+
+// The server's own entries in a packet's path: TCPIP and TCPXX (with or
+// without their "*").
+bool ServerHop(std::string_view hop) {
+    if (!hop.empty() && hop.back() == '*') hop.remove_suffix(1);
+    return hop == "TCPIP" || hop == "TCPXX";
+}
+
+bool Printable(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 32 && c != 127; });
+}
+
+}  // namespace
+
+bool FeedCanSend(const FeedLogin& login) { return !login.passcode.empty() && login.passcode != "-1"; }
+
+std::string FeedLoginProblem(const FeedLogin& login) {
+    if (login.call.empty() || login.call.size() > 9 ||
+        !std::all_of(login.call.begin(), login.call.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }))
+        return "the call \"" + login.call + "\" is no call for the feed (1 to 9 letters, digits and -)";
+    const std::string& p = login.passcode;
+    bool digits = !p.empty() && p.size() <= 5 &&
+                  std::all_of(p.begin(), p.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    if (!p.empty() && p != "-1" && !digits) return "the feed's passcode is not a number (up to 5 digits, or -1)";
+    if (!Printable(login.filter) || login.filter.size() > 200)
+        return "the feed's filter holds control characters or is too long";
+    if (login.version.empty() || !Printable(login.version) || login.version.find(' ') != std::string::npos)
+        return "the version is no word";
+    return "";
+}
+
+std::string FeedLoginLine(const FeedLogin& login) {
+    std::string s = "user " + login.call + " pass " + (login.passcode.empty() ? "-1" : login.passcode) + " vers kvor " +
+                    login.version;
+    if (!login.filter.empty()) s += " filter " + login.filter;
+    return s + "\r\n";
+}
+
+bool FeedParseLine(std::string_view line, TncPacket& p) {
+    p = TncPacket{};
+    size_t colon = line.find(':');
+    size_t gt = line.find('>');
+    if (gt == std::string_view::npos || colon == std::string_view::npos || gt > colon) return false;
+    p.source = std::string(line.substr(0, gt));
+    if (!FeedWord(p.source)) return false;
+    std::string_view header = line.substr(gt + 1, colon - gt - 1);
+    bool first = true;
+    for (;;) {
+        size_t comma = header.find(',');
+        std::string hop(header.substr(0, comma));
+        if (first) {
+            p.dest = hop;
+            if (!FeedWord(p.dest)) return false;
+            first = false;
+        } else {
+            // The q construct is where the server's part of the path begins.
+            if (hop.size() >= 2 && hop[0] == 'q' && hop[1] == 'A') break;
+            if (!ServerHop(hop)) {
+                bool used = !hop.empty() && hop.back() == '*';
+                if (used) hop.pop_back();
+                if (!FeedWord(hop) || p.path.size() == 8) return false;
+                p.path.push_back(hop);
+                if (used) p.repeated = int(p.path.size());
+            }
+        }
+        if (comma == std::string_view::npos) break;
+        header.remove_prefix(comma + 1);
+    }
+    p.info = std::string(line.substr(colon + 1));
+    return true;
+}
+
+std::string FeedPacketLine(std::string_view call, const TncPacket& p) {
+    std::string info;
+    for (char c : p.info)
+        if (static_cast<unsigned char>(c) >= 32 && c != 127) info += c;
+    return std::string(call) + ">" + p.dest + ",TCPIP*:" + info + "\r\n";
+}
+
+// ---- Lines -----------------------------------------------------------------
+
+void FeedLineReader::Reset() {
+    partial.clear();
+    overlong = false;
+}
+
+void FeedLineReader::Feed(std::string_view bytes, std::vector<std::string>& lines) {
+    while (!bytes.empty()) {
+        size_t lf = bytes.find('\n');
+        std::string_view piece = bytes.substr(0, lf);
+        if (!overlong) {
+            if (partial.size() + piece.size() > FeedLineLimit) {
+                overlong = true;
+                partial.clear();
+            } else {
+                partial += piece;
+            }
+        }
+        if (lf == std::string_view::npos) return;
+        if (overlong) {
+            dropped++;
+        } else {
+            if (!partial.empty() && partial.back() == '\r') partial.pop_back();
+            lines.push_back(partial);
+        }
+        partial.clear();
+        overlong = false;
+        bytes.remove_prefix(lf + 1);
+    }
+}
+
+// ---- The TNC on the feed ---------------------------------------------------
+
+void FeedTnc::Connected(double t) {
+    connected = true;
+    reader.Reset();
+    lastHeard = t;
+    toServer = FeedLoginLine(login);
+}
+
+void FeedTnc::Disconnected() {
+    connected = false;
+    reader.Reset();
+    toServer.clear();
+}
+
+void FeedTnc::FromServer(std::string_view bytes, double t) {
+    if (!bytes.empty()) lastHeard = t;
+    std::vector<std::string> lines;
+    reader.Feed(bytes, lines);
+    for (const std::string& l : lines) {
+        if (l.empty()) continue;
+        if (l[0] == '#') {
+            comments++;
+            continue;
+        }
+        TncPacket p;
+        if (!FeedParseLine(l, p)) {
+            bad++;
+            continue;
+        }
+        TncCleanForMonitor(p);
+        heard++;
+        Receive(p, t);
+    }
+}
+
+void FeedTnc::Transmit(const TncPacket& p, double) {
+    if (!FeedCanSend(login) || !connected || toServer.size() > ServerBacklog) {
+        notSent++;
+        return;
+    }
+    toServer += FeedPacketLine(login.call, p);
+    sent++;
+}

@@ -1,0 +1,87 @@
+// The internet feed: the TNC of tnc/tnc.h with a feed server for its air.
+//
+// A feed server carries the packets that gateways have heard, one line of
+// text each ("N3ABC>APRS,WIDE2-1,qAR,K3GATE:information", ended by a
+// carriage return and line feed), and lines beginning with "#" that are the
+// server's own (greeting, login answer, keepalive).  A client logs in with
+// one line, "user CALL pass PASSCODE vers NAME VERSION filter FILTER"; with
+// the passcode -1 it may only listen.
+//
+// Every packet line is handed to the station as a monitor line, with the
+// server's own path entries (the q construct and what follows it, TCPIP,
+// TCPXX) removed, so that MRPT off leaves the header alone.  With a
+// passcode the station's own converse lines go to the server as
+// "CALL>DEST,TCPIP*:information"; without one (or with -1) no packet is
+// ever sent: only the login line, which says that the client listens.  The
+// feed never digipeats.
+//
+// The passcode stays in the login line: it is never printed for the
+// station, never part of a report, and the login line is never echoed.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tnc/tnc.h"
+
+// The longest feed line kept (servers send at most 512 bytes with the line
+// end); the rest of a longer line is dropped with it.
+constexpr size_t FeedLineLimit = 512;
+constexpr int FeedDefaultPort = 14580;
+
+struct FeedLogin {
+    std::string call;        // the station's call
+    std::string passcode;    // "" or "-1": listen only
+    std::string version;     // the station's version
+    std::string filter;      // the server's filter, e.g. r/39.00/-76.50/100
+};
+
+// Whether the passcode lets the station send (a number other than -1).
+bool FeedCanSend(const FeedLogin& login);
+// What is wrong with a login's parts, or "": a call of letters, digits and
+// "-", a passcode of digits (or -1), a filter without control characters.
+// Nothing of the passcode is in the answer.
+std::string FeedLoginProblem(const FeedLogin& login);
+// The login line, with its carriage return and line feed.
+std::string FeedLoginLine(const FeedLogin& login);
+// A packet line of the feed as a packet, the server's own path entries
+// removed; false for a line that is no packet (no ">" before the first
+// ":", an empty or overlong call, more than 8 digipeaters).
+bool FeedParseLine(std::string_view line, TncPacket& p);
+// The line a packet of the station goes to the server as.
+std::string FeedPacketLine(std::string_view call, const TncPacket& p);
+
+// Cuts the feed's bytes into lines: the line end is a line feed, a carriage
+// return before it is dropped; a line longer than FeedLineLimit is dropped
+// whole and counted.
+struct FeedLineReader {
+    std::string partial;
+    bool overlong = false;
+    long dropped = 0;
+    // Complete lines from these bytes, in order.
+    void Feed(std::string_view bytes, std::vector<std::string>& lines);
+    void Reset();
+};
+
+struct FeedTnc : Tnc2 {
+    // The server answers: the login line goes out first.
+    void Connected(double t);
+    void Disconnected();
+    void FromServer(std::string_view bytes, double t);
+
+    void Transmit(const TncPacket& p, double t) override;
+    void Repeat(const TncPacket&, double) override {}
+
+    FeedLogin login;
+    bool connected = false;
+    std::string toServer;
+    static constexpr size_t ServerBacklog = 64 * 1024;
+    FeedLineReader reader;
+    double lastHeard = 0;          // when the server last said anything
+    long heard = 0;                // packets passed on as monitor lines
+    long comments = 0;             // the server's own lines, skipped
+    long bad = 0;                  // lines that are no packet, dropped
+    long sent = 0;                 // the station's packets sent to the server
+    long notSent = 0;              // packets not sent (no passcode, away)
+};
