@@ -118,7 +118,11 @@ case "$endpoint" in kiss-tcp:127.0.0.1:*) ;; *) fail "kvor-tncsim --kiss printed
 port=${endpoint##*:}
 start_kvor "$endpoint"
 
-wait_for 45 sent_at_least sim1.log "$beacon" 2 || true
+# The second query goes out at the second housekeeping, and when that comes
+# late (the station busy, the machine loaded) it can be the one that also
+# sends the second beacon, the query just after it: both are waited for.
+two_beacons_two_queries() { sent_at_least sim1.log "$beacon" 2 && sent_at_least sim1.log "$query" 2; }
+wait_for 60 two_beacons_two_queries || true
 gone "$kvor_pid" && { cat kvor.out; fail "the station ended by itself"; exit 1; }
 [ "$(count_tx sim1.log "$beacon")" -ge 2 ] && pass "the beacon went out as frames: $(air_tx sim1.log | grep -m1 -- "$beacon")" ||
     fail "fewer than two beacons on the air: $(air_tx sim1.log | head -5)"
