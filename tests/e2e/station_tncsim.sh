@@ -133,22 +133,36 @@ alive "$kvor_pid" || { cat kvor.out; fail "the station ended by itself"; exit 1;
 
 # Screen dumps (SIGUSR1) while the station waits for its third beacon, until
 # one shows the ToGo box: right after a transmission the box says " Sending
-# to TNC" until the next housekeeping.
-dumped() { compgen -G 'station/SC*.TXT' >/dev/null; }
+# to TNC" until the next housekeeping, and while messages, positions and
+# beacons go out every few seconds only some housekeepings send nothing.  A
+# housekeeping runs only when the main loop sees the clock on a whole
+# second; on a loaded machine some are missed, so the box can stay away
+# for tens of seconds: the dumps go on for up to two minutes.
+# A text dump is whole once it holds all 25 rows: the station makes the
+# file before it writes it.
+dumped() {
+    local f
+    f=$(compgen -G 'station/SC*.TXT' | head -1) && [ "$(wc -l < "$f")" -ge 25 ]
+}
 dump=""
-for ((i = 0; i < 15; i++)); do
+dumps=0
+end=$((SECONDS + 120))
+while :; do
+    dumps=$((dumps + 1))
     rm -f station/SC*.TXT station/SC*.PNG
     kill -USR1 "$kvor_pid"
-    if ! wait_for 5 dumped; then
+    if ! wait_for 10 dumped; then
         fail "SIGUSR1 wrote no screen dump"
         break
     fi
-    sleep 0.2   # written whole
     dump=$(compgen -G 'station/SC*.TXT' | head -1)
     [[ "$(sed -n 1p "$dump")" == *" ToGo:B"* ]] && break
+    [ "$SECONDS" -ge "$end" ] && break
+    alive "$kvor_pid" || break
     sleep 1
 done
 [ -n "$dump" ] && cp "$dump" screen.txt
+echo "screen dumps taken for the ToGo box: $dumps"
 
 wait_for 40 beacons_or_gone 3 || true
 alive "$kvor_pid" || { cat kvor.out; fail "the station ended by itself"; exit 1; }
@@ -168,8 +182,7 @@ alive "$kvor_pid" || { cat kvor.out; fail "the station ended by itself"; exit 1;
 # The message windows at the end: a screen dump (SIGUSR1).
 rm -f station/SC*.TXT station/SC*.PNG
 kill -USR1 "$kvor_pid"
-if wait_for 5 dumped; then
-    sleep 0.2
+if wait_for 10 dumped; then
     cp "$(compgen -G 'station/SC*.TXT' | head -1)" screen-end.txt
 else
     fail "SIGUSR1 wrote no screen dump at the end"
@@ -181,7 +194,9 @@ rc=0
 reap "$kvor_pid" 10 || rc=$?
 kvor_pid=""
 [ "$rc" -eq 0 ] && pass "the station ended on SIGTERM with status 0" || fail "the station ended on SIGTERM with status $rc"
-sleep 0.3   # the hand-back's last bytes reach the log
+# The hand-back's last bytes reach the simulator's log.
+handed_back() { grep -q '< AUTO ON' sim.log; }
+wait_for 10 handed_back || true
 kill -TERM "$sim_pid"
 rc=0
 reap "$sim_pid" 10 || rc=$?
