@@ -161,13 +161,16 @@ dump() {
     local name=$1 how=${2:-key} f
     rm -f "$ST"/SC*.PNG "$ST"/SC*.TXT
     if [ "$how" = signal ]; then kill -USR1 "$KVOR_PID"; else keys F12; fi
-    for _ in $(seq 100); do
+    # The text dump is there once it holds all 25 rows: the station makes
+    # the file before it writes it.
+    for _ in $(seq 200); do
         f=$(find "$ST" -maxdepth 1 -name 'SC*.TXT' | head -1)
-        [ -n "$f" ] && break
+        [ -n "$f" ] && [ "$(wc -l <"$f")" -ge 25 ] && break
         kill -0 "$KVOR_PID" 2>/dev/null || fail "kvor ended while a screen dump was asked for"
         sleep 0.05
     done
     [ -n "$f" ] || fail "no screen dump appeared after $how"
+    [ "$(wc -l <"$f")" -ge 25 ] || fail "the screen dump $f was not written whole"
     mv "$f" "$SHOTS/$name.txt"
     mv "${f%.TXT}.PNG" "$SHOTS/$name.png" 2>/dev/null
     LAST_DUMP=$SHOTS/$name.txt
@@ -274,13 +277,27 @@ focus
 # keys), one small step east; the read-out follows when the keys stop.
 typed 88
 keys Right
-sleep 0.5
-wait_row 1 "Rng  64 Miles" 5 cursor-moved
+# The keys reach the station in their own time: the read-out is taken once
+# it has left the start and two dumps in a row show the same place (a
+# station slowed down may show the place of the first key alone for a
+# moment).
 # (Map labels may follow on the same rows.)
-lat=$(row 2 | sed -n 's/^ Lat  \([0-9][0-9]\) \(......\).*/\1\2/p')
-lon=$(row 3 | sed -n 's/^ Lon \([0-9][0-9][0-9]\) \(......\).*/\1\2/p')
-[ ${#lat} = 8 ] && [ ${#lon} = 9 ] || fail "the cursor read-out shows no position: \"$(row 2)\" \"$(row 3)\""
-POS="/$lat/$lon"
+readout() {
+    local lat lon
+    lat=$(row 2 | sed -n 's/^ Lat  \([0-9][0-9]\) \(......\).*/\1\2/p')
+    lon=$(row 3 | sed -n 's/^ Lon \([0-9][0-9][0-9]\) \(......\).*/\1\2/p')
+    [ ${#lat} = 8 ] && [ ${#lon} = 9 ] && echo "/$lat/$lon"
+}
+POS="" before=""
+for _ in $(seq 60); do
+    dump cursor-moved
+    row 1 | grep -qF "Rng  64 Miles" && POS=$(readout) || POS=""
+    [ -n "$POS" ] && [ "$POS" != "/3900.00N/07630   W" ] && [ "$POS" = "$before" ] && break
+    before=$POS
+    sleep 0.25
+done
+expect_row 1 "Rng  64 Miles"
+[ -n "$POS" ] || fail "the cursor read-out shows no position: \"$(row 2)\" \"$(row 3)\""
 [ "$POS" != "/3900.00N/07630   W" ] || fail "the cursor did not move"
 keys Insert
 wait_row 23 "Enter letter indicating object type" 5 ins-symbol
@@ -341,8 +358,12 @@ wait_row 23 "Enter one unit callsign, or RETURN to see all" 5 replay-unit
 keys Return
 wait_row 24 " **  REPLAY COMMANDS:  Calls, Re-center, Slow, Fast, Warp-spd, Pause, Quit  ** " 5 replay
 expect_row 1 " **** REPLAYING TRACKS *** "
-sleep 3
-dump replay-track
+# The replay shows each record on row 25 as it plots it.
+for _ in $(seq 60); do
+    dump replay-track
+    row 25 | grep -qF "PARADE    221200 +221200/" && break
+    sleep 0.25
+done
 row 25 | grep -qF "PARADE    221200 +221200/" || fail "row 25 shows no replayed record: \"$(row 25)\""
 expect_row 24 " **  REPLAY COMMANDS:  Calls, Re-center, Slow, Fast, Warp-spd, Pause, Quit  ** "
 # Q ends it at the next point; the time-to-go box takes the top right again.
