@@ -15,58 +15,18 @@
 # Usage: station_feed.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build=$(cd "${1:?build directory}" && pwd)
-if [ -n "${2:-}" ]; then export KVOR_MAPS_DIR; KVOR_MAPS_DIR=$(cd "$2" && pwd)/maps; fi
-kvor=$build/kvor
-tncsim=$build/kvor-tncsim
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvor-e2e-feed.XXXXXX")
-sim_pid=""
-kvor_pid=""
-failures=0
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init feed "$@"
 passcode=24680
 
-cleanup() {
-    for p in "$kvor_pid" "$sim_pid"; do
-        [ -n "$p" ] && kill -KILL "$p" 2>/dev/null || true
-        [ -n "$p" ] && wait "$p" 2>/dev/null || true
-    done
-    if [ -n "${KVOR_E2E_KEEP:-}" ]; then echo "files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-wait_for() {
-    local seconds=$1; shift
-    local end=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -ge "$end" ] && return 1
-        sleep 0.1
-    done
-}
-gone() { ! kill -0 "$1" 2>/dev/null; }
-reap() {
-    local pid=$1 seconds=$2
-    wait_for "$seconds" gone "$pid" || return 124
-    local rc=0
-    wait "$pid" || rc=$?
-    return "$rc"
-}
-# The station's lines as the server read them: "  12.345 < text".
-client_lines() { awk '$2 == "<" { sub(/^ *[0-9.]+ < /, ""); print }' "$1"; }
 said_at_least() { [ "$(client_lines "$1" | grep -c -- "$2" || true)" -ge "$3" ] || gone "$kvor_pid"; }
-dumped() { compgen -G 'station/SC*.TXT' >/dev/null; }
 
 run_station() {   # run_station LOG SECONDS PATTERN COUNT [kvor options...]
     local log=$1 seconds=$2 pattern=$3 count=$4; shift 4
-    : > sim.out
-    "$tncsim" --feed 0 --scenario net.txt --log "$log" > sim.out 2> sim.err &
-    sim_pid=$!
-    wait_for 10 test -s sim.out || { cat sim.err; fail "kvor-tncsim printed no endpoint"; exit 1; }
-    endpoint=$(head -1 sim.out)
+    start_sim "$log" --feed 0
     case "$endpoint" in feed:127.0.0.1:*) ;; *) fail "kvor-tncsim --feed printed '$endpoint'"; exit 1 ;; esac
-    "$kvor" --headless --dir station --com1 "$endpoint" --com2 none --trace trace.txt "$@" < /dev/null > kvor.out 2>&1 &
-    kvor_pid=$!
+    start_kvor "$endpoint" "$@"
     wait_for "$seconds" said_at_least "$log" "$pattern" "$count" || true
     gone "$kvor_pid" && { cat kvor.out; fail "the station ended by itself"; exit 1; }
     # What the system shows of the running station: no passcode.
@@ -77,24 +37,13 @@ run_station() {   # run_station LOG SECONDS PATTERN COUNT [kvor options...]
     rm -f station/SC*.TXT station/SC*.PNG
     kill -USR1 "$kvor_pid"
     wait_for 5 dumped && sleep 0.2 || fail "SIGUSR1 wrote no screen dump"
-    kill -TERM "$kvor_pid"
-    local rc=0
-    reap "$kvor_pid" 10 || rc=$?
-    kvor_pid=""
-    [ "$rc" -eq 0 ] || fail "the station ended on SIGTERM with status $rc"
+    stop_kvor
     sleep 0.3
-    kill -TERM "$sim_pid"
-    rc=0
-    reap "$sim_pid" 10 || rc=$?
-    sim_pid=""
-    [ "$rc" -eq 0 ] || fail "kvor-tncsim ended with status $rc"
+    stop_sim
 }
 
 cd "$work"
-"$kvor" --new-station station >/dev/null
-own="N0TEST    000000 @000000/3858.50N/07629.00W-Test station"
-printf '%s\r\n' "$own" "COM1:" "TNC" "-1 " "9600" " 0 " " 39 " " 76.5 " " 64 " "" "RELAY" "" \
-    " 0 " " 0 " "COM2:" "4800" " 0 " " 0 " " 60 " "-1 " " 0 " > station/CFIG212.KVO
+new_station
 
 # Two stations within 103 km of 39 N 76.5 W and one far away.
 cat > net.txt <<'EOF'

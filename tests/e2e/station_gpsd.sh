@@ -18,9 +18,9 @@
 # Usage: station_gpsd.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build=$(cd "${1:?build directory}" && pwd)
-src=$(cd "${2:-$(dirname "$0")/../..}" && pwd)
-export KVOR_MAPS_DIR="$src/maps"
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init gpsd "$@"
 
 if ! command -v gpsd >/dev/null 2>&1 && [ -x /usr/sbin/gpsd ]; then PATH=$PATH:/usr/sbin; fi
 if ! command -v gpsd >/dev/null 2>&1; then
@@ -33,32 +33,6 @@ if ! command -v gpsd >/dev/null 2>&1; then
     exit 77
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvor-e2e-gpsd.XXXXXX")
-pids=()
-failures=0
-cleanup() {
-    exec 3>&- 2>/dev/null || true
-    for p in "${pids[@]}"; do
-        kill -TERM "$p" 2>/dev/null || true
-    done
-    sleep 0.2
-    for p in "${pids[@]}"; do
-        kill -KILL "$p" 2>/dev/null || true
-        wait "$p" 2>/dev/null || true
-    done
-    if [ -n "${KVOR_E2E_KEEP:-}" ]; then echo "files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-wait_for() {
-    local seconds=$1; shift
-    local end=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -ge "$end" ] && return 1
-        sleep 0.1
-    done
-}
 port_free() { ! (exec 9<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 port_open() { (exec 9<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
@@ -97,23 +71,20 @@ done
 pass "gpsd reads the simulated GPS $gps_pts on port $port"
 
 printf 'at 600 N3FIX>BEACON:a quiet net\n' > net.txt
-"$build/kvor-tncsim" --scenario net.txt --log sim.log > sim.out 2> sim.err &
-pids+=($!)
-wait_for 10 test -s sim.out || { cat sim.err; fail "kvor-tncsim printed no pseudo-terminal"; exit 1; }
-tnc_pts=$(head -1 sim.out)
+start_sim sim.log
+tnc_pts=$endpoint
 
 # ---- The station: GPS on COM2 at 4800 baud, read every 10 seconds ------------------
-"$build/kvor" --new-station station >/dev/null
+"$kvor" --new-station station >/dev/null
 printf '%s\r\n' "N0GPS     000000 @000000/3800.00N/07700.00W-Start" "COM1:" "TNC" "-1 " "9600" " 0 " " 39 " \
     " 76.5 " " 64 " "" "RELAY" "" " 0 " "-1 " "COM2:" "4800" " 0 " " 0 " " 10 " "-1 " " 0 " > station/CFIG212.KVO
 mkfifo keys
-"$build/kvor" --headless --dir station --com1 "$tnc_pts" --com2 "gpsd:127.0.0.1:$port" < keys > kvor.out 2>&1 &
+"$kvor" --headless --dir station --com1 "$tnc_pts" --com2 "gpsd:127.0.0.1:$port" < keys > kvor.out 2>&1 &
 kvor_pid=$!
-pids+=("$kvor_pid")
 exec 3> keys
 
 # Position reports as the TNC received them: the lines with the GPS fix.
-reports() { awk '$2 == "<" { sub(/^ *[0-9.]+ < /, ""); print }' sim.log | grep -E '^@[0-9]{6}/[0-9]{4}\.[0-9]{2}N/[0-9]{5}\.[0-9]{2}W' || true; }
+reports() { client_lines sim.log | grep -E '^@[0-9]{6}/[0-9]{4}\.[0-9]{2}N/[0-9]{5}\.[0-9]{2}W' || true; }
 # Those with a GPS fix, each position once, in the order they went out.
 gps_reports() { reports | grep -E 'o[0-9]{3}/[0-9]{3}/GGA FIX' | awk '!seen[substr($0, 9, 18)]++' || true; }
 n_gps() { gps_reports | wc -l; }
@@ -179,6 +150,7 @@ kill -TERM "$kvor_pid"
 rc=0
 wait_for 10 test -f station/BACKUP.BK || true
 wait "$kvor_pid" || rc=$?
+kvor_pid=""
 [ "$rc" -eq 0 ] && pass "the station ended on SIGTERM with status 0" || fail "the station ended with status $rc"
 
 if [ "$failures" -gt 0 ]; then

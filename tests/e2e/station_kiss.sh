@@ -19,84 +19,17 @@
 # Usage: station_kiss.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build=$(cd "${1:?build directory}" && pwd)
-if [ -n "${2:-}" ]; then export KVOR_MAPS_DIR; KVOR_MAPS_DIR=$(cd "$2" && pwd)/maps; fi
-kvor=$build/kvor
-tncsim=$build/kvor-tncsim
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvor-e2e-kiss.XXXXXX")
-sim_pid=""
-kvor_pid=""
-failures=0
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init kiss "$@"
 
-cleanup() {
-    for p in "$kvor_pid" "$sim_pid"; do
-        [ -n "$p" ] && kill -KILL "$p" 2>/dev/null || true
-        [ -n "$p" ] && wait "$p" 2>/dev/null || true
-    done
-    if [ -n "${KVOR_E2E_KEEP:-}" ]; then echo "files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-wait_for() {
-    local seconds=$1; shift
-    local end=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -ge "$end" ] && return 1
-        sleep 0.1
-    done
-}
-gone() { ! kill -0 "$1" 2>/dev/null; }
-reap() {
-    local pid=$1 seconds=$2
-    wait_for "$seconds" gone "$pid" || return 124
-    local rc=0
-    wait "$pid" || rc=$?
-    return "$rc"
-}
-# Stops the simulator (SIGTERM) and waits for it.
-stop_sim() {
-    kill -TERM "$sim_pid"
-    local rc=0
-    reap "$sim_pid" 10 || rc=$?
-    sim_pid=""
-    [ "$rc" -eq 0 ] || fail "kvor-tncsim ended with status $rc"
-}
-# Starts the simulator with these options; its endpoint in $endpoint.
-start_sim() {
-    local log=$1; shift
-    : > sim.out
-    "$tncsim" "$@" --scenario net.txt --log "$log" > sim.out 2> sim.err &
-    sim_pid=$!
-    if ! wait_for 10 test -s sim.out; then
-        cat sim.err
-        fail "kvor-tncsim printed no endpoint"
-        exit 1
-    fi
-    endpoint=$(head -1 sim.out)
-}
-start_kvor() {
-    "$kvor" --headless --dir station --com1 "$1" --com2 none --trace trace.txt < /dev/null > kvor.out 2>&1 &
-    kvor_pid=$!
-}
-stop_kvor() {
-    kill -TERM "$kvor_pid"
-    local rc=0
-    reap "$kvor_pid" 10 || rc=$?
-    kvor_pid=""
-    [ "$rc" -eq 0 ] && pass "the station ended on SIGTERM with status 0" || fail "the station ended on SIGTERM with status $rc"
-}
 # "air tx" packets of a log: the station's own, as the air carried them.
 air_tx() { grep -F ' air tx ' "$1" 2>/dev/null | sed 's/^ *[0-9.]* air tx //' || true; }
 count_tx() { air_tx "$1" | grep -c -- "$2" || true; }
 sent_at_least() { [ "$(count_tx "$1" "$2")" -ge "$3" ] || gone "$kvor_pid"; }
 
 cd "$work"
-"$kvor" --new-station station >/dev/null
-own="N0TEST    000000 @000000/3858.50N/07629.00W-Test station"
-printf '%s\r\n' "$own" "COM1:" "TNC" "-1 " "9600" " 0 " " 39 " " 76.5 " " 64 " "" "RELAY" "" \
-    " 0 " " 0 " "COM2:" "4800" " 0 " " 0 " " 60 " "-1 " " 0 " > station/CFIG212.KVO
+new_station
 
 cat > net.txt <<'EOF'
 seed 5

@@ -15,60 +15,14 @@
 # Usage: station_tncsim.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build=$(cd "${1:?build directory}" && pwd)
-# The shipped maps that --new-station copies: those of these sources.
-if [ -n "${2:-}" ]; then export KVOR_MAPS_DIR; KVOR_MAPS_DIR=$(cd "$2" && pwd)/maps; fi
-kvor=$build/kvor
-tncsim=$build/kvor-tncsim
-work=$(mktemp -d "${TMPDIR:-/tmp}/kvor-e2e-tncsim.XXXXXX")
-sim_pid=""
-kvor_pid=""
-failures=0
-
-# Every way out stops what this test started and removes its files (kept
-# when KVOR_E2E_KEEP is set, to look at after a failure).
-cleanup() {
-    for p in "$kvor_pid" "$sim_pid"; do
-        [ -n "$p" ] && kill -KILL "$p" 2>/dev/null || true
-        [ -n "$p" ] && wait "$p" 2>/dev/null || true
-    done
-    if [ -n "${KVOR_E2E_KEEP:-}" ]; then echo "files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-# Polls a condition (a shell command) every 0.1 s for at most N seconds.
-wait_for() {
-    local seconds=$1; shift
-    local end=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -ge "$end" ] && return 1
-        sleep 0.1
-    done
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
-# Waits at most N seconds for a process to end; its exit status, or 124.
-reap() {
-    local pid=$1 seconds=$2
-    wait_for "$seconds" gone "$pid" || return 124
-    local rc=0
-    wait "$pid" || rc=$?
-    return "$rc"
-}
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_init tncsim "$@"
 
 cd "$work"
 
 # ---- The station directory and its configuration ----------------------------
-"$kvor" --new-station station >/dev/null
-# The 21 lines: the own station's record with a known position, the TNC on
-# COM1 at 9600 baud, the map view, the path RELAY, VHF, no navigation
-# receiver, local clock.
-own="N0TEST    000000 @000000/3858.50N/07629.00W-Test station"
-printf '%s\r\n' "$own" "COM1:" "TNC" "-1 " "9600" " 0 " " 39 " " 76.5 " " 64 " "" "RELAY" "" \
-    " 0 " " 0 " "COM2:" "4800" " 0 " " 0 " " 60 " "-1 " " 0 " > station/CFIG212.KVO
+new_station
 
 # ---- The net ----------------------------------------------------------------
 # The scenario's clock starts with the station's first byte (its TNC
@@ -92,14 +46,8 @@ EOF
 # The time groups (DDHHMM) the station can stamp while this test runs.
 first_epoch=$(date +%s)
 
-"$tncsim" --scenario net.txt --log sim.log > sim.out 2> sim.err &
-sim_pid=$!
-if ! wait_for 10 test -s sim.out; then
-    cat sim.err
-    fail "kvor-tncsim printed no pseudo-terminal"
-    exit 1
-fi
-pts=$(head -1 sim.out)
+start_sim sim.log
+pts=$endpoint
 case "$pts" in /dev/*) ;; *) fail "kvor-tncsim printed '$pts', not a device"; exit 1 ;; esac
 
 # The keyboard: a pipe this script writes keys into.
@@ -138,12 +86,6 @@ alive "$kvor_pid" || { cat kvor.out; fail "the station ended by itself"; exit 1;
 # housekeeping runs only when the main loop sees the clock on a whole
 # second; on a loaded machine some are missed, so the box can stay away
 # for tens of seconds: the dumps go on for up to two minutes.
-# A text dump is whole once it holds all 25 rows: the station makes the
-# file before it writes it.
-dumped() {
-    local f
-    f=$(compgen -G 'station/SC*.TXT' | head -1) && [ "$(wc -l < "$f")" -ge 25 ]
-}
 dump=""
 dumps=0
 end=$((SECONDS + 120))
@@ -189,19 +131,11 @@ else
 fi
 
 # SIGTERM: the quiet way out, which writes BACKUP.BK and hands the TNC back.
-kill -TERM "$kvor_pid"
-rc=0
-reap "$kvor_pid" 10 || rc=$?
-kvor_pid=""
-[ "$rc" -eq 0 ] && pass "the station ended on SIGTERM with status 0" || fail "the station ended on SIGTERM with status $rc"
+stop_kvor
 # The hand-back's last bytes reach the simulator's log.
 handed_back() { grep -q '< AUTO ON' sim.log; }
 wait_for 10 handed_back || true
-kill -TERM "$sim_pid"
-rc=0
-reap "$sim_pid" 10 || rc=$?
-sim_pid=""
-[ "$rc" -eq 0 ] || fail "kvor-tncsim ended with status $rc"
+stop_sim
 last_epoch=$(date +%s)
 
 time_groups=" "
