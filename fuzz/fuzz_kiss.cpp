@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "fuzz/fuzz_monitor.h"
 #include "tnc/kiss.h"
 
 namespace {
@@ -59,18 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < in.size(); i += piece) {
         tnc.FromDevice(in.substr(i, piece), t);
         t += 0.5;
-        std::string out = tnc.TakeOutput();
-        size_t start = 0;
-        for (size_t k = 0; k < out.size(); k++) {
-            unsigned char c = static_cast<unsigned char>(out[k]);
-            if (c == '\r') {
-                if (k - start > TncMonitorLimit) Fail("a monitor line longer than its limit");
-                start = k + 1;
-            } else if (c < 32 || c == 127) {
-                Fail("a control character in a monitor line");
-            }
-        }
-        if (start != out.size()) Fail("a monitor line without its carriage return");
+        if (const char* fault = MonitorFault(tnc.TakeOutput())) Fail(fault);
         if (tnc.toDevice.size() > KissTnc::DeviceBacklog + 2 * KissFrameLimit) Fail("the device's backlog grew");
         tnc.toDevice.clear();
     }
