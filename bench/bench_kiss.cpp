@@ -8,14 +8,13 @@
 // reports each rate and its ratio to the plain one; BM_KissTncOnly and
 // BM_FeedTncOnly the TNC's own part (frames or lines to monitor lines).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_net.h"
 #include "core/station.h"
 #include "link/receive.h"
 #include "platform/platform.h"
@@ -26,12 +25,6 @@
 
 namespace {
 
-struct Lcg {
-    uint32_t s = 4242;
-    uint32_t Next() { return s = s * 1664525u + 1013904223u; }
-    int Below(int n) { return int((Next() >> 8) % uint32_t(n)); }
-};
-
 std::string Call(int i) {
     static const char* const prefixes[] = {"N3", "W1", "K2", "KB3", "WA4", "N0", "AA7", "KD9"};
     std::string c = prefixes[i % 8];
@@ -41,15 +34,8 @@ std::string Call(int i) {
     return c;
 }
 
-std::string Position(Lcg& r, int st) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%02d%02d.%02dN/%03d%02d.%02dW", 38 + st % 3, r.Below(60), r.Below(100), 76 + st % 4,
-                  r.Below(60), r.Below(100));
-    return buf;
-}
-
 std::vector<TncPacket> MakeNet(int n) {
-    Lcg r;
+    Lcg r(4242);
     const std::vector<std::string> digis = {"RELAY", "WIDE", "WIDE2-1", "W3DIG"};
     std::vector<TncPacket> v;
     for (int i = 0; i < n; i++) {
@@ -116,14 +102,7 @@ const Forms& TheForms() {
 const char* const kInit = "\x03\r\nEcho off\rMRPT off\rAUTOLF off\rSCR 0\rHEA off\rUN KVOR via RELAY\rMYCALL N0CALL\rDIG off\rconv\r";
 
 void StartStation() {
-    static std::string dir =
-        ((std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
-         ("kvor-bench-kiss-" + std::to_string(::getpid()))).string();
-    static struct Cleanup {
-        ~Cleanup() { std::filesystem::remove_all(dir); }
-    } cleanup;
-    std::filesystem::create_directories(dir);
-    StartTncStation(dir);
+    StartTncStation(BenchStationDir("kiss"));
     S.CurrentScreen = Screens::Map;
 }
 

@@ -13,7 +13,6 @@
 // (the goal is at least 0.2); BM_ReceiveStationsOwnForms runs the mix
 // without today's forms, as the station met it before it read them.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_net.h"
 #include "core/station.h"
 #include "core/text.h"
 #include "link/receive.h"
@@ -31,12 +31,6 @@
 
 namespace {
 
-struct Lcg {
-    uint32_t s = 12345;
-    uint32_t Next() { return s = s * 1664525u + 1013904223u; }
-    int Below(int n) { return int((Next() >> 8) % uint32_t(n)); }
-};
-
 std::string Call(int i) {
     static const char* const prefixes[] = {"N3", "W1", "K2", "KB3", "WA4", "N0", "AA7", "KD9"};
     std::string c = prefixes[i % 8];
@@ -45,13 +39,6 @@ std::string Call(int i) {
     c += char('A' + i % 26);
     if (i % 5 == 0) c += "-" + std::to_string(i % 15 + 1);
     return c;
-}
-
-std::string Position(Lcg& r, int station) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%02d%02d.%02dN/%03d%02d.%02dW", 38 + station % 3, r.Below(60), r.Below(100),
-                  76 + station % 4, r.Below(60), r.Below(100));
-    return buf;
 }
 
 std::string Three(int v) {
@@ -102,7 +89,7 @@ std::string TodaysLine(Lcg& r, int st, const std::string& src) {
 // Chunks of whole lines, each well within the port's receive buffer; with
 // today's forms, two lines in five are in one of them.
 std::vector<std::string> MakeCorpus(int lines, int& count, bool today) {
-    Lcg r;
+    Lcg r(12345);
     std::vector<std::string> chunks(1);
     count = 0;
     for (int n = 0; n < lines; n++) {
@@ -163,20 +150,9 @@ const Corpus& OwnFormsCorpus() {
     return c;
 }
 
-std::string& StationDirectory() {
-    // The station's files (track history, beacon log) go to memory where it
-    // can, so that the disk's sync time does not swamp the figures.
-    static std::string dir =
-        ((std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
-         ("kvor-bench-receive-" + std::to_string(::getpid()))).string();
-    static struct Cleanup {
-        ~Cleanup() { std::filesystem::remove_all(dir); }
-    } cleanup;
-    return dir;
-}
+const std::string& StationDirectory() { return BenchStationDir("receive"); }
 
 void StartStation(const Corpus& c) {
-    std::filesystem::create_directories(StationDirectory());
     StartTncStation(StationDirectory());
     S.CurrentScreen = Screens::Map;
     S.BeaconsOnly = !c.today;
