@@ -8,47 +8,19 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 
+#include "platform/process.h"
 #include "tests/harness.h"
-
-extern char** environ;
 
 namespace {
 
 const std::string kKvor = std::string(KVOR_BINARY_DIR) + "/kvor";
-
-pid_t Spawn(std::vector<std::string> args, const std::string& output) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
-}
-
-int Reap(pid_t pid, int ms) {
-    for (int i = 0; i < ms / 10; i++) {
-        int status;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-}
 
 struct BurstCase {
     const char* name;
@@ -59,8 +31,8 @@ class Burst : public StationTest, public ::testing::WithParamInterface<BurstCase
 
 TEST_P(Burst, FiveHundredLinesAtOnceAllReachTheirStations) {
     const std::string station = dir + "/station", trace = dir + "/trace.txt", output = dir + "/kvor.out";
-    pid_t made = Spawn({kKvor, "--new-station", station}, output);
-    ASSERT_EQ(Reap(made, 20000), 0);
+    pid_t made = SpawnLogged({kKvor, "--new-station", station}, output);
+    ASSERT_EQ(ReapWithin(made, 20), 0);
     {
         // A configured station: the TNC on COM1 at 9600, no navigation port.
         std::ofstream cfg(station + "/CFIG212.KVO", std::ios::binary);
@@ -93,8 +65,8 @@ TEST_P(Burst, FiveHundredLinesAtOnceAllReachTheirStations) {
         tcsetattr(slave, TCSANOW, &t);
         endpoint = name;
     }
-    pid_t pid = Spawn({kKvor, "--headless", "--dir", station, "--com1", endpoint, "--com2", "none", "--trace", trace},
-                      output);
+    pid_t pid = SpawnLogged({kKvor, "--headless", "--dir", station, "--com1", endpoint, "--com2", "none", "--trace", trace},
+                            output);
     ASSERT_GT(pid, 0);
     if (GetParam().tcp) {
         pollfd pf{listener, POLLIN, 0};
@@ -168,7 +140,7 @@ TEST_P(Burst, FiveHundredLinesAtOnceAllReachTheirStations) {
         if (::poll(&pf, 1, 50) > 0) drain();
     }
     ::kill(pid, SIGTERM);
-    EXPECT_EQ(Reap(pid, 10000), 0);
+    EXPECT_EQ(ReapWithin(pid, 10), 0);
     auto got = traced();
     ASSERT_EQ(got.size(), calls.size()) << "lines lost";
     for (size_t i = 0; i < calls.size(); i++) {

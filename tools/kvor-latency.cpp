@@ -29,8 +29,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,10 +45,9 @@
 #include <vector>
 
 #include "platform/net.h"
+#include "platform/process.h"
 #include "platform/pty.h"
 #include "sim/sim.h"
-
-extern char** environ;
 
 namespace {
 
@@ -70,33 +67,6 @@ double RealClock() {
 [[noreturn]] void Fail(const std::string& why) {
     std::fprintf(stderr, "kvor-latency: %s\n", why.c_str());
     std::exit(1);
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const std::string& output) {
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
-}
-
-// Waits at most `seconds` for the child; its exit status, or -1.
-int Reap(pid_t pid, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        int status;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        ::usleep(10000);
-    }
-    return -1;
 }
 
 // The far side of the line with the TNC behind it: the pseudo-terminal's
@@ -242,8 +212,8 @@ long StatusKb(pid_t pid, const std::string& field) {
 // configuration: the own station with a known position, the TNC on COM1
 // at 9600, VHF, no navigation receiver.
 void MakeStation(const std::string& kvor, const std::string& station, const std::string& output) {
-    pid_t made = Spawn({kvor, "--new-station", station}, output);
-    if (made < 0 || Reap(made, 20) != 0) Fail("cannot make a station directory with " + kvor);
+    pid_t made = SpawnLogged({kvor, "--new-station", station}, output);
+    if (made < 0 || ReapWithin(made, 20) != 0) Fail("cannot make a station directory with " + kvor);
     std::ofstream cfg(station + "/CFIG212.KVO", std::ios::binary);
     const char* lines21[] = {"N0LAT     000000 @000000/3858.50N/07629.00W-Latency test station",
                              "COM1:", "TNC", "-1 ", "9600", " 0 ", " 39 ", " 76.5 ", " 64 ", "", "RELAY", "",
@@ -273,7 +243,7 @@ int Startup(const std::string& kvor, const fs::path& work, bool window, long run
         std::vector<std::string> args = {kvor, "--timing", "--dir", station, "--com1", "none", "--com2", "none"};
         if (!window) args.insert(args.begin() + 1, "--headless");
         const long long t0 = MonoMicros();
-        pid_t pid = Spawn(args, output);
+        pid_t pid = SpawnLogged(args, output);
         if (pid < 0) Fail("cannot start " + kvor);
         std::string text;
         const long long giveUp = t0 + 10'000'000;
@@ -283,7 +253,7 @@ int Startup(const std::string& kvor, const fs::path& work, bool window, long run
             text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         }
         ::kill(pid, SIGKILL);
-        Reap(pid, 5);
+        ReapWithin(pid, 5);
         double mapAt = ReportedNumber(text, "first frame showing", "(monotonic ");
         double firstAt = ReportedNumber(text, "first frame presented", "(monotonic ");
         if (mapAt < 0) Fail("the station reported no first frame showing the map:\n" + text);
@@ -422,13 +392,13 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> args = {kvor, "--dir", station, "--com1", endpoint, "--com2", "none", "--trace", trace};
     if (!window) args.insert(args.begin() + 1, "--headless");
-    pid_t pid = Spawn(args, output);
+    pid_t pid = SpawnLogged(args, output);
     if (pid < 0) Fail("cannot start " + kvor);
     auto stop = [&] {
         ::kill(pid, SIGTERM);
-        if (Reap(pid, 5) < 0) {
+        if (ReapWithin(pid, 5) < 0) {
             ::kill(pid, SIGKILL);
-            Reap(pid, 5);
+            ReapWithin(pid, 5);
         }
     };
     if (tcp) {
