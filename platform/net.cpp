@@ -95,6 +95,24 @@ long NetSend(int fd, const char* data, size_t n) { return long(::send(fd, data, 
 
 long NetRecv(int fd, char* buf, size_t n) { return long(::recv(fd, buf, n, 0)); }
 
+bool NetSendAll(int fd, std::string_view s, const std::atomic<bool>& stop) {
+    while (!s.empty() && !stop) {
+        long n = NetSend(fd, s.data(), s.size());
+        if (n > 0) {
+            s.remove_prefix(size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd pf{fd, POLLOUT, 0};
+            ::poll(&pf, 1, 100);
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 void NetClose(int fd) {
     if (fd >= 0) ::close(fd);
 }

@@ -4,6 +4,7 @@
 // a send never raises SIGPIPE when the far end has gone.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,4 +27,7 @@ bool NetSocketPair(int& first, int& second, std::string& error);
 // closed, -1 with errno set.
 long NetSend(int fd, const char* data, size_t n);
 long NetRecv(int fd, char* buf, size_t n);
+// Sends all of s on a socket that does not block, waiting while the far
+// end's side is full; false when the socket fails or stop is set first.
+bool NetSendAll(int fd, std::string_view s, const std::atomic<bool>& stop);
 void NetClose(int fd);

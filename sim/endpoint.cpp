@@ -46,25 +46,6 @@ Endpoints& All() {
     return e;
 }
 
-// Writes everything, waiting while the station's end is full.
-bool WriteAll(int fd, std::string_view s, const std::atomic<bool>& stop) {
-    while (!s.empty() && !stop) {
-        long n = NetSend(fd, s.data(), s.size());
-        if (n > 0) {
-            s.remove_prefix(size_t(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd pf{fd, POLLOUT, 0};
-            ::poll(&pf, 1, 100);
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
-
 // Runs a device (the TNC, the GPS, the weather station) on its socket
 // until the station closes its end or the endpoint stops.
 template <class Device>
@@ -87,7 +68,7 @@ void Serve(Running* r, Device* tnc) {
         tnc->Tick(now);
         if constexpr (requires { tnc->air; }) tnc->air.clear();
         std::string out = tnc->TakeOutput();
-        if (!out.empty() && !WriteAll(r->fd, out, r->stop)) break;
+        if (!out.empty() && !NetSendAll(r->fd, out, r->stop)) break;
     }
 }
 

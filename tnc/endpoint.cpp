@@ -189,23 +189,7 @@ struct Endpoint {
 
     // Writes all the TNC says to the station, waiting while the station's
     // end is full.
-    bool ToStation(std::string_view s) {
-        while (!s.empty() && !stop) {
-            long n = NetSend(station, s.data(), s.size());
-            if (n > 0) {
-                s.remove_prefix(size_t(n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno == EAGAIN) {
-                pollfd pf{station, POLLOUT, 0};
-                ::poll(&pf, 1, 100);
-                continue;
-            }
-            return false;
-        }
-        return true;
-    }
+    bool ToStation(std::string_view s) { return NetSendAll(station, s, stop); }
 
     void Configure(const TncStationFacts& f) {
         facts = f;
