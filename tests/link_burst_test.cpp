@@ -2,20 +2,17 @@
 // terminal and on a TCP connection, hears 500 monitor lines written at once
 // (some 17 KB, far more than a tty's queue holds), and every one of them
 // reaches its sender's LATEST entry, in order, as the trace shows.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 
+#include "platform/net.h"
 #include "platform/process.h"
+#include "platform/pty.h"
 #include "tests/harness.h"
 
 namespace {
@@ -44,35 +41,25 @@ TEST_P(Burst, FiveHundredLinesAtOnceAllReachTheirStations) {
 
     // The far end of the line: a pseudo-terminal's master, or the TNC's
     // side of a TCP connection the station makes.
-    int far = -1, slave = -1, listener = -1;
-    std::string endpoint;
+    int far = -1, listener = -1;
+    Pty pty;
+    std::string endpoint, error;
     if (GetParam().tcp) {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        socklen_t len = sizeof a;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-        ::listen(listener, 1);
-        endpoint = "tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+        int port = 0;
+        listener = NetListenLoopback(port, error);
+        ASSERT_GE(listener, 0) << error;
+        endpoint = "tcp:127.0.0.1:" + std::to_string(port);
     } else {
-        char name[128];
-        ASSERT_EQ(openpty(&far, &slave, name, nullptr, nullptr), 0);
-        termios t;
-        tcgetattr(slave, &t);
-        cfmakeraw(&t);
-        tcsetattr(slave, TCSANOW, &t);
-        endpoint = name;
+        ASSERT_TRUE(PtyOpen(pty, error)) << error;
+        far = pty.master;
+        endpoint = pty.slavePath;
     }
     pid_t pid = SpawnLogged({kKvor, "--headless", "--dir", station, "--com1", endpoint, "--com2", "none", "--trace", trace},
                             output);
     ASSERT_GT(pid, 0);
     if (GetParam().tcp) {
-        pollfd pf{listener, POLLIN, 0};
-        ASSERT_EQ(::poll(&pf, 1, 15000), 1) << "the station did not connect";
-        far = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        ASSERT_GE(far, 0);
+        far = NetAccept(listener, 15000);
+        ASSERT_GE(far, 0) << "the station did not connect";
     }
     ::fcntl(far, F_SETFL, ::fcntl(far, F_GETFL) | O_NONBLOCK);
 
@@ -147,8 +134,8 @@ TEST_P(Burst, FiveHundredLinesAtOnceAllReachTheirStations) {
         EXPECT_EQ(got[i].first, calls[i]) << "line " << i;
         EXPECT_GE(got[i].second, 1) << "line " << i << " reached no LATEST entry";
     }
-    ::close(far);
-    if (slave >= 0) ::close(slave);
+    if (GetParam().tcp) ::close(far);
+    PtyClose(pty);
     if (listener >= 0) ::close(listener);
 }
 

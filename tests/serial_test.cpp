@@ -5,8 +5,6 @@
 // goes away reports a device error once and is opened again when it comes
 // back; a port that does not open is said on the terminal once.
 #include <fcntl.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -200,16 +198,11 @@ TEST_F(Serial, ADeviceMissingAtOpenIsReportedAndTheChannelStaysOpen) {
 }
 
 TEST_F(Serial, ATcpTncIsReachedAndReconnected) {
-    int ls = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(ls, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    socklen_t len = sizeof a;
-    getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len);
-    ::listen(ls, 4);
-    SetComEndpoint(1, "tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+    int listenPort = 0;
+    std::string listenError;
+    int ls = NetListenLoopback(listenPort, listenError);
+    ASSERT_GE(ls, 0) << listenError;
+    SetComEndpoint(1, "tcp:127.0.0.1:" + std::to_string(listenPort));
     ASSERT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048), 0);
     int c1 = ::accept(ls, nullptr, nullptr);
     ASSERT_GE(c1, 0);
@@ -273,16 +266,11 @@ TEST_F(Serial, ADescriptorEndpointPassesOnTheEventsOfTheDeviceBeyond) {
 TEST_F(Serial, GpsdGivesTheNmeaOfItsReceiversAndIsAskedAgainAfterARestart) {
     // A stand-in for gpsd on a loopback port: it answers the watch request
     // with its JSON lines and then sends sentences.
-    int ls = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(ls, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    socklen_t len = sizeof a;
-    getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len);
-    ::listen(ls, 4);
-    const std::string port = std::to_string(ntohs(a.sin_port));
+    int listenPort = 0;
+    std::string listenError;
+    int ls = NetListenLoopback(listenPort, listenError);
+    ASSERT_GE(ls, 0) << listenError;
+    const std::string port = std::to_string(listenPort);
     auto serve = [&](const std::string& nmea) {
         int c = ::accept(ls, nullptr, nullptr);
         EXPECT_GE(c, 0);
