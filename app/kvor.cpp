@@ -24,7 +24,6 @@
 #include "core/station.h"
 #include "core/trace.h"
 #include "core/version.h"
-#include "files/backup.h"
 #include "files/newstation.h"
 #include "platform/platform.h"
 #include "sim/sim.h"

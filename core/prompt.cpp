@@ -37,3 +37,10 @@ std::string WaitForKey(float seconds) {
 }
 
 void PrintNum(double x) { Print(NumItem(x)); }
+
+void ShowResumeScreen() {
+    Cls();
+    PrintLn("KVOR HAS RESUMED PROCESSING...");
+    Locate(23, 1);
+    Print("Enter next KVOR command...");
+}

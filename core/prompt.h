@@ -1,5 +1,6 @@
 // The small screen and time helpers every part uses: the prompt line, the
-// delay, the wait for one key, and a number printed as a list item.
+// delay, the wait for one key, the screen of going back to work, and a
+// number printed as a list item.
 #pragma once
 
 #include <string>
@@ -12,5 +13,8 @@ void Delay(float seconds);
 // It waits in the platform's one wait, so the station sleeps meanwhile and
 // what the ports receive stays in their buffers.
 std::string WaitForKey(float seconds);
+// The screen shown when the station goes back to work after talk mode or a
+// prompt it left: "KVOR HAS RESUMED PROCESSING...".
+void ShowResumeScreen();
 // Prints a number as a list item: the short decimal form and a blank.
 void PrintNum(double x);

@@ -1,4 +1,4 @@
-// Backup and restore of the station tables, and quitting.
+// Backup and restore of the station tables.
 //
 // The whole situation (LATEST, POSITS and ALL entries from 1 on, the hourly
 // heard counts and the map view) goes to a backup file and comes back from
@@ -24,9 +24,8 @@
 // it replaces is kept as BACKUP.BK~ (one generation), and a BACKUP.BK that a
 // load in this run refused is not replaced by a situation whose backup
 // would be shorter: that situation goes to the dated file BKddhhmm.BK and
-// BACKUP.BK stays for the operator to look into.  Quitting saves first and
-// hands the TNC back after; a backup that could not be saved is said on the
-// terminal and the program ends with status 1.
+// BACKUP.BK stays for the operator to look into.  The ways out of the
+// program (top/quit.cpp) save through here before they hand the TNC back.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -41,9 +40,6 @@
 #include "files/backup.h"
 #include "files/beaconlog.h"
 #include "files/track.h"
-#include "link/schedule.h"
-#include "link/tnc.h"
-#include "lists/lists.h"
 #include "platform/platform.h"
 
 namespace {
@@ -114,21 +110,6 @@ bool ReadBackup(Backup& b) {
     return true;
 }
 
-// The TNC goes back to the operator's own settings: its beacon every so
-// many minutes, echo, flow control, the BK and AUTO settings.  A station
-// that never placed itself leaves the TNC's beacon off ("B E 0", as the
-// initialisation set it): its beacon text would tell the net, or an older
-// text a position this station no longer stands at.
-void HandBackTnc(std::string beaconEvery) {
-    if (!OwnPositionKnown()) beaconEvery = "0";
-    for (const std::string& cmd : {"B E " + beaconEvery, std::string("Echo on"), std::string("Flow on"),
-                                   std::string("BK on"), std::string("AUTO ON")}) {
-        TncCommand(cmd);
-        Delay(0.05f);
-    }
-    if (Instr(S.UnprotoPath, "GATE") > 0) TncCommand("UN KVOR VIA RELAY");
-}
-
 bool IsRestartBackup(const std::string& name) { return UCase(name) == kRestartBackup; }
 
 // Saves the situation under name, BACKUP.BK keeping its previous copy.  A
@@ -141,14 +122,18 @@ bool WriteBackup(std::string& name, bool& kept) {
     return SaveWholeFile(4, name, text, IsRestartBackup(name) ? kPreviousBackup : "");
 }
 
-// Why a save failed, for the terminal.
-std::string SaveFailure(const std::string& name) {
+}  // namespace
+
+std::string BackupFailure(const std::string& name) {
     const char* why = S.LastError == ErrDiskFull ? "the disk is full" : S.LastError == ErrBadFileName ? "a bad file name"
                                                                                                       : "a device error";
     return "the backup " + name + " could not be saved (" + why + "); the station ends without it";
 }
 
-}  // namespace
+bool SaveRestartBackup(std::string& name, bool& kept) {
+    name = kRestartBackup;
+    return WriteBackup(name, kept);
+}
 
 void SaveSituation() {
     SaveSituationAs(!S.FreqFileName.empty() ? S.FreqFileName : "BK" + S.TimeGroup + ".BK");
@@ -188,7 +173,7 @@ bool SaveSituationNamed(std::string& name) {
     return saved;
 }
 
-void LoadSituation() {
+bool LoadSituation() {
     Cls();
     S.CurrentScreen = Screens::Other;
     PrintLn();
@@ -209,7 +194,7 @@ void LoadSituation() {
         ShowResumeScreen();
         PrintLn();
         Print("load aborted... ");
-        return;
+        return false;
     }
     // Digits alone name a frequency file.
     name = UCase(name);
@@ -217,14 +202,14 @@ void LoadSituation() {
         if (!S.HfMode && name.size() <= 4) name = "FREQ" + name;
         else if (S.HfMode && name.size() <= 6) name = "HF" + name;
     }
-    LoadSituationFile(name);
+    return LoadSituationFile(name);
 }
 
-void LoadSituationFile(std::string name) {
+bool LoadSituationFile(std::string name) {
     if (Instr(name, ".", 2) == 0) name += ".BK";
     S.LastError = 0;
     S.CurrentFileName = name;
-    if (!OpenFile(3, name, FileMode::Input)) return;
+    if (!OpenFile(3, name, FileMode::Input)) return false;
     // 3, 4, 5, 6. All of it is read and checked first.
     Backup b;
     bool whole = ReadBackup(b);
@@ -234,7 +219,7 @@ void LoadSituationFile(std::string name) {
         // A restart backup that could not be loaded is not replaced by less.
         if (IsRestartBackup(name)) S.RefusedBackupLength = std::max(S.RefusedBackupLength, length);
         ErrorHandler(ErrBadFileNumber);
-        return;
+        return false;
     }
     if (Left(name, 4) == "FREQ" || Left(name, 2) == "HF") S.FreqFileName = name;
     // Then the tables are replaced, entries 1 on; entries beyond the loaded
@@ -262,77 +247,7 @@ void LoadSituationFile(std::string name) {
         for (int e = 0; e <= b.latestCount; e++) S.HeardCount[s][e] = b.heard[k++];
     S.LastCommand = "L";
     S.ListStart = S.LatestCount - 16;
-    if (S.StandardEdition || S.YPEdition) ShowLatest();
     S.LastDownload = Timer();
     S.LastError = 0;
-}
-
-void QuitProgram() {
-    Cls();
-    PrintLn("The current situation will be saved in BACKUP.BK for restart. To save all data");
-    PrintLn("permanently including a Track History  and Beacon log,  use the CTRL-S command");
-    PrintLn("before Quitting so that unique file names are used for your .BK, .LOG and .HST");
-    PrintLn("files.  Filenames include the date and time in the following formats:  ");
-    PrintLn("          BKddhhmm.BK,   BLddhhmm.LOG   and   TKddhhmm.HST");
-    PrintLn();
-    PrintLn("Hit RETURN to go back to program.  Hit Q to quit..");
-    std::string k;
-    while ((k = InKey()).empty() && KeysPossible()) Wait();
-    if (UCase(k) != "Q") {
-        ShowResumeScreen();
-        return;
-    }
-    // The TNC goes back to the operator, with the beacon period asked first;
-    // the backup is written before anything goes to the TNC, so a TNC that
-    // takes nothing cannot keep it from the disk.
-    const bool handBack = S.StandardEdition && S.XmtOn;
-    std::string every;
-    if (handBack) {
-        Locate(7, 1);
-        every = "0";
-        if (OwnPositionKnown()) {
-            PrintLn("  Your latest posit is in your TNC BText set for every 16 minutes. If you want");
-            Print("  to over-ride this, select a new value for Beacon Every (if not 100)");
-            Box(0, 74 * S.RowScale, 639, 130 * S.RowScale, 11);
-            every = Trim(LineEntry());
-            // Beacon Every counts tens of seconds, 0 to 250.
-            double v;
-            if (every.empty() || !TypedGood(every, NumberIn(every, NumberForm::Plain, 0, 250, &v) && v == std::floor(v)))
-                every = "100";
-        } else {
-            PrintLn("  Your position was never set, so your TNC is left with its beacon off (B E 0).");
-            Box(0, 74 * S.RowScale, 639, 130 * S.RowScale, 11);
-        }
-        Locate(15, 1);
-        PrintLn("   KVOR has modified a few of your TNC parameters as follows:");
-        PrintLn();
-        PrintLn("   Echo off   MStamp off  HEAderln off   LFadd  off   FLow off");
-        PrintLn("   MRPt off   MCOM off    BKonDel  off   AUTOlf off   SCRn 0");
-        PrintLn();
-        Box(0, 180 * S.RowScale, 639, RowBottom(19), 12);
-    }
-    std::string name = kRestartBackup;
-    const bool saved = SaveSituationNamed(name);
-    if (handBack) {
-        ComPrint(1, "\x03");
-        HandBackTnc(every);
-    }
-    if (!saved) TerminalLine(SaveFailure(name));
-    EndProgram(saved ? 0 : 1);
-}
-
-bool QuitQuietly() {
-    // Whatever was being written when the request came is dropped, never
-    // left half-written under its name.
-    FsCloseAll();
-    std::string name = kRestartBackup;
-    bool kept = false;
-    const bool saved = WriteBackup(name, kept);
-    if (kept) TerminalLine(std::string(kRestartBackup) + " could not be loaded in this run and is kept; the situation is in " + name);
-    if (S.StandardEdition && S.XmtOn) {
-        ComPrint(1, "\x03");
-        HandBackTnc("100");
-    }
-    if (!saved) TerminalLine(SaveFailure(name));
-    return saved;
+    return true;
 }

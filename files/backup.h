@@ -1,5 +1,4 @@
-// Backup and restore of the station tables, and the ways out of the program
-// that save them.
+// Backup and restore of the station tables.
 #pragma once
 
 #include <string>
@@ -9,10 +8,15 @@ void SaveSituation();
 // name what the file was saved as.
 bool SaveSituationAs(std::string defaultName);
 bool SaveSituationNamed(std::string& name);
-void LoadSituation();
-void LoadSituationFile(std::string name);
-void QuitProgram();
-// The way out without questions (window closed, SIGTERM, SIGINT):
-// BACKUP.BK written and the TNC handed back as with an empty answer.  False
-// when the backup could not be saved (said on the terminal).
-bool QuitQuietly();
+// ctrl-L: the list of backup files and the one to load; true when a file
+// was loaded (the caller then shows the LATEST list).
+bool LoadSituation();
+// Loads a backup file, checked whole before any table changes; false (with
+// LastError set) when it is missing or not a whole backup.
+bool LoadSituationFile(std::string name);
+// The restart backup BACKUP.BK as the quiet way out writes it, without a
+// question; name tells what the situation was saved as (kept: a BACKUP.BK
+// this run could not load stayed, and the dated file took the situation).
+bool SaveRestartBackup(std::string& name, bool& kept);
+// The terminal's line for a backup that could not be saved.
+std::string BackupFailure(const std::string& name);

@@ -15,11 +15,11 @@
 #include "core/io.h"
 #include "core/lineentry.h"
 #include "core/prompt.h"
+#include "core/secondhook.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
 #include "files/replay.h"
-#include "link/housekeeping.h"
 #include "map/geometry.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
@@ -177,5 +177,5 @@ void TrackReplay() {
     if (open) CloseFile(3);
     Locate(24, 1);
     Print(Spaces(80));
-    Housekeeping();
+    RunSecondWork();
 }

@@ -5,9 +5,7 @@
 // present positions, so each file begins where the previous one ended.  A
 // history that cannot be written (a full disk) is marked on row 1 and its
 // lines stay in memory: the next history written begins with them.
-#include "core/prompt.h"
 #include "core/station.h"
-#include "core/text.h"
 #include "files/logfiles.h"
 #include "files/track.h"
 #include "files/unsaved.h"
@@ -33,11 +31,4 @@ void TrackSave() {
     for (int i = 1; i <= S.PositCount; i++) S.TrackList[size_t(i)] = S.PositList[size_t(i)];
     S.TrackCount = S.PositCount;
     Beep();
-}
-
-void TrackFill() {
-    Locate(25, 54);
-    Print("Track Memory is");
-    PrintNum(double(Int(S.TrackCount / 2.0)));
-    Print("% full.");
 }

@@ -5,5 +5,3 @@
 
 void TrackAppend(const Rec80& record);
 void TrackSave();
-// "Track Memory is N% full." on row 25.
-void TrackFill();

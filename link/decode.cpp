@@ -13,12 +13,11 @@
 #include <algorithm>
 
 #include "core/station.h"
-#include "core/tables.h"
 #include "core/text.h"
 #include "link/decode.h"
-#include "link/schedule.h"
 #include "map/postext.h"
 #include "nav/weather.h"
+#include "tables/update.h"
 
 void DecodeStamped() {
     const std::string& line = S.RxLine;
@@ -61,35 +60,10 @@ void StorePosition() {
     const std::string& line = S.RxLine;
     S.Comment = S.CommentPrefix + Mid(line, S.ColonPos + S.CommentStart);
     S.CommentLen = std::max(0, int(line.size()) - S.ColonPos - S.CommentStart + 1);
-    StoreRecord();
+    if (StoreRecord()) RefreshWeatherDisplay();
 }
 
 void RefreshWeatherDisplay() {
     // This station's weather is on row 1: it shows the new report.
     if (S.CurPosit == S.WxIndex) ShowWeather(S.WxIndex);
-}
-
-void StoreRecord() {
-    S.LineKind = "Pos:";
-    FindPosit(S.StationKey10);
-    if (S.CurPosit == 0) {
-        // An object named like the own station: the own position is the
-        // operator's and the navigation receiver's, never the air's.
-        S.LineKind = "My:";
-        return;
-    }
-    if (S.CurPosit < 0) NewPositEntry(S.StationKey10);
-    UpdateStation();
-    RefreshWeatherDisplay();
-    if (S.CurLatest < 0 || S.CurLatest > MaxLatest) return;
-    Rec128& rec = S.LatestList[size_t(S.CurLatest)];
-    const std::string stored = rec.Trimmed();
-    if (stored.ends_with("NEW")) {
-        // Nothing but the call known yet: the comment becomes the first
-        // beacon text, stored by the receive loop as for a beacon.
-        S.InfoField = S.Comment;
-        S.NewPosit.Clear();
-    }
-    // A known beacon text is refreshed as heard now.
-    if (Right(stored, S.CommentLen) == Right(S.Comment, S.CommentLen)) rec.SetField(11, S.TimeGroup);
 }

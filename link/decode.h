@@ -5,12 +5,9 @@
 void DecodeStamped();
 void DecodePlain();
 void DecodeGrid();
-// The common storing step: the comment cut from the line, then StoreRecord.
+// The common storing step: the comment cut from the line, then StoreRecord
+// (tables/update.h) and the weather display.
 void StorePosition();
-// Stores NewPosit under StationKey10 (a new PositList entry when it has
-// none), with S.Comment and S.CommentLen already set: the station update,
-// the weather display, and the sender's first beacon text.
-void StoreRecord();
 // The weather display shows a station's new report when its weather is
 // on display.
 void RefreshWeatherDisplay();

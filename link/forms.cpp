@@ -30,12 +30,12 @@
 #include "core/text.h"
 #include "link/decode.h"
 #include "link/forms.h"
-#include "link/schedule.h"
 #include "map/cursor.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
 #include "nav/weather.h"
 #include "platform/platform.h"
+#include "tables/update.h"
 
 namespace {
 

@@ -39,6 +39,7 @@
 #include "link/tnc.h"
 #include "nav/nmea.h"
 #include "platform/platform.h"
+#include "tables/update.h"
 
 namespace {
 
@@ -326,7 +327,7 @@ void Classify(int L, const std::string& shown, Handled& h) {
             if (S.Today.kind == TodayKind::Object || S.Today.kind == TodayKind::Item)
                 S.StationKey10 = S.Today.name + " ";
             BuildTodayRecord();
-            StoreRecord();
+            if (StoreRecord()) RefreshWeatherDisplay();
             break;
         case Route::Decoded:
             S.LineKind = "KVO:";

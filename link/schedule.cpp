@@ -1,6 +1,5 @@
-// The station's own transmissions and their decaying periods, the station
-// update that stores every decoded position, the own beacon text and the
-// ToGo box.
+// The station's own transmissions and their decaying periods, the own
+// beacon text and the ToGo box.
 //
 // Four kinds go out as converse-mode lines, each becoming one packet to KVOR
 // through UnprotoPath: the beacon text (BCN), the own position (POS), the
@@ -20,12 +19,11 @@
 #include "core/tables.h"
 #include "core/text.h"
 #include "files/beaconlog.h"
-#include "files/track.h"
 #include "link/receive.h"
 #include "link/schedule.h"
 #include "link/tnc.h"
-#include "map/symbols.h"
 #include "platform/platform.h"
+#include "tables/update.h"
 
 namespace {
 
@@ -158,22 +156,6 @@ void AnswerQuery(int factor) {
     // silence this one.
     float due = Timer() + 10 + float(Int(Rnd() * float(S.QueryFactor + 1) * 60)) * float(factor);
     for (float* d : {&S.BcnDue, &S.PosDue, &S.ObjDue, &S.MsgDue}) *d = std::min(*d, due);
-}
-
-bool OwnPositionKnown() { return S.PositList[0].Field(26, 7) != "0000.00"; }
-
-void UpdateStation(bool countAsMoved) {
-    if (S.CurPosit < 0 || S.CurPosit > MaxPosits) return;
-    S.PendingTime = 0;   // a fix still staged is dropped
-    const float threshold = S.DupeFilterOff ? 0.005f : 0.04f;
-    const Rec80& old = S.PositList[size_t(S.CurPosit)];
-    auto num = [](const Rec80& r, int col, int len) { return float(Val(r.Field(col, len))); };
-    const bool moved = countAsMoved || std::fabs(num(S.NewPosit, 26, 7) - num(old, 26, 7)) > threshold ||
-                       std::fabs(num(S.NewPosit, 35, 8) - num(old, 35, 8)) > threshold;
-    if (S.CurPosit == S.AlarmIndex && moved) S.AlarmOn = true;
-    if (moved) TrackAppend(S.NewPosit);
-    S.PositList[size_t(S.CurPosit)] = S.NewPosit;
-    if (S.CurrentScreen == Screens::Map) PlotStation(S.CurPosit);
 }
 
 void ShowBeaconText() {

@@ -1,5 +1,5 @@
-// The station's own transmissions and their decaying periods, the station
-// update, the own beacon text and the ToGo box.
+// The station's own transmissions and their decaying periods, the own
+// beacon text and the ToGo box.
 #pragma once
 
 #include <string>
@@ -10,13 +10,6 @@ void SendPosition();
 void SendObjects();
 void SendMessages(int first);
 void AnswerQuery(int factor);
-// Stores NewPosit into PositList entry CurPosit.  A station that moved (or
-// one placed by the operator, countAsMoved) goes into the track memory and
-// arms an alarm set on it.
-void UpdateStation(bool countAsMoved = false);
-// The own position is known: PositList entry 0 no longer holds the
-// default latitude 0000.00.
-bool OwnPositionKnown();
 void EnterBeaconText();
 void ShowBeaconText();
 void ShowToGo();

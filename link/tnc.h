@@ -46,9 +46,13 @@ void InitialiseTnc(const std::string& path);
 // settings: it is initialised again, as ctrl-I does.  With transmitting off
 // the initialisation waits until it is on again.
 void InitialiseReturnedTnc();
+// The TNC goes back to the operator's own settings when the station
+// quits: its beacon every so many tens of seconds (beaconEvery), echo,
+// flow control, the BK and AUTO settings.  A station that never placed
+// itself leaves the TNC's beacon off ("B E 0", as the initialisation set
+// it): its beacon text would tell the net, or an older text a position
+// this station no longer stands at.
+void HandBackTnc(std::string beaconEvery);
 void PrepareTncForBeacon();
 void ShowSendingToTnc();
 void ShowNonStandardTncs();
-// The screen shown when the station goes back to work after talk mode or a
-// prompt it left: "KVOR HAS RESUMED PROCESSING...".
-void ShowResumeScreen();

@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "link/tnc.h"
 #include "platform/platform.h"
+#include "tables/update.h"
 
 namespace {
 
@@ -73,13 +74,6 @@ void ShowSendingToTnc() {
     StatusBoxFrame(14);
 }
 
-void ShowResumeScreen() {
-    Cls();
-    PrintLn("KVOR HAS RESUMED PROCESSING...");
-    Locate(23, 1);
-    Print("Enter next KVOR command...");
-}
-
 void InitialiseTnc(const std::string& path) {
     if (!S.XmtOn) return;
     Locate(1, 60);
@@ -120,6 +114,16 @@ void InitialiseTnc(const std::string& path) {
     Locate(1, 60);
     Print(Spaces(21));
     StatusBoxFrame(14);
+}
+
+void HandBackTnc(std::string beaconEvery) {
+    if (!OwnPositionKnown()) beaconEvery = "0";
+    for (const std::string& cmd : {"B E " + beaconEvery, std::string("Echo on"), std::string("Flow on"),
+                                   std::string("BK on"), std::string("AUTO ON")}) {
+        TncCommand(cmd);
+        Delay(0.05f);
+    }
+    if (Instr(S.UnprotoPath, "GATE") > 0) TncCommand("UN KVOR VIA RELAY");
 }
 
 void InitialiseReturnedTnc() {

@@ -1,9 +1,7 @@
-// Hooked stations.  The operator hooks a station on the map (the cursor and
-// Enter, or + and -) or on the LATEST and POSITS screens (the list marker
-// and Enter).  A hooked station is ringed on the map and its position
-// record and last beacon are shown on rows 22 to 24; Ins then moves it to
-// the cursor and Del deletes it.  On the list screens Enter opens a one-key
-// menu of the commands that act on the entry.
+// The hooked-station menus.  On the LATEST and POSITS screens Enter opens a
+// one-key menu of the commands that act on the entry the list marker points
+// at: show it on the map (and hook it there, map/hook.cpp), its ALL
+// beacons, a position for it, delete it, mark it, uplink it, an alarm.
 //
 // The menus wait for their key in the one wait, so the station sleeps
 // meanwhile and what the TNC sends waits in the port's buffer for the main
@@ -17,8 +15,7 @@
 #include "core/text.h"
 #include "lists/hooked.h"
 #include "lists/lists.h"
-#include "map/cursor.h"
-#include "map/redraw.h"
+#include "map/hook.h"
 #include "map/symbols.h"
 #include "platform/platform.h"
 
@@ -29,72 +26,7 @@ void BlankRow25() {
     Print(Spaces(80));
 }
 
-// ShowMap hooks at the cursor again when a station was hooked, and that
-// search may land on another station near the same spot (or on none): the
-// entry being shown is hooked whatever it found.
-void ShowMapThenHook() {
-    const int entry = S.CurPosit;
-    ShowMap();
-    S.CurPosit = entry;
-    HookStation();
-}
-
 }  // namespace
-
-void HookStation() {
-    S.Hooked = true;
-    S.HookedIndex = S.CurPosit;
-    MarkStation();
-}
-
-void MarkStation() {
-    if (S.CurPosit < 0 || S.CurPosit > S.PositCount) return;
-    DecodePosit(S.CurPosit);
-    // A station at the default position has none: the cursor goes to the
-    // centre of the map.
-    if (S.DecodedPosit.Lat == 0 && S.DecodedPosit.Lon == 0) {
-        S.CursorLat = S.CentreLat;
-        S.CursorLon = S.CentreLon;
-    } else {
-        S.CursorLat = S.DecodedPosit.Lat;
-        S.CursorLon = S.DecodedPosit.Lon;
-    }
-    DrawCursor();
-    S.HookColour = S.Hooked ? 14 : 9;
-    Circle(S.HookCircleX, S.HookCircleY, 20, 0);
-    Circle(S.CursorX, S.CursorY, 20, S.HookColour);
-    S.HookCircleX = S.CursorX;
-    S.HookCircleY = S.CursorY;
-    // The dispatcher's closing steps see no further command.
-    S.ScratchKey.clear();
-    const Rec80& r = S.PositList[size_t(S.CurPosit)];
-    Locate(22, 1);
-    Print("Hooked " + r.Field(1, 9));
-    Box(0, RowTop(22), 128, RowTop(23), S.HookColour);
-    Locate(23, 1);
-    Print("Pos:" + Left(r.From(18), 76));
-    FindLatest(r.Field(1, 10));
-    if (S.CurLatest >= 0) {
-        Locate(24, 1);
-        Print("Bcn:" + Left(S.LatestList[size_t(S.CurLatest)].From(18), 75));
-    }
-    Box(0, RowTop(23), 639, RowBottom(24), S.HookColour);
-    if (S.Hooked) {
-        Locate(25, 1);
-        Print("*****|  Move cursor then INS key to re-position   |   DEL key to delete  |*****");
-        Box(0, RowTop(25), 639, RowBottom(25), 14);
-    }
-}
-
-void ShowStationOnMap() {
-    if (S.CurPosit < 0 || S.CurPosit > S.PositCount) return;
-    DecodePosit(S.CurPosit);
-    if (S.DecodedPosit.Lon != 0 && S.DecodedPosit.Lat != 0) {
-        S.CentreLat = S.DecodedPosit.Lat;
-        S.CentreLon = S.DecodedPosit.Lon;
-    }
-    ShowMapThenHook();
-}
 
 void LatestHookMenu() {
     Locate(25, 1);

@@ -10,7 +10,6 @@ void ShowAllList();
 // The ALL screen's title and headings, the cursor at row 5, column 1.
 void ShowAllHeading();
 void PageLatest();
-void DrawListMarker();
 int MarkedEntry(int start);
 // PgUp and PgDn on the LATEST, WHEN and POSITS screens: the list pages
 // (negative back) on, and the screen again; false on any other screen.

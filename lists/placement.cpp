@@ -21,12 +21,12 @@
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
-#include "link/schedule.h"
-#include "lists/hooked.h"
 #include "lists/placement.h"
 #include "map/cursor.h"
+#include "map/hook.h"
 #include "map/symbols.h"
 #include "platform/platform.h"
+#include "tables/update.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
-#include "files/track.h"
 #include "lists/lists.h"
+#include "map/cursor.h"
+#include "map/redraw.h"
 #include "platform/platform.h"
 
 namespace {
@@ -58,13 +59,6 @@ int ClampStart(int start, int count) {
 }
 
 }  // namespace
-
-void DrawListMarker() {
-    Circle(S.MarkerLastX, S.MarkerLastY, 4, 0);
-    S.MarkerLastX = S.MarkerX;
-    S.MarkerLastY = S.MarkerY;
-    Circle(S.MarkerX, S.MarkerY, 4, 14);
-}
 
 int MarkedEntry(int start) {
     return start - 1 + int(Int((S.MarkerY - 62 * S.RowScale + 2) / S.RowHeight));

@@ -14,10 +14,9 @@
 #include "core/prompt.h"
 #include "core/station.h"
 #include "core/text.h"
-#include "lists/hooked.h"
-#include "lists/lists.h"
 #include "map/cursor.h"
 #include "map/geometry.h"
+#include "map/hook.h"
 #include "map/postext.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
@@ -53,6 +52,13 @@ void DrawCursor() {
     // On the list screens the cursor keys move the list marker instead.
     if (S.CurrentScreen == Screens::Latest || S.CurrentScreen == Screens::Posits) DrawListMarker();
     else ShowCursor();
+}
+
+void DrawListMarker() {
+    Circle(S.MarkerLastX, S.MarkerLastY, 4, 0);
+    S.MarkerLastX = S.MarkerX;
+    S.MarkerLastY = S.MarkerY;
+    Circle(S.MarkerX, S.MarkerY, 4, 14);
 }
 
 void ShowCursor() {

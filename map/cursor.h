@@ -1,11 +1,17 @@
-// The map cursor, finding and hooking stations on the map, and what the
-// mouse does on the map.
+// The map cursor and its form on the list screens, the list marker;
+// finding stations at the cursor to hook them, and what the mouse does on
+// the map.
 #pragma once
 
 struct MouseEvent;
 
 void MoveCursor(float dLat, float dLon);
+// The cursor's mark: on the LATEST and POSITS screens the cursor keys move
+// the list marker (DrawListMarker), on every other screen the map cursor
+// (ShowCursor).
 void DrawCursor();
+// The list marker erased at its last place and drawn at (MarkerX, MarkerY).
+void DrawListMarker();
 void ShowCursor();
 void HookAtCursor();
 void Unhook();

@@ -6,10 +6,10 @@
 // always drawn.
 #include <cmath>
 
+#include "core/prompt.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
-#include "files/track.h"
 #include "map/cursor.h"
 #include "map/geometry.h"
 #include "map/mapfiles.h"
@@ -153,4 +153,11 @@ void SetTint(bool on) {
     S.ForegroundColour = on ? 8 : 15;
     S.BackgroundColour = on ? 15 : 0;
     Color(S.ForegroundColour, S.BackgroundColour);
+}
+
+void TrackFill() {
+    Locate(25, 54);
+    Print("Track Memory is");
+    PrintNum(double(Int(S.TrackCount / 2.0)));
+    Print("% full.");
 }

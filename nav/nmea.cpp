@@ -21,14 +21,14 @@
 // empty or not numbers give "000".
 #include <cmath>
 
+#include "core/secondhook.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
-#include "link/housekeeping.h"
-#include "link/schedule.h"
 #include "nav/navport.h"
 #include "nav/nmea.h"
 #include "platform/platform.h"
+#include "tables/update.h"
 
 namespace {
 
@@ -363,7 +363,7 @@ void NmeaFixCycle() {
         if (last) break;
     }
     S.LastNavRead = Timer();
-    Housekeeping();
+    RunSecondWork();
     S.NavNoFix = noFix && !good;
     if (S.NavNoFix) {
         // The receiver is there but has no fix: the last good fix stays.

@@ -4,8 +4,13 @@
 #   platform/      knows nothing of the station: includes platform/ only.
 #   core/          the foundation: includes core/ and platform/ only; its
 #                  station.h gathers the subsystems' state headers.
-#   subsystems     link/ lists/ map/ nav/ files/ help/: include the core,
-#                  the platform and each other, never the top.
+#   subsystems     link/ nav/ lists/ tables/ files/ map/ help/, in this
+#                  order from the top down: each includes the subsystems
+#                  below its own (the allowed-below list of each, below),
+#                  the core and the platform, never one above it and never
+#                  the top.  Work that the long loops below the link must
+#                  keep going (the once-a-second housekeeping) is reached
+#                  through core/secondhook.h, which the top sets.
 #   top/           start-up, main loop, dispatcher, configuration: top/top.h
 #                  is included by app/, top/, tests/, bench/, fuzz/ only.
 #   tnc/ sim/      the TNC of the station's family with its air pluggable,
@@ -26,7 +31,19 @@
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
 
-subsystems="link lists map nav files help"
+subsystems="link nav lists tables files map help"
+# The subsystems each one may include, besides its own folder: those below it.
+below() {
+    case "$1" in
+        link) echo "nav lists tables files map help" ;;
+        nav) echo "lists tables files map help" ;;
+        lists) echo "tables files map help" ;;
+        tables) echo "files map help" ;;
+        files) echo "map help" ;;
+        map) echo "help" ;;
+        help) echo "" ;;
+    esac
+}
 fails=0
 fail() {
     echo "check-layers: $1: $2"
@@ -70,7 +87,11 @@ for f in $sources; do
         esac
         if is_subsystem "$dir"; then
             if ! is_subsystem "$to" && [ "$to" != core ] && [ "$to" != platform ]; then
-                fail "$f" "a subsystem calls its siblings, the core and the platform only: it includes $inc"
+                fail "$f" "a subsystem calls the subsystems below it, the core and the platform only: it includes $inc"
+            elif is_subsystem "$to" && [ "$to" != "$dir" ]; then
+                case " $(below "$dir") " in *" $to "*) ;; *)
+                    fail "$f" "$to/ stands above $dir/ (from the top: $subsystems): it includes $inc ($dir/ includes $(below "$dir" | sed 's/ /, /g; s/^$/no other subsystem/'))" ;;
+                esac
             fi
         fi
         case "$inc" in
@@ -129,14 +150,14 @@ declared() {
 for f in $sources; do
     [ -f "$f" ] || continue
     case "$f" in
-        core/*.cpp|top/*.cpp|app/*.cpp|link/*.cpp|lists/*.cpp|map/*.cpp|nav/*.cpp|files/*.cpp|help/*.cpp) ;;
+        core/*.cpp|top/*.cpp|app/*.cpp|link/*.cpp|lists/*.cpp|tables/*.cpp|map/*.cpp|nav/*.cpp|files/*.cpp|help/*.cpp) ;;
         *) continue ;;
     esac
     code=$(sed -e 's://.*$::' -e '/^[[:space:]]*#[[:space:]]*include/d' "$f")
     for inc in $(includes "$f"); do
         case "$inc" in
             */state.h|core/station.h|core/record.h) continue ;;   # the state, used through S
-            core/*|platform/*|top/*|link/*|lists/*|map/*|nav/*|files/*|help/*|sim/*|tnc/*) ;;
+            core/*|platform/*|top/*|link/*|lists/*|tables/*|map/*|nav/*|files/*|help/*|sim/*|tnc/*) ;;
             *) continue ;;
         esac
         [ -f "$inc" ] || continue

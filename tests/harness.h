@@ -10,9 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "core/secondhook.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
+#include "link/onceasecond.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"
 #include "top/top.h"
@@ -34,6 +36,8 @@ protected:
         TestPlatform::SetTime(12, 0, 0);
         S = Station{};
         RefreshTimeGroups();
+        // As the start-up does: the long loops run the housekeeping.
+        SetSecondWork(Housekeeping);
     }
 
     void TearDown() override {

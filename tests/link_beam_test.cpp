@@ -3,7 +3,7 @@
 // the withdrawal of a temporary heading at the hour change three hours on.
 #include "core/station.h"
 #include "link/beam.h"
-#include "link/housekeeping.h"
+#include "link/onceasecond.h"
 #include "link/schedule.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"

@@ -10,11 +10,12 @@
 #include "core/station.h"
 #include "core/text.h"
 #include "core/version.h"
-#include "link/housekeeping.h"
+#include "link/onceasecond.h"
 #include "link/schedule.h"
 #include "link/tnc.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"
+#include "tables/update.h"
 #include "tests/link_fixture.h"
 
 namespace {

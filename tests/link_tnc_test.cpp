@@ -4,7 +4,7 @@
 #include "core/io.h"
 #include "core/station.h"
 #include "core/text.h"
-#include "link/housekeeping.h"
+#include "link/onceasecond.h"
 #include "link/path.h"
 #include "link/schedule.h"
 #include "link/talk.h"

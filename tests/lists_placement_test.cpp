@@ -15,6 +15,7 @@
 #include "map/cursor.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"
+#include "tables/update.h"
 #include "tests/operator_fixture.h"
 
 class Placement : public OperatorTest {

@@ -89,7 +89,9 @@ TEST_F(Backup, SavedExactlyAndLoadedBack) {
     S.LatestList[0] = "N0CALL    221200 @221200/KVOR " KVOR_VERSION " on line.";
     S.PositList[0] = "N0CALL    221200 @221200/4000.00N/07500.00W-Home";
     S.LastError = 7;
-    LoadSituationFile("bk221200");
+    // ctrl-L and the file's name, as the operator loads it.
+    TestPlatform::Type("\x0c" "bk221200\n");
+    DispatchKey();
     EXPECT_EQ(S.LastError, 0);
     // An own object comes back as a reported one.
     EXPECT_EQ(S.PositList[2].At(18), '*');
@@ -108,7 +110,8 @@ TEST_F(Backup, EmptyTablesNeedNoMoreThanTwoLines) {
     EXPECT_EQ(ReadFile("EMPTY.BK"), " 0            " " 0            " " 0            " " 0 \r\n 0  0  64 \r\n");
     Fill();
     std::string before = Tables();
-    LoadSituationFile("EMPTY.BK");
+    TestPlatform::Type("\x0c" "EMPTY\n");
+    DispatchKey();
     EXPECT_EQ(S.LatestCount, 0);
     EXPECT_EQ(S.PositCount, 0);
     EXPECT_EQ(S.AllCount, 0);

@@ -4,7 +4,7 @@
 #include "core/tables.h"
 #include "core/text.h"
 #include "files/backup.h"
-#include "link/housekeeping.h"
+#include "link/onceasecond.h"
 #include "platform/testplatform.h"
 #include "tests/link_fixture.h"
 #include "top/top.h"

@@ -36,6 +36,7 @@
 #include "lists/placement.h"
 #include "map/cursor.h"
 #include "map/geometry.h"
+#include "map/hook.h"
 #include "map/mapfiles.h"
 #include "map/postext.h"
 #include "map/redraw.h"
@@ -173,6 +174,12 @@ void Toggle(bool& flag) {
     S.ControlsDirty = true;
 }
 
+// A backup that was loaded shows its LATEST list (the fleet display
+// edition's waits for its download).
+void ShowLoaded(bool loaded) {
+    if (loaded && (S.StandardEdition || S.YPEdition)) ShowLatest();
+}
+
 // PgUp and PgDn: a page of the list on the list screens, the range
 // elsewhere.
 void PageKey(int direction) {
@@ -262,7 +269,7 @@ const KeyBinding kSingleKeys[] = {
     {7, [] { Toggle(S.LogOn); }},         // ctrl-G
     {8, [] { Toggle(S.HfMode); }},        // ctrl-H (the Backspace key is an extended key of its own)
     {9, [] { InitialiseTnc(S.UnprotoPath); }},   // ctrl-I, the Tab key
-    {12, LoadSituation},                  // ctrl-L
+    {12, [] { ShowLoaded(LoadSituation()); }},   // ctrl-L
     {14, NetconToggle},                   // ctrl-N
     {15, [] { Toggle(S.BeaconsOnly); }},  // ctrl-O
     {16, SendPing},                       // ctrl-P
@@ -295,7 +302,7 @@ const KeyBinding kExtendedKeys[] = {
     {Scan::AltE, [] { EnterWeatherReport(); ShowWeather(0); }},
     {Scan::AltF, ToggleFeatures},
     {Scan::AltK, [] { KillOldBeacons(); ShowLatest(); }},
-    {Scan::AltL, [] { LoadSituationFile("BACKUP.BK"); }},
+    {Scan::AltL, [] { ShowLoaded(LoadSituationFile("BACKUP.BK")); }},
     {Scan::AltM, ShowMapBorders},
     {Scan::AltP, [] { S.DupeFilterOff = !S.DupeFilterOff; ShowPosits(); }},
     {Scan::AltR, TrackReplay},

@@ -9,9 +9,10 @@
 #include <cmath>
 
 #include "core/io.h"
+#include "core/secondhook.h"
 #include "core/station.h"
 #include "core/text.h"
-#include "link/housekeeping.h"
+#include "link/onceasecond.h"
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "map/symbols.h"

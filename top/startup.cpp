@@ -2,10 +2,12 @@
 // defaults, map list, configuration or start-up questions, serial ports,
 // TNC initialisation) and then enters the main loop.
 #include "core/io.h"
+#include "core/secondhook.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
 #include "core/version.h"
+#include "link/onceasecond.h"
 #include "link/tnc.h"
 #include "map/mapfiles.h"
 #include "map/redraw.h"
@@ -75,6 +77,9 @@ void StartUp() {
     // The edition was fixed by SelectEdition; the tables are created empty
     // with the station.
     S.Version = KVOR_VERSION;
+    // The loops below the link that run for long (a replay, a navigation
+    // read cycle) keep the once-a-second work going through this hook.
+    SetSecondWork(Housekeeping);
     // What saves cut short by a kill left behind goes first.
     FsRemoveStale();
     Cls();

@@ -21,6 +21,14 @@ void NavigationStep();
 // files are closed and the ports handed back.
 void CloseDown();
 
+// ---- Quitting ----------------------------------------------------------------
+// Q: the questions, BACKUP.BK, the TNC handed back, the end.
+void QuitProgram();
+// The way out without questions (window closed, SIGTERM, SIGINT):
+// BACKUP.BK written and the TNC handed back as with an empty answer.  False
+// when the backup could not be saved (said on the terminal).
+bool QuitQuietly();
+
 // ---- Dispatcher --------------------------------------------------------------
 void DispatchKey();
 

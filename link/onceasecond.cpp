@@ -1,16 +1,14 @@
-// The once-a-second housekeeping (see housekeeping.h).
+// The once-a-second housekeeping (see onceasecond.h).
 #include "core/prompt.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "link/beam.h"
-#include "link/housekeeping.h"
+#include "link/onceasecond.h"
 #include "link/path.h"
 #include "link/schedule.h"
-#include "lists/hooked.h"
+#include "map/hook.h"
 #include "platform/platform.h"
 
-
-bool WholeSecond() { return TimerHundredths() % 100 == 0; }
 
 void Housekeeping() {
     RefreshTimeGroups();

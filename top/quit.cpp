@@ -1,0 +1,91 @@
+// The ways out of the program: Q with its questions, and the quiet way out
+// when the window is closed or a SIGTERM or SIGINT arrives.
+//
+// Quitting always writes BACKUP.BK first and hands the TNC back after, so a
+// TNC that takes nothing cannot keep the situation from the disk.  A backup
+// that could not be saved is said on the terminal and the program ends with
+// status 1.
+#include <cmath>
+#include <string>
+
+#include "core/io.h"
+#include "core/lineentry.h"
+#include "core/prompt.h"
+#include "core/station.h"
+#include "core/tables.h"
+#include "core/text.h"
+#include "files/backup.h"
+#include "link/tnc.h"
+#include "platform/platform.h"
+#include "tables/update.h"
+#include "top/top.h"
+
+void QuitProgram() {
+    Cls();
+    PrintLn("The current situation will be saved in BACKUP.BK for restart. To save all data");
+    PrintLn("permanently including a Track History  and Beacon log,  use the CTRL-S command");
+    PrintLn("before Quitting so that unique file names are used for your .BK, .LOG and .HST");
+    PrintLn("files.  Filenames include the date and time in the following formats:  ");
+    PrintLn("          BKddhhmm.BK,   BLddhhmm.LOG   and   TKddhhmm.HST");
+    PrintLn();
+    PrintLn("Hit RETURN to go back to program.  Hit Q to quit..");
+    std::string k;
+    while ((k = InKey()).empty() && KeysPossible()) Wait();
+    if (UCase(k) != "Q") {
+        ShowResumeScreen();
+        return;
+    }
+    // The TNC goes back to the operator, with the beacon period asked first;
+    // the backup is written before anything goes to the TNC, so a TNC that
+    // takes nothing cannot keep it from the disk.
+    const bool handBack = S.StandardEdition && S.XmtOn;
+    std::string every;
+    if (handBack) {
+        Locate(7, 1);
+        every = "0";
+        if (OwnPositionKnown()) {
+            PrintLn("  Your latest posit is in your TNC BText set for every 16 minutes. If you want");
+            Print("  to over-ride this, select a new value for Beacon Every (if not 100)");
+            Box(0, 74 * S.RowScale, 639, 130 * S.RowScale, 11);
+            every = Trim(LineEntry());
+            // Beacon Every counts tens of seconds, 0 to 250.
+            double v;
+            if (every.empty() || !TypedGood(every, NumberIn(every, NumberForm::Plain, 0, 250, &v) && v == std::floor(v)))
+                every = "100";
+        } else {
+            PrintLn("  Your position was never set, so your TNC is left with its beacon off (B E 0).");
+            Box(0, 74 * S.RowScale, 639, 130 * S.RowScale, 11);
+        }
+        Locate(15, 1);
+        PrintLn("   KVOR has modified a few of your TNC parameters as follows:");
+        PrintLn();
+        PrintLn("   Echo off   MStamp off  HEAderln off   LFadd  off   FLow off");
+        PrintLn("   MRPt off   MCOM off    BKonDel  off   AUTOlf off   SCRn 0");
+        PrintLn();
+        Box(0, 180 * S.RowScale, 639, RowBottom(19), 12);
+    }
+    std::string name = "BACKUP.BK";
+    const bool saved = SaveSituationNamed(name);
+    if (handBack) {
+        ComPrint(1, "\x03");
+        HandBackTnc(every);
+    }
+    if (!saved) TerminalLine(BackupFailure(name));
+    EndProgram(saved ? 0 : 1);
+}
+
+bool QuitQuietly() {
+    // Whatever was being written when the request came is dropped, never
+    // left half-written under its name.
+    FsCloseAll();
+    std::string name;
+    bool kept = false;
+    const bool saved = SaveRestartBackup(name, kept);
+    if (kept) TerminalLine("BACKUP.BK could not be loaded in this run and is kept; the situation is in " + name);
+    if (S.StandardEdition && S.XmtOn) {
+        ComPrint(1, "\x03");
+        HandBackTnc("100");
+    }
+    if (!saved) TerminalLine(BackupFailure(name));
+    return saved;
+}
