@@ -75,7 +75,7 @@ void FillStations(float lat, float lon) {
                                       Right("0" + std::to_string(int(rnd() * 60) + 1), 2)
                                 : "000/000";
         std::string call = "N" + std::to_string(i) + "ABC-" + std::to_string(i % 16);
-        S.PositList[size_t(i)] = Pad(call, 9) + " " + S.TimeGroup + " " + kinds[i % 5] + S.TimeGroup + "/" + a + "/" +
+        S.PositList[i] = Pad(call, 9) + " " + S.TimeGroup + " " + kinds[i % 5] + S.TimeGroup + "/" + a + "/" +
                                  b + symbols[size_t(i) % symbols.size()] + cs + " station " + std::to_string(i);
     }
     S.PositCount = 60;
@@ -119,7 +119,7 @@ struct Setup {
         S.Range = range;
         FillStations(lat, lon);
         ShowMap();   // loads the map into its slot
-        ok = S.MapSlot[size_t(S.CurrentSlot)].SlotName == name;
+        ok = S.MapSlot[S.CurrentSlot].SlotName == name;
     }
     ~Setup() { fs::remove_all(dir); }
 };
@@ -144,7 +144,7 @@ void BM_FullShowMap(benchmark::State& state) {
         state.SkipWithError("the map did not load");
         return;
     }
-    const MapSlotData& m = S.MapSlot[size_t(S.CurrentSlot)];
+    const MapSlotData& m = S.MapSlot[S.CurrentSlot];
     for (auto _ : state) {
         ShowMap();
         FlushText();   // the text it printed drawn too, as the next present does

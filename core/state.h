@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/record.h"
+#include "core/table.h"
 #include "core/version.h"
 
 // Capacities, fixed at start-up.
@@ -25,6 +26,14 @@ constexpr int MaxAll = 99;         // AllList entries 1..99
 constexpr int MaxTrack = 199;      // TrackList entries 1..199
 constexpr int MaxHourSlot = 25;    // HeardCount slots 0..25
 constexpr int HeardCountMax = 32767;
+
+// The heard counts' hour slots, each with a count for the own entry and
+// every LatestList entry.
+inline Table<Table<int16_t>> HourSlots() {
+    Table<Table<int16_t>> slots(MaxHourSlot + 1);
+    for (auto& slot : slots) slot = Table<int16_t>(MaxLatest + 1);
+    return slots;
+}
 
 // The three editions: the amateur station, the fleet boats' own station and
 // the fleet display edition.
@@ -64,14 +73,16 @@ struct CoreState {
     int ListPageRows = 16;
 
     // Station tables.  Records are blank when created.
-    std::array<Rec128, MaxLatest + 2> LatestList;     // 0..81
-    std::array<Rec80, MaxPosits + 2> PositList;       // 0..61
-    std::array<bool, MaxPosits + 2> PositMark{};      // 0..61, stays with the index
-    std::array<Rec128, MaxAll + 1> AllList;           // 0..99
-    std::array<Rec80, MaxTrack + 1> TrackList;        // 0..199
+    Table<Rec128> LatestList{MaxLatest + 2};     // 0..81
+    Table<Rec80> PositList{MaxPosits + 2};       // 0..61
+    // 0..61, stays with the index; a char a flag, as a table of bools could
+    // hand out no reference to one.
+    Table<char> PositMark{MaxPosits + 2};
+    Table<Rec128> AllList{MaxAll + 1};           // 0..99
+    Table<Rec80> TrackList{MaxTrack + 1};        // 0..199
     // Packets heard per hour slot (first index) and LatestList entry; entry
     // (s, 0) holds the clock hour that slot s stands for.
-    int16_t HeardCount[MaxHourSlot + 1][MaxLatest + 1] = {};
+    Table<Table<int16_t>> HeardCount{HourSlots()};
 
     int LatestCount = 0;
     int PositCount = 0;

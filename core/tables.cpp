@@ -4,6 +4,7 @@
 // station.
 #include <cstring>
 
+#include "core/assert.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
@@ -46,10 +47,11 @@ void ShiftCountsDown(int from, int to, int lastSlot) {
 }  // namespace
 
 void FindLatest(std::string_view call) {
+    KVOR_ASSERT(S.LatestCount >= 0 && S.LatestCount <= MaxLatest);
     std::string key = Key9(call);
     S.CurLatest = -1;
     for (int i = 0; i <= S.LatestCount; i++) {
-        if (std::memcmp(S.LatestList[size_t(i)].c.data(), key.data(), 9) == 0) {
+        if (std::memcmp(S.LatestList[i].c.data(), key.data(), 9) == 0) {
             S.CurLatest = i;
             return;
         }
@@ -57,10 +59,11 @@ void FindLatest(std::string_view call) {
 }
 
 void FindPosit(std::string_view call) {
+    KVOR_ASSERT(S.PositCount >= 0 && S.PositCount <= MaxPosits);
     std::string key = Key9(call);
     S.CurPosit = -1;
     for (int i = 0; i <= S.PositCount; i++) {
-        if (std::memcmp(S.PositList[size_t(i)].c.data(), key.data(), 9) == 0) {
+        if (std::memcmp(S.PositList[i].c.data(), key.data(), 9) == 0) {
             S.CurPosit = i;
             break;
         }
@@ -69,9 +72,9 @@ void FindPosit(std::string_view call) {
     // table stays roughly in the order of the last report.
     if (S.CurPosit > 0 && S.PositCount - S.ListPageRows > S.CurPosit) {
         int n = S.PositCount;
-        S.PositList[size_t(n + 1)] = S.PositList[size_t(S.CurPosit)];
-        for (int i = S.CurPosit; i <= n; i++) S.PositList[size_t(i)] = S.PositList[size_t(i + 1)];
-        S.PositList[size_t(n + 1)].Clear();
+        S.PositList[n + 1] = S.PositList[S.CurPosit];
+        for (int i = S.CurPosit; i <= n; i++) S.PositList[i] = S.PositList[i + 1];
+        S.PositList[n + 1].Clear();
         const int from = S.CurPosit;
         FollowPositEntries([&](int i) { return i == from ? n : i > from && i <= n ? i - 1 : i; });
         S.CurPosit = n;
@@ -84,13 +87,13 @@ void NewLatestEntry(std::string_view call10) {
     if (S.LatestCount > MaxLatest) {
         // Full: the oldest station, entry 1, is pushed out.
         S.LatestCount = MaxLatest;
-        for (int i = 1; i <= MaxLatest; i++) S.LatestList[size_t(i)] = S.LatestList[size_t(i + 1)];
+        for (int i = 1; i <= MaxLatest; i++) S.LatestList[i] = S.LatestList[i + 1];
         ShiftCountsDown(1, MaxLatest, MaxHourSlot);
     }
     int n = S.LatestCount;
     for (int s = 1; s <= MaxHourSlot; s++) S.HeardCount[s][n] = 0;
-    S.LatestList[size_t(n)] = Pad(call10, 10) + S.TimeGroupSp + "NEW";
-    S.LatestList[size_t(MaxLatest + 1)].Clear();
+    S.LatestList[n] = Pad(call10, 10) + S.TimeGroupSp + "NEW";
+    S.LatestList[MaxLatest + 1].Clear();
     S.CurLatest = n;
 }
 
@@ -99,32 +102,34 @@ void NewPositEntry(std::string_view call10) {
     S.PositCount++;
     if (S.PositCount > MaxPosits) {
         S.PositCount = MaxPosits;
-        for (int i = 1; i <= MaxPosits; i++) S.PositList[size_t(i)] = S.PositList[size_t(i + 1)];
+        for (int i = 1; i <= MaxPosits; i++) S.PositList[i] = S.PositList[i + 1];
         FollowPositEntries([](int i) { return i == 1 ? -1 : i > 1 ? i - 1 : i; });
     }
     int n = S.PositCount;
-    S.PositList[size_t(n)] = Pad(call10, 10) + S.TimeGroupSp + "@******/0000.00N/00000.00W/000/000";
-    S.PositList[size_t(MaxPosits + 1)].Clear();
+    S.PositList[n] = Pad(call10, 10) + S.TimeGroupSp + "@******/0000.00N/00000.00W/000/000";
+    S.PositList[MaxPosits + 1].Clear();
     S.CurPosit = n;
 }
 
 void DeleteLatestEntry() {
     int i = S.CurLatest;
+    KVOR_ASSERT(i >= 0 && i <= S.LatestCount);   // entry 0 stays, as the guard says
     if (i < 1 || i > S.LatestCount) return;
     S.LatestCount--;
-    for (int e = i; e <= S.LatestCount; e++) S.LatestList[size_t(e)] = S.LatestList[size_t(e + 1)];
+    for (int e = i; e <= S.LatestCount; e++) S.LatestList[e] = S.LatestList[e + 1];
     for (int s = 1; s <= S.HourSlot; s++)
         for (int e = i; e <= S.LatestCount; e++) S.HeardCount[s][e] = S.HeardCount[s][e + 1];
-    S.LatestList[size_t(S.LatestCount + 1)].Clear();
+    S.LatestList[S.LatestCount + 1].Clear();
     for (int s = 1; s <= MaxHourSlot; s++) S.HeardCount[s][S.LatestCount + 1] = 0;
 }
 
 void DeletePositEntry() {
     int i = S.CurPosit;
+    KVOR_ASSERT(i >= 0 && i <= S.PositCount);   // entry 0 stays, as the guard says
     if (i < 1 || i > S.PositCount) return;
     S.PositCount--;
-    for (int e = i; e <= S.PositCount; e++) S.PositList[size_t(e)] = S.PositList[size_t(e + 1)];
-    S.PositList[size_t(S.PositCount + 1)].Clear();
+    for (int e = i; e <= S.PositCount; e++) S.PositList[e] = S.PositList[e + 1];
+    S.PositList[S.PositCount + 1].Clear();
     S.Hooked = false;
     FollowPositEntries([i](int e) { return e == i ? -1 : e > i ? e - 1 : e; });
 }
@@ -141,6 +146,7 @@ void DropHookAndAlarm() {
 }
 
 void CountHeard(int i) {
+    KVOR_ASSERT(i >= 0 && i <= MaxLatest);   // entry 0 is not counted, as the guard says
     if (i < 1 || i > MaxLatest) return;
     // Slot 0 is no hour: it is never shown or saved.  Until the housekeeping
     // has opened the first slot (the packets of the first seconds after

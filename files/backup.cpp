@@ -54,9 +54,9 @@ std::string BackupText() {
     std::string t = Zoned(NumItem(S.LatestCount)) + Zoned(NumItem(S.PositCount)) + Zoned(NumItem(S.AllCount)) +
                     NumItem(S.HourSlot) + "\r\n";
     t += NumItem(S.CentreLat) + NumItem(S.CentreLon) + NumItem(S.Range) + "\r\n";
-    for (int i = 1; i <= S.LatestCount; i++) t += RecordLine(S.LatestList[size_t(i)].Str());
-    for (int i = 1; i <= S.PositCount; i++) t += RecordLine(S.PositList[size_t(i)].Str());
-    for (int i = 1; i <= S.AllCount; i++) t += RecordLine(S.AllList[size_t(i)].Str());
+    for (int i = 1; i <= S.LatestCount; i++) t += RecordLine(S.LatestList[i].Str());
+    for (int i = 1; i <= S.PositCount; i++) t += RecordLine(S.PositList[i].Str());
+    for (int i = 1; i <= S.AllCount; i++) t += RecordLine(S.AllList[i].Str());
     for (int s = 1; s <= S.HourSlot; s++)
         for (int e = 0; e <= S.LatestCount; e++) t += NumItem(S.HeardCount[s][e]);
     return t;
@@ -231,14 +231,14 @@ bool LoadSituationFile(std::string name) {
     S.CentreLat = b.lat;
     S.CentreLon = b.lon;
     S.Range = b.range;
-    for (int i = 1; i <= b.latestCount; i++) S.LatestList[size_t(i)] = b.latest[size_t(i - 1)];
+    for (int i = 1; i <= b.latestCount; i++) S.LatestList[i] = b.latest[size_t(i - 1)];
     for (int i = 1; i <= b.positCount; i++) {
-        Rec80& r = S.PositList[size_t(i)];
+        Rec80& r = S.PositList[i];
         r = b.posits[size_t(i - 1)];
         // Own objects come back as reported objects and are not sent again.
         if (r.At(18) == '+') r.SetAt(18, '*');
     }
-    for (int i = 1; i <= b.allCount; i++) S.AllList[size_t(i)] = b.all[size_t(i - 1)];
+    for (int i = 1; i <= b.allCount; i++) S.AllList[i] = b.all[size_t(i - 1)];
     // Other stations stand at the entries now: no hook or alarm stays on
     // an index that names someone else.
     DropHookAndAlarm();

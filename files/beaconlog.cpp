@@ -5,6 +5,7 @@
 // that cannot be written (a full disk) is marked on row 1 and its lines
 // stay in memory: the next log written begins with them.  The receive loop
 // does not wait for the disk to take the file.
+#include "core/assert.h"
 #include "core/station.h"
 #include "files/beaconlog.h"
 #include "files/logfiles.h"
@@ -14,6 +15,7 @@
 void AllAppend() {
     S.AllCount++;
     if (S.AllCount >= MaxAll) BeaconLogSave();
+    KVOR_ASSERT(S.AllCount >= 1 && S.AllCount <= MaxAll);
 }
 
 void BeaconLogSave() {
@@ -23,11 +25,11 @@ void BeaconLogSave() {
         ShowLogNotice(" | BEACON-LOG=" + name);
         S.LogForce = false;
         std::vector<std::string> lines;
-        for (int i = 1; i <= S.AllCount; i++) lines.push_back(S.AllList[size_t(i)].Trimmed());
+        for (int i = 1; i <= S.AllCount; i++) lines.push_back(S.AllList[i].Trimmed());
         SaveLines(name, S.UnsavedLog, lines);
     }
     if (S.AllCount > 10) {
-        for (int i = 1; i <= 10; i++) S.AllList[size_t(i)] = S.AllList[size_t(S.AllCount - 10 + i)];
+        for (int i = 1; i <= 10; i++) S.AllList[i] = S.AllList[S.AllCount - 10 + i];
         S.AllCount = 10;
     }
     Beep();

@@ -121,7 +121,7 @@ void TrackReplay() {
             // A record made from a file holds one line, as every record.
             record = BlankControls(LineInputFile(3));
         } else if (entry <= S.TrackCount) {
-            record = S.TrackList[size_t(entry)].Trimmed();
+            record = S.TrackList[entry].Trimmed();
         }
         bool quit = false;
         if (Left(record, int(unit.size())) == unit && warp != 1 && IsPositionRecord(record)) {

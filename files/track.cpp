@@ -5,6 +5,7 @@
 // present positions, so each file begins where the previous one ended.  A
 // history that cannot be written (a full disk) is marked on row 1 and its
 // lines stay in memory: the next history written begins with them.
+#include "core/assert.h"
 #include "core/station.h"
 #include "files/logfiles.h"
 #include "files/track.h"
@@ -13,8 +14,9 @@
 
 void TrackAppend(const Rec80& record) {
     if (S.TrackCount >= 198) TrackSave();
+    KVOR_ASSERT(S.TrackCount >= 0 && S.TrackCount < MaxTrack);
     S.TrackCount++;
-    S.TrackList[size_t(S.TrackCount)] = record;
+    S.TrackList[S.TrackCount] = record;
 }
 
 void TrackSave() {
@@ -24,11 +26,11 @@ void TrackSave() {
         ShowLogNotice(" | TRACK-HISTORY=" + name);
         S.LogForce = false;
         std::vector<std::string> lines;
-        for (int i = 1; i <= S.TrackCount; i++) lines.push_back(S.TrackList[size_t(i)].Trimmed());
+        for (int i = 1; i <= S.TrackCount; i++) lines.push_back(S.TrackList[i].Trimmed());
         SaveLines(name, S.UnsavedTrack, lines);
     }
     // The own station, entry 0, is not part of the memory.
-    for (int i = 1; i <= S.PositCount; i++) S.TrackList[size_t(i)] = S.PositList[size_t(i)];
+    for (int i = 1; i <= S.PositCount; i++) S.TrackList[i] = S.PositList[i];
     S.TrackCount = S.PositCount;
     Beep();
 }

@@ -44,7 +44,7 @@ void Check() {
     if (S.HourSlot < 0 || S.HourSlot > MaxHourSlot) Fail("HourSlot out of range");
     if (S.InCount < 0 || S.OutCount < 0 || S.InCount + S.OutCount > 22) Fail("message counts out of range");
     for (int i = 1; i <= S.InCount; i++)
-        if (S.InMsg[size_t(i)].size() > 76) Fail("an incoming line longer than 76");
+        if (S.InMsg[i].size() > 76) Fail("an incoming line longer than 76");
     if (S.CurLatest < -1 || S.CurLatest > MaxLatest) Fail("CurLatest out of range");
     if (S.CurPosit < -1 || S.CurPosit > MaxPosits) Fail("CurPosit out of range");
     if (!(S.LatestList[0] == kOwnLatest)) Fail("LatestList entry 0 changed");

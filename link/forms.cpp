@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/assert.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
@@ -691,7 +692,7 @@ void KillTodayObject() {
     FindPosit(S.StationKey10);
     // Only an object or item reported from the air is taken away: a station
     // of that name, and the station's own objects, stay.
-    if (S.CurPosit < 1 || S.PositList[size_t(S.CurPosit)].At(18) != '*') return;
+    if (S.CurPosit < 1 || S.PositList[S.CurPosit].At(18) != '*') return;
     const bool keepHook = S.Hooked && S.HookedIndex != S.CurPosit;
     DeletePositEntry();
     if (keepHook) S.Hooked = true;
@@ -706,15 +707,16 @@ void KillTodayObject() {
 
 void StoreTodayWeather() {
     S.LineKind = "Wx:";
+    KVOR_ASSERT(S.CurLatest >= 1 && S.CurLatest <= MaxLatest);
     if (S.CurLatest < 1 || S.CurLatest > MaxLatest) return;
     // The sender's weather text, as its beacon text is kept.
-    Rec128& rec = S.LatestList[size_t(S.CurLatest)];
+    Rec128& rec = S.LatestList[S.CurLatest];
     rec = rec.Field(1, 10) + S.TimeGroupSp + BlankControls(S.InfoField);
     FindPosit(S.StationKey10);
     if (S.CurPosit < 1) return;
     // Shown where its position is known: the record's weather from column
     // 44, its position as it was.
-    S.NewPosit = S.PositList[size_t(S.CurPosit)];
+    S.NewPosit = S.PositList[S.CurPosit];
     S.NewPosit.SetField(11, S.TimeGroup);
     S.NewPosit = S.NewPosit.Field(1, 43) + WeatherRecordText(S.Today.wx);
     UpdateStation();

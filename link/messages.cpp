@@ -96,7 +96,7 @@ bool AcknowledgementMatches(const std::string& line, const MessageLine& m) {
 
 void AcknowledgementReceived(const MessageLine& m) {
     for (int i = 1; i <= S.OutCount; i++) {
-        std::string& line = S.OutMsg[size_t(i)];
+        std::string& line = S.OutMsg[i];
         if (Acknowledged(line) || !AcknowledgementMatches(line, m)) continue;
         if (line.size() < 15) line.resize(15, ' ');
         line.replace(9, 6, "*" + m.key + "* ");
@@ -116,8 +116,8 @@ std::string AllEntry(const std::string& stored) {
 
 void RemoveOutLine(int i) {
     S.OutCount--;
-    for (int k = i; k <= S.OutCount; k++) S.OutMsg[size_t(k)] = S.OutMsg[size_t(k + 1)];
-    S.OutMsg[size_t(S.OutCount + 1)].clear();
+    for (int k = i; k <= S.OutCount; k++) S.OutMsg[k] = S.OutMsg[k + 1];
+    S.OutMsg[S.OutCount + 1].clear();
     Locate(23 - S.InCount - S.OutCount, 1);
     Print(Spaces(80));
 }
@@ -160,7 +160,7 @@ void ReceiveMessage() {
     const std::string stored = S.SourceCall9 + Left(m.body, kTextMax);
     int copy = 0;
     for (int i = 1; i <= S.InCount; i++)
-        if (S.InMsg[size_t(i)] == stored) copy = i;
+        if (S.InMsg[i] == stored) copy = i;
     std::string reply = ":ack" + m.lineNo;
     if (copy == 0) {
         if (S.InCount + 1 > S.MsgRows - S.OutCount) {
@@ -171,20 +171,20 @@ void ReceiveMessage() {
             Tone(1000, 3);
         } else {
             S.InCount++;
-            S.InMsg[size_t(S.InCount)] = stored;
-            S.InRepeat[size_t(S.InCount)] = 0;
+            S.InMsg[S.InCount] = stored;
+            S.InRepeat[S.InCount] = 0;
             if (S.ShowAll) {
                 S.MsgWindowsDrawn = false;
                 DrawMessageWindows();
             }
             AllAppend();
-            S.AllList[size_t(S.AllCount)] = AllEntry(stored);
+            S.AllList[S.AllCount] = AllEntry(stored);
             AnnounceNew();
             Tone(1000, 3);
         }
     } else {
-        S.InRepeat[size_t(copy)]++;
-        S.LineKind = "[" + std::to_string(S.InRepeat[size_t(copy)]) + "]";
+        S.InRepeat[copy]++;
+        S.LineKind = "[" + std::to_string(S.InRepeat[copy]) + "]";
     }
     // Every copy, new, repeated or rejected, is answered at once, in the
     // form it came in; a bulletin never is.
@@ -200,13 +200,13 @@ void StartMessageRound(int first) {
 void DrawMessageWindows() {
     for (int i = 1; i <= S.OutCount; i++) {
         Locate(23 - S.InCount - S.OutCount + i, 1);
-        Print(WindowLine("To ", S.OutMsg[size_t(i)]));
+        Print(WindowLine("To ", S.OutMsg[i]));
     }
     const float top = WindowTop();
     if (!S.MsgWindowsDrawn || S.PacketView) {
         for (int i = 1; i <= S.InCount; i++) {
             Locate(23 - S.InCount + i, 1);
-            Print(WindowLine("Fm ", S.InMsg[size_t(i)]));
+            Print(WindowLine("Fm ", S.InMsg[i]));
         }
         Box(0, top, 638, 23 * S.RowHeight, 13);
         S.MsgWindowsDrawn = true;
@@ -231,7 +231,7 @@ void SendMessageCommand() {
     // The questions are asked on the new line itself, the last row of the
     // outgoing window; the previous line's addressee is offered.
     const int row = 23 - S.InCount;
-    const std::string previous = Left(S.OutMsg[size_t(S.OutCount - 1)], 9);
+    const std::string previous = Left(S.OutMsg[S.OutCount - 1], 9);
     Locate(row, 1);
     Print("To:" + previous + Spaces(68));
     FrameOutgoing(11);
@@ -249,7 +249,7 @@ void SendMessageCommand() {
     Locate(row, 14);
     const std::string text = ReadTypedLine();
     if (text.empty()) {
-        S.OutMsg[size_t(S.OutCount)].clear();
+        S.OutMsg[S.OutCount].clear();
         S.OutCount--;
         // The window shrinks back: its top row, which the new line had
         // pushed up, is blanked as when a line is erased.
@@ -260,18 +260,18 @@ void SendMessageCommand() {
         return;
     }
     if (++S.MsgLineNo > 9) S.MsgLineNo = 1;
-    S.OutMsg[size_t(S.OutCount)] = addressee + ":" + Left(text, kTextMax) + "{" + std::to_string(S.MsgLineNo);
+    S.OutMsg[S.OutCount] = addressee + ":" + Left(text, kTextMax) + "{" + std::to_string(S.MsgLineNo);
     StartMessageRound(1);
     S.MsgWindowsDrawn = false;
     DrawMessageWindows();
     AllAppend();
-    S.AllList[size_t(S.AllCount)] = ">" + S.OutMsg[size_t(S.OutCount)];
+    S.AllList[S.AllCount] = ">" + S.OutMsg[S.OutCount];
 }
 
 bool EraseSentLine() {
     bool removed = false;
     for (int i = 1; i <= S.OutCount && !removed; i++) {
-        if (Acknowledged(S.OutMsg[size_t(i)])) {
+        if (Acknowledged(S.OutMsg[i])) {
             RemoveOutLine(i);
             removed = true;
         }
@@ -290,11 +290,11 @@ bool EraseSentLine() {
 void KillReceivedLine() {
     S.InCount = std::max(S.InCount - 1, 0);
     for (int i = 1; i <= S.InCount; i++) {
-        S.InMsg[size_t(i)] = S.InMsg[size_t(i + 1)];
-        S.InRepeat[size_t(i)] = S.InRepeat[size_t(i + 1)];
+        S.InMsg[i] = S.InMsg[i + 1];
+        S.InRepeat[i] = S.InRepeat[i + 1];
     }
-    S.InMsg[size_t(S.InCount + 1)].clear();
-    S.InRepeat[size_t(S.InCount + 1)] = 0;
+    S.InMsg[S.InCount + 1].clear();
+    S.InRepeat[S.InCount + 1] = 0;
     Locate(23 - S.InCount - S.OutCount, 1);
     Print(Spaces(80));
     DrawMessageWindows();

@@ -109,5 +109,5 @@ void AnnounceNew() {
     Print(Spaces(80));
     Locate(25, 5);
     Print(Left(S.RxLine, 75));
-    SoundMorse("de " + RTrim(S.AllList[size_t(S.AllCount)].Str()));
+    SoundMorse("de " + RTrim(S.AllList[S.AllCount].Str()));
 }

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/assert.h"
 #include "core/io.h"
 #include "core/station.h"
 #include "core/tables.h"
@@ -76,7 +77,7 @@ bool AcceptedDestination(const std::string& d) {
 // LatestList text, except that a packet to ID never replaces a known,
 // different text.
 void StoreBeacon(int lineLength) {
-    Rec128& rec = S.LatestList[size_t(S.CurLatest)];
+    Rec128& rec = S.LatestList[S.CurLatest];
     const std::string stored = rec.Trimmed();
     const int n = lineLength - S.ColonPos;
     S.SameText = Right(S.InfoField, n) == Right(stored, n);
@@ -88,7 +89,7 @@ void StoreBeacon(int lineLength) {
         rec = rec.Field(1, 10) + S.TimeGroupSp + S.InfoField;
         if (!S.SameText && S.BeaconsOnly) {
             AllAppend();
-            S.AllList[size_t(S.AllCount)] = rec.Str();
+            S.AllList[S.AllCount] = rec.Str();
             AnnounceNew();
             S.LineKind = "New:";
             Tone(1200, 3);
@@ -411,8 +412,9 @@ void RewriteObjectLine() {
 }
 
 void ShowNewBeacon() {
+    KVOR_ASSERT(S.CurLatest >= 0 && S.CurLatest <= MaxLatest);
     if (S.CurLatest < 0 || S.CurLatest > MaxLatest) return;
-    const Rec128& rec = S.LatestList[size_t(S.CurLatest)];
+    const Rec128& rec = S.LatestList[S.CurLatest];
     if (S.CurrentScreen != Screens::Latest) {
         if (!S.SameText && S.ShowAll) {
             Locate(24, 1);

@@ -87,7 +87,7 @@ void SendObjects() {
     S.ObjectsSent = false;
     const int n = S.PositCount;
     for (int i = 1; i <= n; i++) {
-        const Rec80& e = S.PositList[size_t(i)];
+        const Rec80& e = S.PositList[i];
         if (!S.UplinkOn || !(S.NetconOn || e.At(18) == '+')) continue;
         Delay(0.4f * float(S.QueryFactor));   // the TNC keys up between packets
         if (Sending()) {
@@ -109,9 +109,9 @@ void SendMessages(int first) {
         // Each round sends at most one line to each addressee: its oldest
         // line not yet acknowledged.
         std::vector<std::string> served;
-        const int last = std::min(S.OutCount, int(S.OutMsg.size()) - 1);
+        const int last = std::min(S.OutCount, S.OutMsg.Rows() - 1);
         for (int i = std::max(first, 1); i <= last; i++) {
-            const std::string& m = S.OutMsg[size_t(i)];
+            const std::string& m = S.OutMsg[i];
             const std::string to = Left(m, 9);
             if (Mid(m, 14, 2) == "* " || std::find(served.begin(), served.end(), to) != served.end()) continue;
             ShowSendingToTnc();
@@ -174,7 +174,7 @@ void EnterBeaconText() {
     if (text.empty()) return;
     S.LatestList[0] = S.OwnCall9 + " " + S.TimeGroupSp + S.TimeStamp7 + "/" + text;
     AllAppend();
-    S.AllList[size_t(S.AllCount)] = S.LatestList[0].Str();
+    S.AllList[S.AllCount] = S.LatestList[0].Str();
     Box(0, RowTop(23) - 1, 639, RowBottom(23) + 1, 0);
     ShowBeaconText();
     S.BcnPeriod = 5;

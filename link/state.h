@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "core/table.h"
+
 // Today's packet forms (link/forms.h), as read from one information field.
 // What refuses a report: its form cannot be read, its position lies beyond
 // the poles or the date line, or its time stamp cannot be.
@@ -128,10 +130,10 @@ struct LinkState {
     // two windows share the rows above row 24, MsgRows of them in all.
     static constexpr int MsgRows = 22;
     static constexpr int MaxOutLines = 9;   // S makes room beyond this many
-    std::array<std::string, MsgRows + 1> OutMsg;
+    Table<std::string> OutMsg{MsgRows + 1};
     int OutCount = 0;
-    std::array<std::string, MsgRows + 1> InMsg;
-    std::array<int, MsgRows + 1> InRepeat{};
+    Table<std::string> InMsg{MsgRows + 1};
+    Table<int> InRepeat{MsgRows + 1};
     int InCount = 0;
     int MsgLineNo = 0;           // the number of the last line sent, 1 to 9
     bool MsgWindowsDrawn = false;

@@ -9,6 +9,7 @@
 // its four commands fit on one short row.  POSITS waits 10: six commands
 // to choose from, and the operator has just looked for the entry down a
 // page of records.  No key within the time is no command.
+#include "core/assert.h"
 #include "core/prompt.h"
 #include "core/station.h"
 #include "core/tables.h"
@@ -41,7 +42,7 @@ void LatestHookMenu() {
         S.ScratchKey = "L";   // the dispatcher draws the list again
         return;
     }
-    const std::string call = S.LatestList[size_t(S.CurLatest)].Field(1, 10);
+    const std::string call = S.LatestList[S.CurLatest].Field(1, 10);
     FindPosit(call);
     if (key == "S" && S.CurPosit >= 0) {
         ShowStationOnMap();
@@ -71,7 +72,7 @@ void PositHookMenu() {
     Print("****|  HOOKED COMMANDS: Show, Mark#, Delete, Uplink, Quit xmitting, Alarm  |****");
     Box(0, RowTop(25), 639, RowBottom(25), 11);
     const std::string key = UCase(WaitForKey(PositMenuWait));
-    Rec80& entry = S.PositList[size_t(S.CurPosit)];
+    Rec80& entry = S.PositList[S.CurPosit];
     if (key == "A") {
         // The alarm is armed when the station moves (the station update)
         // and sounds from the housekeeping.
@@ -98,7 +99,7 @@ void PositHookMenu() {
         entry.SetAt(18, '*');
         ShowPosits();
     } else if (key == "M") {
-        S.PositMark[size_t(S.CurPosit)] = !S.PositMark[size_t(S.CurPosit)];
+        S.PositMark[S.CurPosit] = !S.PositMark[S.CurPosit];
         ShowPosits();
     } else {
         BlankRow25();
@@ -106,14 +107,15 @@ void PositHookMenu() {
 }
 
 void OnlyFrom() {
+    KVOR_ASSERT(S.CurLatest >= 0 && S.CurLatest <= S.LatestCount);
     if (S.CurLatest < 0 || S.CurLatest > S.LatestCount) return;
-    const std::string call = S.LatestList[size_t(S.CurLatest)].Field(1, 9);
+    const std::string call = S.LatestList[S.CurLatest].Field(1, 9);
     ShowAllHeading();
     Locate(3, 30);
     Print(" ONLY FROM  " + call);
     Locate(5, 1);
     for (int i = 1; i <= S.AllCount; i++) {
-        const Rec128& r = S.AllList[size_t(i)];
+        const Rec128& r = S.AllList[i];
         if (r.Field(1, 9) == call) PrintLn(r.Trimmed());
     }
     NewLine();

@@ -15,6 +15,7 @@
 // ten are all in use, the oldest is dropped for the newest: the operator is
 // re-positioning the units, and the latest correction of each is the one
 // to send.
+#include "core/assert.h"
 #include "core/controls.h"
 #include "core/lineentry.h"
 #include "core/prompt.h"
@@ -41,11 +42,11 @@ std::string ZeroFilled(const std::string& entry, int n) { return Right(std::stri
 
 void KeepCorrection(const Rec80& r) {
     if (S.PosCorCount >= MaxPosCor) {
-        for (int k = 1; k < MaxPosCor; k++) S.PosCorList[size_t(k)] = S.PosCorList[size_t(k + 1)];
+        for (int k = 1; k < MaxPosCor; k++) S.PosCorList[k] = S.PosCorList[k + 1];
         S.PosCorCount = MaxPosCor - 1;
     }
     S.PosCorCount++;
-    S.PosCorList[size_t(S.PosCorCount)] = r;
+    S.PosCorList[S.PosCorCount] = r;
 }
 
 }  // namespace
@@ -110,7 +111,7 @@ void AddStation() {
         S.CurPosit = 0;
         return;
     }
-    S.PositList[size_t(S.CurPosit)] = Pad(Left(name, 10), 10) + S.TimeGroupSp + "+******" + S.PosText + "/object";
+    S.PositList[S.CurPosit] = Pad(Left(name, 10), 10) + S.TimeGroupSp + "+******" + S.PosText + "/object";
     EditStationDialogue();
 }
 
@@ -127,8 +128,9 @@ void MoveToCursor() {
 
 void EditStationDialogue() {
     const int i = S.CurPosit;
+    KVOR_ASSERT(i >= 0 && i <= MaxPosits);
     if (i < 0 || i > MaxPosits) return;
-    const Rec80& stored = S.PositList[size_t(i)];
+    const Rec80& stored = S.PositList[i];
     S.NewPosit = stored.Field(1, 10) + S.TimeGroupSp + "+" + S.TimeGroup + S.PosText + stored.From(44);
     DecodePosit(i);
     std::string courseText = S.DecodedPosit.CourseText, speedText = S.DecodedPosit.SpeedText;
@@ -184,13 +186,13 @@ void EditStationDialogue() {
         Beep();
     }
     KeepCorrection(S.NewPosit);
-    const Rec80& correction = S.PosCorList[size_t(S.PosCorCount)];
+    const Rec80& correction = S.PosCorList[S.PosCorCount];
 
     if (S.LastCommand == "ADD") {
         S.PositCount = i;
         S.LatestCount = S.CurLatest;
         // Call, time, the "+" time stamp, "/" and the comment.
-        S.LatestList[size_t(S.CurLatest)] = correction.Field(1, 25) + correction.From(col);
+        S.LatestList[S.CurLatest] = correction.Field(1, 25) + correction.From(col);
         for (int s = 1; s <= MaxHourSlot; s++) S.HeardCount[s][S.CurLatest] = 0;
     }
     // Placed by hand: a move, whatever the distance.

@@ -87,7 +87,7 @@ void ShowLatest() {
     PageLatest();
     Locate(6, 1);
     for (int i = S.ListStart; i <= S.ListEnd; i++) {
-        const Rec128& r = S.LatestList[size_t(i)];
+        const Rec128& r = S.LatestList[i];
         if (S.LastCommand == "L") PrintLn(RTrim(r.Field(1, 80)));
         else if (S.LastCommand == "F") PrintLn(r.Trimmed());
     }
@@ -109,8 +109,8 @@ void ShowPosits() {
         int last = std::min(S.PositListStart + S.ListPageRows, S.PositCount);
         Locate(6, 1);
         for (int i = S.PositListStart; i <= last; i++) {
-            const Rec80& r = S.PositList[size_t(i)];
-            char flag = i == S.AlarmIndex ? 'A' : S.PositMark[size_t(i)] ? '#' : ' ';
+            const Rec80& r = S.PositList[i];
+            char flag = i == S.AlarmIndex ? 'A' : S.PositMark[i] ? '#' : ' ';
             PrintLn(r.Field(1, 9) + flag + r.Field(11, 70));
         }
         if (S.PositCount > S.ListPageRows) {
@@ -201,7 +201,7 @@ void ShowWhen() {
         start = 1;
     }
     for (int i = start; i <= S.ListEnd; i++) {
-        Print(S.LatestList[size_t(i)].Field(1, 10));
+        Print(S.LatestList[i].Field(1, 10));
         for (int s = S.HourSlot; s >= oldest; s--) {
             int n = S.HeardCount[s][i];
             Print(n != 0 ? cell(n) : " . ");
@@ -229,9 +229,9 @@ void ShowAllList() {
     float pageTime = Timer();
     const int count = S.AllCount;
     for (int i = 1; i <= count; i++) {
-        const Rec128& r = S.AllList[size_t(i)];
+        const Rec128& r = S.AllList[i];
         // With a station hooked only its own beacons are listed.
-        if (!S.Hooked || r.Field(1, 9) == S.PositList[size_t(std::max(S.CurPosit, 0))].Field(1, 9))
+        if (!S.Hooked || r.Field(1, 9) == S.PositList[std::max(S.CurPosit, 0)].Field(1, 9))
             PrintLn(r.Trimmed());
         if (++rows < 18) continue;
         // A page is full: wait for a key, or go on by itself after 20 seconds.

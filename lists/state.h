@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/record.h"
+#include "core/table.h"
 
 // PosCorList holds corrections 1..MaxPosCor.
 constexpr int MaxPosCor = 10;
@@ -23,6 +24,6 @@ struct ListsState {
     // operator's corrections, kept between dialogues only in the fleet
     // display edition.
     std::string PosText;
-    std::array<Rec80, MaxPosCor + 1> PosCorList;   // 0..10
+    Table<Rec80> PosCorList{MaxPosCor + 1};   // 0..10
     int PosCorCount = 0;
 };

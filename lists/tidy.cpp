@@ -17,8 +17,8 @@ void OrderLatest() {
     int n = S.LatestCount;
     for (int i = 1; i <= n; i++) {
         for (int j = i + 1; j <= n; j++) {
-            Rec128& a = S.LatestList[size_t(i)];
-            Rec128& b = S.LatestList[size_t(j)];
+            Rec128& a = S.LatestList[i];
+            Rec128& b = S.LatestList[j];
             if (b.Field(11, 6) < a.Field(11, 6)) {
                 std::swap(a, b);
                 for (int s = 0; s <= S.HourSlot; s++) std::swap(S.HeardCount[s][i], S.HeardCount[s][j]);
@@ -35,10 +35,10 @@ void KillOldBeacons() {
     int today = int(Val(Left(S.TimeGroup, 2)));
     int a = 1;
     while (a <= S.LatestCount) {
-        int day = int(Val(S.LatestList[size_t(a)].Field(11, 2)));
+        int day = int(Val(S.LatestList[a].Field(11, 2)));
         if (std::abs(today - day) > 1) {
             for (int e = a; e <= S.LatestCount; e++) {
-                S.LatestList[size_t(e)] = S.LatestList[size_t(e + 1)];
+                S.LatestList[e] = S.LatestList[e + 1];
                 for (int s = 0; s <= S.HourSlot; s++)
                     S.HeardCount[s][e] = e < MaxLatest ? S.HeardCount[s][e + 1] : int16_t(0);
             }

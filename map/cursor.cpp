@@ -171,7 +171,7 @@ void StepStation(int d) {
     S.CurPosit = S.StepIndex;
     DecodePosit(S.CurPosit);
     const float lat = S.DecodedPosit.Lat, lon = S.DecodedPosit.Lon;
-    const std::string call = S.PositList[size_t(S.CurPosit)].Field(1, 9);
+    const std::string call = S.PositList[S.CurPosit].Field(1, 9);
     if (lat == 0 || lon == 0) {
         Locate(25, 1);
         Print(Spaces(80));

@@ -4,6 +4,7 @@
 // and - (map/cursor.cpp), or from the LATEST and POSITS screens' menus
 // (lists/hooked.cpp); every redraw of the map hooks the station at the
 // cursor again.
+#include "core/assert.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
@@ -27,6 +28,7 @@ void HookStation() {
 }
 
 void MarkStation() {
+    KVOR_ASSERT(S.CurPosit >= 0 && S.CurPosit <= S.PositCount);
     if (S.CurPosit < 0 || S.CurPosit > S.PositCount) return;
     DecodePosit(S.CurPosit);
     // A station at the default position has none: the cursor goes to the
@@ -46,7 +48,7 @@ void MarkStation() {
     S.HookCircleY = S.CursorY;
     // The dispatcher's closing steps see no further command.
     S.ScratchKey.clear();
-    const Rec80& r = S.PositList[size_t(S.CurPosit)];
+    const Rec80& r = S.PositList[S.CurPosit];
     Locate(22, 1);
     Print("Hooked " + r.Field(1, 9));
     Box(0, RowTop(22), 128, RowTop(23), S.HookColour);
@@ -55,7 +57,7 @@ void MarkStation() {
     FindLatest(r.Field(1, 10));
     if (S.CurLatest >= 0) {
         Locate(24, 1);
-        Print("Bcn:" + Left(S.LatestList[size_t(S.CurLatest)].From(18), 75));
+        Print("Bcn:" + Left(S.LatestList[S.CurLatest].From(18), 75));
     }
     Box(0, RowTop(23), 639, RowBottom(24), S.HookColour);
     if (S.Hooked) {
@@ -66,6 +68,7 @@ void MarkStation() {
 }
 
 void ShowStationOnMap() {
+    KVOR_ASSERT(S.CurPosit >= 0 && S.CurPosit <= S.PositCount);
     if (S.CurPosit < 0 || S.CurPosit > S.PositCount) return;
     DecodePosit(S.CurPosit);
     if (S.DecodedPosit.Lon != 0 && S.DecodedPosit.Lat != 0) {

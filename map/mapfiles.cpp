@@ -213,7 +213,7 @@ void ReadMapList() {
 
     int i = 1;
     while (i <= MaxMaps && !r.AtEnd()) {
-        MapListEntry& e = S.MapList[size_t(i)];
+        MapListEntry& e = S.MapList[i];
         e.MapName = r.Text();
         e.MapLat = float(r.Number());
         e.MapLon = float(r.Number());
@@ -239,7 +239,7 @@ void ChooseMap() {
     S.ChosenMap = 1;
     S.CurrentScreen = Screens::Map;
     for (int i = 1; i <= S.MapCount; i++) {
-        const MapListEntry& e = S.MapList[size_t(i)];
+        const MapListEntry& e = S.MapList[i];
         if (std::fabs(S.CentreLon - e.MapLon) * 60 * S.CosCentreLat + S.Range < e.MapSpan &&
             std::fabs(S.CentreLat - e.MapLat) * 60 + S.Range < e.MapSpan) {
             S.AltMap = S.ChosenMap;
@@ -251,9 +251,9 @@ void ChooseMap() {
 void FindOrLoadMap() {
     S.MapFileMark.clear();
     int found = -1;
-    const std::string& name = S.MapList[size_t(S.ChosenMap)].MapName;
+    const std::string& name = S.MapList[S.ChosenMap].MapName;
     for (int s = 0; s < 4; s++)
-        if (S.MapSlot[size_t(s)].SlotName == name) found = s;
+        if (S.MapSlot[s].SlotName == name) found = s;
     if (found == -1) LoadMap();
     else S.CurrentSlot = found;
 }
@@ -265,10 +265,10 @@ void LoadMap() {
     if (S.NextSlot > 3) {
         slot = 0;
         for (int s = 1; s < 4; s++)
-            if (S.MapSlot[size_t(s)].UseCount < S.MapSlot[size_t(slot)].UseCount) slot = s;
+            if (S.MapSlot[s].UseCount < S.MapSlot[slot].UseCount) slot = s;
         for (auto& m : S.MapSlot) m.UseCount = 1;
     }
-    const std::string name = S.MapList[size_t(S.ChosenMap)].MapName;
+    const std::string name = S.MapList[S.ChosenMap].MapName;
     Locate(25, 1);
     Print("   ******   LOADING  NEW  MAP  (" + name + ")  INTO  ON-LINE  MEMORY   ******   ");
     Box(0, 24 * S.RowHeight, 639, 25 * S.RowHeight - 1, 11);
@@ -362,15 +362,15 @@ void LoadMap() {
     m.LabelCount = labels;
     CloseFile(3);
     m.SlotName = name;
-    m.UseCount = S.MapSlot[size_t(slot)].UseCount;
-    S.MapSlot[size_t(slot)] = std::move(m);
+    m.UseCount = S.MapSlot[slot].UseCount;
+    S.MapSlot[slot] = std::move(m);
     S.CurrentSlot = slot;
     S.NextSlot = slot + 1;
 }
 
 void ShowMapBorders() {
     for (int i = 1; i <= S.MapCount; i++) {
-        const MapListEntry& e = S.MapList[size_t(i)];
+        const MapListEntry& e = S.MapList[i];
         float x, y;
         ProjectToScreen(e.MapLat, e.MapLon, x, y);
         float h = e.MapSpan * S.PixPerDeg * S.YScale / 60;

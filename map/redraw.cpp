@@ -82,7 +82,7 @@ void RedrawMap() {
     // 1-2.
     Cls();
     S.Slot = S.CurrentSlot;
-    const MapSlotData& m = S.MapSlot[size_t(S.Slot)];
+    const MapSlotData& m = S.MapSlot[S.Slot];
     ComputeScale();
     // An empty slot (no map was ever loaded into it) has no scale and
     // draws nothing.
@@ -93,7 +93,7 @@ void RedrawMap() {
     if (S.ShowAll) {
         Locate(1, 1);
         PrintLn(" ReDrawing ");
-        Print(" " + S.MapList[size_t(S.ChosenMap)].MapName);
+        Print(" " + S.MapList[S.ChosenMap].MapName);
     }
     // The clear screen took the message windows with it.
     S.MsgWindowsDrawn = false;
@@ -102,7 +102,7 @@ void RedrawMap() {
     RefreshTimeGroups();
     // A coarse map vanishes when the view is finer than its detail.
     if (m.Scale != 0 && 160 / m.Scale < S.Range && S.Ox > -32000 && S.Oy > -32000) DrawMapLines(m);
-    S.MapSlot[size_t(S.Slot)].UseCount++;
+    S.MapSlot[S.Slot].UseCount++;
     // 9-11.
     DrawScaleBar();
     ShowFeaturesOff();
@@ -119,7 +119,7 @@ void DrawPlaceLabels() {
         Locate(24, 1);
         Print("[CtysON off]");
     }
-    const MapSlotData& m = S.MapSlot[size_t(S.Slot)];
+    const MapSlotData& m = S.MapSlot[S.Slot];
     for (int j = 1; j <= m.LabelCount; j++) {
         const MapLabel& l = m.Labels[size_t(j)];
         float x, y;

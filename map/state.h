@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/table.h"
+
 struct MapView {
     float Lat = 0, Lon = 0, Range = 0;
 };
@@ -52,10 +54,10 @@ struct MapState {
     float YCentre = 200, YScale = 1;
 
     // Map list and loaded maps.
-    std::array<MapListEntry, 71> MapList;   // entries 1..MapCount
+    Table<MapListEntry> MapList{71};   // entries 1..MapCount
     int MapCount = 0;
     int ChosenMap = 1, AltMap = 1;
-    std::array<MapSlotData, 4> MapSlot;
+    Table<MapSlotData> MapSlot{4};
     int CurrentSlot = 0, NextSlot = 0;
     float TimeOffset = 0;
     // The mark of a map file that could not be used for the present view

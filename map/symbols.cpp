@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/assert.h"
 #include "core/lineentry.h"
 #include "core/prompt.h"
 #include "core/station.h"
@@ -137,8 +138,9 @@ void DecodePositRecord(const std::string& record, bool marked) {
 }
 
 void DecodePosit(int index) {
-    if (index < 0 || index >= int(S.PositList.size())) return;
-    DecodePositRecord(S.PositList[size_t(index)].Str(), S.PositMark[size_t(index)]);
+    KVOR_ASSERT(S.PositList.Holds(index));
+    if (!S.PositList.Holds(index)) return;
+    DecodePositRecord(S.PositList[index].Str(), S.PositMark[index]);
 }
 
 float ReportAge(const std::string& stamp) {

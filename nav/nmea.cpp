@@ -249,7 +249,7 @@ char FixSymbol(const std::string& key) {
     // own station's, entry 0, which never takes this.
     const bool own = Pad(Left(key, 9), 9) == S.PositList[0].Field(1, 9);
     if (!own && S.CurLatest > 0 && S.CurLatest <= MaxLatest) {
-        const Rec128& r = S.LatestList[size_t(S.CurLatest)];
+        const Rec128& r = S.LatestList[S.CurLatest];
         if (r.At(18) == '{' && r.At(20) == '}') symbol = r.At(19);
     }
     return symbol;
@@ -317,7 +317,7 @@ void CommitPendingFix() {
     // the fix goes to its own station's entry or nowhere.
     int i = S.PendingIndex;
     const std::string call = S.PendingFix.Field(1, 9);
-    if (i < 0 || i > MaxPosits || S.PositList[size_t(i)].Field(1, 9) != call) {
+    if (i < 0 || i > MaxPosits || S.PositList[i].Field(1, 9) != call) {
         FindPosit(call);
         i = S.CurPosit;
     }

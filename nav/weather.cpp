@@ -17,6 +17,7 @@
 // characters that are not hexadecimal digits count as 0.
 #include <cmath>
 
+#include "core/assert.h"
 #include "core/io.h"
 #include "core/lineentry.h"
 #include "core/prompt.h"
@@ -87,8 +88,9 @@ void WxStationRead() {
 }
 
 void ShowWeather(int index) {
+    KVOR_ASSERT(index >= 0 && index <= MaxPosits);
     if (index < 0 || index > MaxPosits) return;
-    const Rec80& r = S.PositList[size_t(index)];
+    const Rec80& r = S.PositList[index];
     const std::string w = r.From(44);
     std::string text = " " + r.Field(1, 9) + Mid(w, 2, 3) + ":" + Mid(w, 6, 3) + " MPH " + Mid(w, 11, 3) + "\xF8" + "F ";
     text += Mid(w, 15, 4) == "None" ? Spaces(7) : Mid(w, 16, 3) + " in";

@@ -115,8 +115,8 @@ for f in $sources; do
                         fail "$f" "a header never includes core/station.h (only .cpp files do), so a routine header does not bring the whole station" ;; esac ;; esac ;;
         esac
         case "$f" in */state.h)
-            [ "$f" = core/station.h ] || [ "$inc" = core/record.h ] || [ "$inc" = core/version.h ] ||
-                fail "$f" "a state header holds plain structs: it includes $inc (state headers include core/record.h, core/version.h and the standard library only)" ;;
+            [ "$f" = core/station.h ] || [ "$inc" = core/record.h ] || [ "$inc" = core/table.h ] || [ "$inc" = core/version.h ] ||
+                fail "$f" "a state header holds plain structs: it includes $inc (state headers include core/record.h, core/table.h, core/version.h and the standard library only)" ;;
         esac
     done
     # A state header declares no routines.
@@ -138,13 +138,15 @@ for f in $sources; do
 done
 
 # The names a routine header declares: functions, constants, types and
-# namespaces at the start of a line.
+# namespaces at the start of a line, and its macros.
 declared() {
-    sed -e 's://.*$::' "$1" | grep -v '^[[:space:]]' | grep -v '^#' |
-        sed -n -e 's/^[^(]*[^A-Za-z0-9_(]\([A-Za-z_][A-Za-z0-9_]*\)[[:space:]]*(.*/\1/p' \
-               -e 's/^\(struct\|class\|namespace\|enum class\|enum\) \([A-Za-z_][A-Za-z0-9_]*\).*/\2/p' \
-               -e 's/^\(inline \)\{0,1\}constexpr [A-Za-z_:<>]* \([A-Za-z_][A-Za-z0-9_]*\).*/\2/p' |
-        sort -u
+    {
+        sed -e 's://.*$::' "$1" | grep -v '^[[:space:]]' | grep -v '^#' |
+            sed -n -e 's/^[^(]*[^A-Za-z0-9_(]\([A-Za-z_][A-Za-z0-9_]*\)[[:space:]]*(.*/\1/p' \
+                   -e 's/^\(struct\|class\|namespace\|enum class\|enum\) \([A-Za-z_][A-Za-z0-9_]*\).*/\2/p' \
+                   -e 's/^\(inline \)\{0,1\}constexpr [A-Za-z_:<>]* \([A-Za-z_][A-Za-z0-9_]*\).*/\2/p'
+        sed -n 's/^[[:space:]]*#[[:space:]]*define[[:space:]]\{1,\}\([A-Za-z_][A-Za-z0-9_]*\).*/\1/p' "$1"
+    } | sort -u
 }
 # Every station file includes only routine headers it uses.
 for f in $sources; do

@@ -2,6 +2,7 @@
 // position enters PositList.
 #include <cmath>
 
+#include "core/assert.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
@@ -12,16 +13,17 @@
 bool OwnPositionKnown() { return S.PositList[0].Field(26, 7) != "0000.00"; }
 
 void UpdateStation(bool countAsMoved) {
+    KVOR_ASSERT(S.CurPosit >= 0 && S.CurPosit <= MaxPosits);
     if (S.CurPosit < 0 || S.CurPosit > MaxPosits) return;
     S.PendingTime = 0;   // a fix still staged is dropped
     const float threshold = S.DupeFilterOff ? 0.005f : 0.04f;
-    const Rec80& old = S.PositList[size_t(S.CurPosit)];
+    const Rec80& old = S.PositList[S.CurPosit];
     auto num = [](const Rec80& r, int col, int len) { return float(Val(r.Field(col, len))); };
     const bool moved = countAsMoved || std::fabs(num(S.NewPosit, 26, 7) - num(old, 26, 7)) > threshold ||
                        std::fabs(num(S.NewPosit, 35, 8) - num(old, 35, 8)) > threshold;
     if (S.CurPosit == S.AlarmIndex && moved) S.AlarmOn = true;
     if (moved) TrackAppend(S.NewPosit);
-    S.PositList[size_t(S.CurPosit)] = S.NewPosit;
+    S.PositList[S.CurPosit] = S.NewPosit;
     if (S.CurrentScreen == Screens::Map) PlotStation(S.CurPosit);
 }
 
@@ -36,8 +38,9 @@ bool StoreRecord() {
     }
     if (S.CurPosit < 0) NewPositEntry(S.StationKey10);
     UpdateStation();
+    KVOR_ASSERT(S.CurLatest >= 0 && S.CurLatest <= MaxLatest);
     if (S.CurLatest < 0 || S.CurLatest > MaxLatest) return true;
-    Rec128& rec = S.LatestList[size_t(S.CurLatest)];
+    Rec128& rec = S.LatestList[S.CurLatest];
     const std::string stored = rec.Trimmed();
     if (stored.ends_with("NEW")) {
         // Nothing but the call known yet: the comment becomes the first

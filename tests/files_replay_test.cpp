@@ -60,7 +60,7 @@ protected:
     }
     static void Memory(const std::vector<std::string>& records) {
         S.TrackCount = int(records.size());
-        for (size_t i = 0; i < records.size(); i++) S.TrackList[i + 1] = records[i];
+        for (int i = 0; i < S.TrackCount; i++) S.TrackList[i + 1] = records[size_t(i)];
     }
     static std::vector<std::string> Calls(int n, const std::string& prefix = "W3R") {
         std::vector<std::string> r;

@@ -52,12 +52,12 @@ protected:
         S.AllCount = all;
         S.HourSlot = slots;
         for (int i = 1; i <= latest; i++)
-            S.LatestList[size_t(i)] = Pad("K" + std::to_string(i) + "AAA", 10) + "221200 " + tag + " " +
+            S.LatestList[i] = Pad("K" + std::to_string(i) + "AAA", 10) + "221200 " + tag + " " +
                                       std::string(90, char('a' + i % 26));
         for (int i = 1; i <= posits; i++)
-            S.PositList[size_t(i)] = Pad("K" + std::to_string(i) + "AAA", 10) + "221200 @221155/4012.34N/07512.34W>" +
+            S.PositList[i] = Pad("K" + std::to_string(i) + "AAA", 10) + "221200 @221155/4012.34N/07512.34W>" +
                                      tag + " " + std::string(30, 'p');
-        for (int i = 1; i <= all; i++) S.AllList[size_t(i)] = S.LatestList[size_t(1 + i % latest)];
+        for (int i = 1; i <= all; i++) S.AllList[i] = S.LatestList[1 + i % latest];
         for (int s = 1; s <= slots; s++)
             for (int e = 0; e <= latest; e++) S.HeardCount[s][e] = int16_t(s * 100 + e);
         S.CentreLat = 40.5f;

@@ -24,7 +24,7 @@ protected:
 
 TEST_F(TrackLog, TheTrackMemoryIsWrittenAndSeededAgainWhenNearlyFull) {
     S.PositCount = 3;
-    for (int i = 1; i <= 3; i++) S.PositList[size_t(i)] = "STN" + std::to_string(i) + "      221200 !******/4800.00N/01200.00W-";
+    for (int i = 1; i <= 3; i++) S.PositList[i] = "STN" + std::to_string(i) + "      221200 !******/4800.00N/01200.00W-";
     for (int n = 1; n <= 198; n++) TrackAppend(Rec80(Move(n)));
     EXPECT_EQ(S.TrackCount, 198);
     EXPECT_FALSE(Exists("TK221200.HST"));
@@ -71,7 +71,7 @@ TEST_F(TrackLog, ALogNeverReplacesAFileOfItsMinute) {
          [](int n) {
              for (int i = 1; i <= n; i++) {
                  AllAppend();
-                 S.AllList[size_t(S.AllCount)] = "K" + std::to_string(2000 + i) + "     221200 text";
+                 S.AllList[S.AllCount] = "K" + std::to_string(2000 + i) + "     221200 text";
              }
          },
          BeaconLogSave},
@@ -158,7 +158,7 @@ TEST_F(TrackLog, ANamedSaveWritesTheLogAndKeepsAShortList) {
     S.LogOn = false;
     for (int n = 1; n <= 5; n++) {
         AllAppend();
-        S.AllList[size_t(S.AllCount)] = "K100" + std::to_string(n) + "     221200 text";
+        S.AllList[S.AllCount] = "K100" + std::to_string(n) + "     221200 text";
     }
     S.LogForce = true;
     BeaconLogSave();

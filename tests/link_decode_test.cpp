@@ -41,7 +41,7 @@ TEST_F(Decode, ReportsAreStoredAsReceivedWithTheirComment) {
         EXPECT_EQ(S.LineKind, known ? "Pos:" : "Add:");
         int i = PositOf("N3ABC");
         ASSERT_GT(i, 0);
-        const Rec80& r = S.PositList[size_t(i)];
+        const Rec80& r = S.PositList[i];
         EXPECT_EQ(r.Field(1, 10), "N3ABC     ");
         EXPECT_EQ(r.Field(11, 7), "221200 ");
         EXPECT_EQ(RTrim(r.From(18)), c.fromCol18);
@@ -54,7 +54,7 @@ TEST_F(Decode, ReportsAreStoredAsReceivedWithTheirComment) {
 
 TEST_F(Decode, TheColumnsOfAStampedReport) {
     Hear("N3ABC>KVOR:@221015/4800.00N/01200.00W>123/045/Mobile");
-    const Rec80& r = S.PositList[size_t(PositOf("N3ABC"))];
+    const Rec80& r = S.PositList[PositOf("N3ABC")];
     EXPECT_EQ(r.At(18), '@');
     EXPECT_EQ(r.Field(19, 6), "221015");
     EXPECT_EQ(r.At(25), '/');
@@ -81,7 +81,7 @@ TEST_F(Decode, WithoutItsSeparatorsAStampedFieldIsABeacon) {
 
 TEST_F(Decode, ARecordIsCutAtEightyColumns) {
     Hear("N3ABC>KVOR:!4800.00N/01200.00W-" + std::string(70, 'c'));
-    const Rec80& r = S.PositList[size_t(PositOf("N3ABC"))];
+    const Rec80& r = S.PositList[PositOf("N3ABC")];
     EXPECT_EQ(r.Str().size(), 80u);
     EXPECT_EQ(r.Field(45, 36), std::string(36, 'c'));
 }
@@ -91,8 +91,8 @@ TEST_F(Decode, AReportFromAnUnknownStationMakesBothEntries) {
     EXPECT_EQ(S.LineKind, "New:");
     int i = PositOf("W1AW");
     ASSERT_GT(i, 0);
-    EXPECT_EQ(S.PositList[size_t(i)].Trimmed(), "W1AW      221200 @221015/4140.00N/07240.00W-Hiram's station");
-    EXPECT_EQ(S.LatestList[size_t(LatestOf("W1AW"))].Trimmed(), "W1AW      221200 @221015/Hiram's station");
+    EXPECT_EQ(S.PositList[i].Trimmed(), "W1AW      221200 @221015/4140.00N/07240.00W-Hiram's station");
+    EXPECT_EQ(S.LatestList[LatestOf("W1AW")].Trimmed(), "W1AW      221200 @221015/Hiram's station");
 }
 
 TEST_F(Decode, AGridSquareReportTakesItsSymbolFromItsLabel) {
@@ -101,12 +101,12 @@ TEST_F(Decode, AGridSquareReportTakesItsSymbolFromItsLabel) {
     // 76.75 W, minutes' decimals left blank.
     Hear("N3XYZ>KVOR:[FM19]text");
     EXPECT_EQ(S.LineKind, "Add:");
-    EXPECT_EQ(S.PositList[size_t(PositOf("N3XYZ"))].Str(),
+    EXPECT_EQ(S.PositList[PositOf("N3XYZ")].Str(),
               "N3XYZ     221200 !******/3911   N/07645   WGrid SQ rept (not shown below 128 mi)");
     EXPECT_EQ(S.Comment, "text");
     // The six-character square: only the last digit of each is blank.
     Hear("N3XYZ>KVOR:[FM18lr]more text");
-    const Rec80& r = S.PositList[size_t(PositOf("N3XYZ"))];
+    const Rec80& r = S.PositList[PositOf("N3XYZ")];
     EXPECT_EQ(r.Field(18, 8), "!******/");
     EXPECT_EQ(r.At(32), ' ');
     EXPECT_EQ(r.At(42), ' ');
@@ -115,7 +115,7 @@ TEST_F(Decode, AGridSquareReportTakesItsSymbolFromItsLabel) {
     EXPECT_EQ(S.Comment, "more text");
     // Without its closing bracket in either place it is a beacon text.
     Hear("N3XYZ>KVOR:[FM18lr text");
-    EXPECT_EQ(S.LatestList[size_t(LatestOf("N3XYZ"))].Trimmed(), "N3XYZ     221200 [FM18lr text");
+    EXPECT_EQ(S.LatestList[LatestOf("N3XYZ")].Trimmed(), "N3XYZ     221200 [FM18lr text");
 }
 
 TEST_F(Decode, AStationIsDrawnOnTheMapAsItsReportArrives) {

@@ -61,7 +61,7 @@ protected:
     }
     static int PositOf(const std::string& call) {
         for (int i = 0; i <= S.PositCount; i++)
-            if (S.PositList[size_t(i)].Field(1, 9) == Pad(call, 9)) return i;
+            if (S.PositList[i].Field(1, 9) == Pad(call, 9)) return i;
         return -1;
     }
     // Moves the clock to a whole second of the day.

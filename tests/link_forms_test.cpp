@@ -55,14 +55,14 @@ protected:
     // The record stored under key, or a blank one.
     static std::string Stored(const std::string& key) {
         int i = PositOf(key);
-        return i > 0 ? S.PositList[size_t(i)].Str() : std::string(80, ' ');
+        return i > 0 ? S.PositList[i].Str() : std::string(80, ' ');
     }
 
     // What the tables hold, to tell that a line changed none of them.
     static std::string Tables() {
         std::string t;
-        for (int i = 0; i <= S.LatestCount; i++) t += S.LatestList[size_t(i)].Trimmed() + "\n";
-        for (int i = 0; i <= S.PositCount; i++) t += S.PositList[size_t(i)].Trimmed() + "\n";
+        for (int i = 0; i <= S.LatestCount; i++) t += S.LatestList[i].Trimmed() + "\n";
+        for (int i = 0; i <= S.PositCount; i++) t += S.PositList[i].Trimmed() + "\n";
         for (int s = 0; s <= MaxHourSlot; s++)
             for (int e = 0; e <= MaxLatest; e++)
                 if (S.HeardCount[s][e]) t += std::to_string(s) + "/" + std::to_string(e) + ":" + std::to_string(S.HeardCount[s][e]) + " ";
@@ -228,7 +228,7 @@ TEST_F(Forms, ObjectsAndItemsAreCountedForTheirSender) {
     // A new reporter's first report gives it its first text, as the
     // station's own objects do.
     Hear("K3NEW>SWF300:;FIREWORKS*221715z4800.00N/01200.00W/Barge");
-    EXPECT_EQ(S.LatestList[size_t(LatestOf("K3NEW"))].Trimmed(), "K3NEW     221200 *221215/Barge");
+    EXPECT_EQ(S.LatestList[LatestOf("K3NEW")].Trimmed(), "K3NEW     221200 *221215/Barge");
     EXPECT_EQ(LatestOf("FIREWORKS"), -1);
 }
 
@@ -278,7 +278,7 @@ TEST_F(Forms, AKillTakesOnlyWhatTheAirReported) {
     EXPECT_EQ(S.LineKind, "Kill");
     EXPECT_GT(PositOf("N3ABC"), 0);
     NewPositEntry("MYOBJ     ");
-    S.PositList[size_t(S.CurPosit)] = "MYOBJ     221200 +221200/4800.00N/01200.00W/Mine";
+    S.PositList[S.CurPosit] = "MYOBJ     221200 +221200/4800.00N/01200.00W/Mine";
     Hear("K3OTH>SWF300:;MYOBJ    _221720z4800.00N/01200.00W/");
     EXPECT_GT(PositOf("MYOBJ"), 0);
     // A kill of nothing changes nothing but the sender's count.
@@ -291,7 +291,7 @@ TEST_F(Forms, AThirdPartyPacketIsReadAsFromItsInnerSource) {
     Hear("W3GATE>SWGATE:}K3ANN>SWF300,TCPIP,W3GATE*:=3858.68N/07629.52W-Annapolis");
     EXPECT_EQ(LatestOf("W3GATE"), -1);
     EXPECT_EQ(Stored("K3ANN"), Expected("K3ANN", "!******/3858.68N/07629.52W-Annapolis"));
-    EXPECT_EQ(S.LatestList[size_t(LatestOf("K3ANN"))].Trimmed(), "K3ANN     221200 Annapolis");
+    EXPECT_EQ(S.LatestList[LatestOf("K3ANN")].Trimmed(), "K3ANN     221200 Annapolis");
     // One inside another.
     Hear("W3GATE>SWGATE:}K3IGT>SWGATE,TCPIP*:}N3ABC>SWF300,TCPIP,K3IGT*:!4800.00N\\01200.00W#Via two");
     EXPECT_EQ(LatestOf("K3IGT"), -1);
@@ -325,7 +325,7 @@ TEST_F(Forms, WeatherReportsFeedTheRecordTheWeatherLineReads) {
     // where its position is known; the position stays.
     Hear("W3WX>SWF300:_12221205c180s010g015t081r000p030P040h55b10120");
     EXPECT_EQ(S.LineKind, "Wx:");
-    EXPECT_EQ(S.LatestList[size_t(LatestOf("W3WX"))].Trimmed(),
+    EXPECT_EQ(S.LatestList[LatestOf("W3WX")].Trimmed(),
               "W3WX      221200 _12221205c180s010g015t081r000p030P040h55b10120");
     EXPECT_EQ(Stored("W3WX"),
               Expected("W3WX", "@221200/3853.94N/07626.16W_180/010/T081/R.00/g015p030P040h55b10120"));
@@ -333,7 +333,7 @@ TEST_F(Forms, WeatherReportsFeedTheRecordTheWeatherLineReads) {
     Hear("W3NOP>SWF300:_12221205c180s010t081");
     EXPECT_EQ(S.LineKind, "Wx:");
     EXPECT_EQ(PositOf("W3NOP"), -1);
-    EXPECT_EQ(S.LatestList[size_t(LatestOf("W3NOP"))].Trimmed(), "W3NOP     221200 _12221205c180s010t081");
+    EXPECT_EQ(S.LatestList[LatestOf("W3NOP")].Trimmed(), "W3NOP     221200 _12221205c180s010t081");
     // A weather station is never dead-reckoned.
     DecodePosit(PositOf("W3WX"));
     EXPECT_EQ(S.DecodedPosit.Symbol, '_');
@@ -495,7 +495,7 @@ TEST_F(Forms, NothingFromTheAirBreaksARecord) {
     Hear("N3ABC>SWF300:)IT\x7f" "EM!4800.00N/01200.00W/Item\x08");
     Hear("W3WX>SWF300:=4800.00N/01200.00W_090/005t050Home\x1b");
     for (int i = 0; i <= S.PositCount; i++) {
-        const std::string r = S.PositList[size_t(i)].Str();
+        const std::string r = S.PositList[i].Str();
         EXPECT_EQ(r.size(), 80u);
         for (char c : r) EXPECT_GE(static_cast<unsigned char>(c), 32) << r;
         for (char c : r) EXPECT_NE(static_cast<unsigned char>(c), 127) << r;

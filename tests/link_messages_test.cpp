@@ -37,7 +37,7 @@ protected:
     // Outgoing lines as the station keeps them.
     void Outgoing(std::initializer_list<std::string> lines) {
         S.OutCount = 0;
-        for (const std::string& l : lines) S.OutMsg[size_t(++S.OutCount)] = l;
+        for (const std::string& l : lines) S.OutMsg[++S.OutCount] = l;
     }
     std::string TakeSent() {
         std::string s = Sent();
@@ -464,7 +464,7 @@ TEST_F(Messages, TheSKeyAsksInTheMessageRowsAndSendsTheLine) {
     EXPECT_EQ(Row(22), "To N3ABC    :see you at the field day");
     EXPECT_EQ(Row(23), "Fm N3ABC    :incoming");
     EXPECT_EQ(Pixel(320, WindowTop(1, 1)), 13);
-    EXPECT_EQ(S.AllList[size_t(S.AllCount)].Trimmed(), ">N3ABC    :see you at the field day{1");
+    EXPECT_EQ(S.AllList[S.AllCount].Trimmed(), ">N3ABC    :see you at the field day{1");
     // Beeps at each question and at each drawing of the windows.
     EXPECT_EQ(size_t(TonesOf(800)), beeps + 4);
 
@@ -518,7 +518,7 @@ TEST_F(Messages, ATextOfEightyCharactersIsSentWithItsFirstSixtySeven) {
 
 TEST_F(Messages, NoNewLineBeyondTheRowsOrNineWaitingLines) {
     // Nine lines, none acknowledged: S does nothing at all.
-    for (int i = 1; i <= 9; i++) S.OutMsg[size_t(i)] = "N3ABC    :line " + std::to_string(i) + "{" + std::to_string(i);
+    for (int i = 1; i <= 9; i++) S.OutMsg[i] = "N3ABC    :line " + std::to_string(i) + "{" + std::to_string(i);
     S.OutCount = 9;
     Press("S", "W1AW\nhello\n");
     EXPECT_EQ(S.OutCount, 9);
@@ -534,7 +534,7 @@ TEST_F(Messages, NoNewLineBeyondTheRowsOrNineWaitingLines) {
     // Twenty-two rows in all: with them full, S warns and stops.
     Outgoing({"W1AW     :one{1", "W1AW     :two{2"});
     S.InCount = 20;
-    for (int i = 1; i <= 20; i++) S.InMsg[size_t(i)] = "N3ABC    :in{1";
+    for (int i = 1; i <= 20; i++) S.InMsg[i] = "N3ABC    :in{1";
     ClearSent();
     Press("S", "K2XY\nhello\n");
     EXPECT_EQ(S.OutCount, 2);

@@ -155,14 +155,14 @@ TEST_F(Receive, AnObjectIsStoredUnderItsNameAndCountedToItsSender) {
     Hear("N3ABC>KVOR:BALLOON  *221015/4800.00N/01200.00W>Balloon");
     int b = PositOf("BALLOON");
     ASSERT_GT(b, 0);
-    EXPECT_EQ(S.PositList[size_t(b)].Trimmed(), "BALLOON   221200 *221015/4800.00N/01200.00W>Balloon");
+    EXPECT_EQ(S.PositList[b].Trimmed(), "BALLOON   221200 *221015/4800.00N/01200.00W>Balloon");
     EXPECT_EQ(PositOf("N3ABC"), -1);
     EXPECT_EQ(S.HeardCount[S.HourSlot][1], 2);
     EXPECT_EQ(LatestOf("BALLOON"), -1);
     EXPECT_EQ(S.LineKind, "Add:");
     // A long object report carries its reporter's mark at the record's end.
     Hear("N3ABC>KVOR:BALLOON  *221020/4801.00N/01201.00W>Balloon over the ridge, rising fast");
-    EXPECT_EQ(S.PositList[size_t(PositOf("BALLOON"))].Field(76, 5), "<ABC>");
+    EXPECT_EQ(S.PositList[PositOf("BALLOON")].Field(76, 5), "<ABC>");
 }
 
 TEST_F(Receive, AnObjectFromANewStationLeavesTheSendersEntryItsCall) {
@@ -325,7 +325,7 @@ TEST_F(Receive, OnlyTheTncsOwnConnectReportOpensTalkMode) {
             EXPECT_EQ(sent, "");
             EXPECT_EQ(Row(10), "a row that must stay");
             ASSERT_GT(LatestOf("N3LF"), 0);
-            EXPECT_EQ(S.LatestList[size_t(LatestOf("N3LF"))].Field(18, 4), c.runs[0].substr(12, 4) == "*** " ? "*** " : "text");
+            EXPECT_EQ(S.LatestList[LatestOf("N3LF")].Field(18, 4), c.runs[0].substr(12, 4) == "*** " ? "*** " : "text");
         }
         TearDown();
     }

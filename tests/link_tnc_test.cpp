@@ -363,7 +363,7 @@ TEST_F(Tnc, APacketCutByTheQuestionIsStillAPacket) {
     // What was heard is left for the receive loop.
     EXPECT_EQ(Left(S.RxBuffer, 20), "N3EVL>BEACON:hi all\r");
     ReceivePackets();
-    EXPECT_EQ(S.LatestList[size_t(LatestOf("N3EVL"))].Trimmed(), "N3EVL     221200 hi all");
+    EXPECT_EQ(S.LatestList[LatestOf("N3EVL")].Trimmed(), "N3EVL     221200 hi all");
     SendPing();
     EXPECT_EQ(Sent().find("EVIL"), std::string::npos);
 }

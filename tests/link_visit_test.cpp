@@ -43,7 +43,7 @@ TEST_P(Visit, PacketsHeardAtThePromptReachTheTables) {
     for (const std::string& call : c.heard) {
         const int i = LatestOf(call);
         ASSERT_GT(i, 0) << call;
-        EXPECT_EQ(S.LatestList[size_t(i)].Field(1, 10), Pad(call, 10));
+        EXPECT_EQ(S.LatestList[i].Field(1, 10), Pad(call, 10));
     }
     EXPECT_EQ(S.LatestCount, int(c.heard.size()));
     EXPECT_EQ(S.RxBuffer, "");

@@ -261,9 +261,9 @@ TEST_F(Hooked, PositsMenuCommands) {
         if (c.key == "D") {
             EXPECT_EQ(S.PositList[2].Field(1, 5), "WX3WX");
         } else {
-            EXPECT_EQ(S.PositList[size_t(entry)].At(18), c.kind);
+            EXPECT_EQ(S.PositList[entry].At(18), c.kind);
         }
-        EXPECT_EQ(S.PositMark[size_t(entry)], c.mark);
+        EXPECT_EQ(S.PositMark[entry], c.mark);
         EXPECT_EQ(S.AlarmIndex, c.alarm);
         if (c.key == "u" || c.key == "m" || c.key == "a") {
             // The list is drawn again, with the entry's flag.
@@ -385,7 +385,7 @@ TEST_F(HookFollows, DelDeletesTheHookedStationNotTheOneHeardLast) {
     ASSERT_EQ(S.CurPosit, 21);
     Press(ExtKey(Scan::Del));
     EXPECT_EQ(S.PositCount, 20);
-    for (int i = 1; i <= S.PositCount; i++) EXPECT_NE(S.PositList[size_t(i)].Field(1, 5), "W3S05");
+    for (int i = 1; i <= S.PositCount; i++) EXPECT_NE(S.PositList[i].Field(1, 5), "W3S05");
     EXPECT_EQ(S.PositList[20].Field(1, 5), "N3NEW");
     EXPECT_FALSE(S.Hooked);
 }
@@ -465,5 +465,5 @@ TEST_F(Hooked, WhatTheTncSendsDuringAMenuIsHandledAfterIt) {
     EXPECT_GT(LatestOf("N3ONE"), 0);
     EXPECT_GT(PositOf("N3ONE"), 0);
     EXPECT_GT(LatestOf("N3TWO"), 0);
-    EXPECT_EQ(S.LatestList[size_t(LatestOf("N3TWO"))].From(18).substr(0, 17), ">Second, a beacon");
+    EXPECT_EQ(S.LatestList[LatestOf("N3TWO")].From(18).substr(0, 17), ">Second, a beacon");
 }

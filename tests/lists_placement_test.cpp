@@ -119,8 +119,8 @@ TEST_F(Placement, NoLeavesTheTablesAsTheyWere) {
     EXPECT_EQ(S.LatestCount, 1);
     EXPECT_EQ(S.PosCorCount, 3);
     for (int i = 0; i <= 1; i++) {
-        EXPECT_EQ(S.PositList[size_t(i)], posits[size_t(i)]);
-        EXPECT_EQ(S.LatestList[size_t(i)], latest[size_t(i)]);
+        EXPECT_EQ(S.PositList[i], posits[i]);
+        EXPECT_EQ(S.LatestList[i], latest[i]);
     }
     EXPECT_EQ(S.TrackCount, 0);
     EXPECT_FALSE(S.Hooked);
@@ -215,7 +215,7 @@ TEST_F(Placement, TheFleetDisplayKeepsItsTenLatestCorrections) {
         Press(Ctrl('F'), "3930.00N\n07630.00W\n\n\n\n\n" + time + "\ny\n");
         EXPECT_EQ(S.PositList[0].Field(19, 6), time);
         EXPECT_EQ(S.PosCorCount, std::min(k, MaxPosCor)) << k;
-        EXPECT_EQ(S.PosCorList[size_t(S.PosCorCount)], S.PositList[0]) << k;
+        EXPECT_EQ(S.PosCorList[S.PosCorCount], S.PositList[0]) << k;
     }
     // The eleventh dropped the first; nothing was written past the table.
     EXPECT_EQ(S.PosCorList[1].Field(19, 6), "221202");

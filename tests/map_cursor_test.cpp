@@ -185,7 +185,7 @@ protected:
         MapCursor::SetUp();
         S.PositList[0] = Posit("N0CALL", "221200", '!', "******", "3900.00N", "07600.00W", '-');
         for (int i = 1; i <= 5; i++)
-            S.PositList[size_t(i)] = Posit("N3S" + std::to_string(i), "221200", '!', "******", "390" + std::to_string(i) + ".00N",
+            S.PositList[i] = Posit("N3S" + std::to_string(i), "221200", '!', "******", "390" + std::to_string(i) + ".00N",
                                            "07600.00W", '[');
         S.PositCount = 5;
     }

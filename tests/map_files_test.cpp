@@ -98,7 +98,7 @@ TEST_F(MapFiles, SixtyEightEntriesBringTheWarning) {
             EXPECT_EQ(Row(14), Spaces(15) + "Remove mapnames for maps you dont need from the file.");
         }
         EXPECT_EQ(S.MapCount, std::min(n, 70)) << n;
-        EXPECT_EQ(S.MapList[size_t(S.MapCount)].MapName, "m" + std::to_string(S.MapCount) + ".map");
+        EXPECT_EQ(S.MapList[S.MapCount].MapName, "m" + std::to_string(S.MapCount) + ".map");
     }
 }
 
@@ -200,7 +200,7 @@ TEST_F(MapSlots, SlotsFillInOrderAndALoadedMapIsNotReadAgain) {
 TEST_F(MapSlots, AFifthMapReplacesTheLeastUsed) {
     for (int i = 1; i <= 4; i++) Load(i);
     int counts[4] = {5, 2, 2, 7};
-    for (int s = 0; s < 4; s++) S.MapSlot[size_t(s)].UseCount = counts[s];
+    for (int s = 0; s < 4; s++) S.MapSlot[s].UseCount = counts[s];
     Load(5);
     EXPECT_EQ(S.CurrentSlot, 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"m1.map", "m5.map", "m3.map", "m4.map"}));
@@ -216,7 +216,7 @@ TEST_F(MapSlots, AFifthMapReplacesTheLeastUsed) {
 TEST_F(MapSlots, CountsBeyondAnyLimitStillFindASlot) {
     for (int i = 1; i <= 4; i++) Load(i);
     int counts[4] = {20000, 15000, 30000, 12000};
-    for (int s = 0; s < 4; s++) S.MapSlot[size_t(s)].UseCount = counts[s];
+    for (int s = 0; s < 4; s++) S.MapSlot[s].UseCount = counts[s];
     Load(5);
     EXPECT_EQ(S.CurrentSlot, 3);
     EXPECT_EQ(S.MapSlot[3].SlotName, "m5.map");
@@ -284,7 +284,7 @@ protected:
         WriteFile("t.map", text);
         S.ChosenMap = 1;
         FindOrLoadMap();
-        return S.MapSlot[size_t(S.CurrentSlot)];
+        return S.MapSlot[S.CurrentSlot];
     }
     static std::vector<std::pair<int, int>> Records(const MapSlotData& m) {
         std::vector<std::pair<int, int>> r;
@@ -425,8 +425,8 @@ TEST_F(MapFiles, TheShippedMapsLoadWhole) {
         S.MapSlot[0] = MapSlotData{};
         FindOrLoadMap();
         const MapSlotData& m = S.MapSlot[0];
-        EXPECT_EQ(S.MapFileMark, "") << S.MapList[size_t(i)].MapName;
-        EXPECT_EQ(m.SlotName, S.MapList[size_t(i)].MapName);
+        EXPECT_EQ(S.MapFileMark, "") << S.MapList[i].MapName;
+        EXPECT_EQ(m.SlotName, S.MapList[i].MapName);
         EXPECT_NE(m.Scale, 0);
         EXPECT_GT(m.PointCount, 100) << m.SlotName;
         EXPECT_EQ(m.PointX[1], 0) << m.SlotName;   // it starts with a pen-up record

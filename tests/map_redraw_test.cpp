@@ -108,7 +108,7 @@ TEST_F(MapRedraw, SkippingOffScreenSegmentsDrawsTheSamePixels) {
     int lit = Count(0);
     // The same strokes, every one of them handed to the line drawing.
     Cls();
-    const MapSlotData& m = S.MapSlot[size_t(S.CurrentSlot)];
+    const MapSlotData& m = S.MapSlot[S.CurrentSlot];
     int colour = 0;
     for (int j = 2; j <= m.PointCount; j++) {
         if (m.PointX[size_t(j - 1)] == 0) colour = m.PointY[size_t(j - 1)];

@@ -194,7 +194,7 @@ TEST_F(NmeaTest, ThePendingFixGoesToItsOwnStationEvenWhenTheTableMoved) {
     DeletePositEntry();
     CommitPendingFix();
     EXPECT_EQ(PositOf("N3ABC"), -1);
-    EXPECT_EQ(S.PositList[size_t(PositOf("N3XYZ"))].Field(25, 19), "/4800.00N/01200.00W");
+    EXPECT_EQ(S.PositList[PositOf("N3XYZ")].Field(25, 19), "/4800.00N/01200.00W");
 }
 
 TEST_F(NmeaTest, SentencesHeardAsPackets) {
@@ -208,12 +208,12 @@ TEST_F(NmeaTest, SentencesHeardAsPackets) {
     EXPECT_EQ(S.PendingFix.Trimmed(), "N3AIR-7   221200 z221235/4807.03N/01131.00E'GGA/NUL'545.4 Altitude/GGA FIX");
     Hear(Nmea(kVtg));
     EXPECT_EQ(S.LineKind, "LN2:");
-    EXPECT_EQ(S.PositList[size_t(air)].Trimmed(),
+    EXPECT_EQ(S.PositList[air].Trimmed(),
               "N3AIR-7   221200 z221235/4807.03N/01131.00E'054/005'545.4 Altitude/GGA FIX");
     // A known station's sentence keeps its type's label.
     Hear("N3AIR-7>KVOR:" + Nmea(kRmc));
     EXPECT_EQ(S.LineKind, "RMC:");
-    EXPECT_EQ(S.PositList[size_t(air)].Trimmed(), "N3AIR-7   221200 z221235/4807.03N/01131.00E'084/022/RMC Fix");
+    EXPECT_EQ(S.PositList[air].Trimmed(), "N3AIR-7   221200 z221235/4807.03N/01131.00E'084/022/RMC Fix");
     // LORAN names itself, once the station has its entry.
     Hear("N3LOR>KVOR:$LCGLL,4916.45,N,12311.12,W");
     EXPECT_EQ(S.LineKind, "Add:");

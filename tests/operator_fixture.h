@@ -51,11 +51,11 @@ protected:
         return Pad(call, 9) + " " + heard + " " + kind + stamp + "/" + lat8 + "/" + lon9 + rest;
     }
     void SetPosit(int i, const std::string& record) {
-        S.PositList[size_t(i)] = record;
+        S.PositList[i] = record;
         if (i > S.PositCount) S.PositCount = i;
     }
     void SetLatest(int i, const std::string& call, const std::string& text, const std::string& heard = "221200") {
-        S.LatestList[size_t(i)] = Pad(call, 10) + heard + " " + text;
+        S.LatestList[i] = Pad(call, 10) + heard + " " + text;
         if (i > S.LatestCount) S.LatestCount = i;
     }
     // Puts the list marker on text row r of a list screen.

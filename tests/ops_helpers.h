@@ -25,11 +25,11 @@ protected:
 
     // LatestList entry i for call, heard at the time group tg, with text.
     void Latest(int i, const std::string& call, const std::string& tg, const std::string& text) {
-        S.LatestList[size_t(i)] = Pad(call, 10) + tg + " " + text;
+        S.LatestList[i] = Pad(call, 10) + tg + " " + text;
         if (i > S.LatestCount) S.LatestCount = i;
     }
     void Posit(int i, const std::string& record) {
-        S.PositList[size_t(i)] = record;
+        S.PositList[i] = record;
         if (i > S.PositCount) S.PositCount = i;
     }
 

@@ -21,7 +21,7 @@ protected:
     void Stations(int n) {
         for (int i = 1; i <= n; i++) Latest(i, "K" + std::to_string(i), "2211" + std::string(i < 10 ? "0" : "") + std::to_string(i), ">beacon " + std::to_string(i));
     }
-    static std::string Shown(int i) { return RTrim(S.LatestList[size_t(i)].Field(1, 80)); }
+    static std::string Shown(int i) { return RTrim(S.LatestList[i].Field(1, 80)); }
 };
 
 TEST_F(Lists, LatestEmptyShowsTheOwnEntryOnly) {
@@ -181,7 +181,7 @@ TEST_F(Lists, WhenLaterPagesAndTwentyThreeHours) {
 
 TEST_F(Lists, AllListPagesEveryEighteenEntries) {
     for (int i = 1; i <= 20; i++)
-        S.AllList[size_t(i)] = Pad("K" + std::to_string(i), 10) + "2211" + (i < 10 ? "0" : "") + std::to_string(i) + " >all " + std::to_string(i);
+        S.AllList[i] = Pad("K" + std::to_string(i), 10) + "2211" + (i < 10 ? "0" : "") + std::to_string(i) + " >all " + std::to_string(i);
     S.AllCount = 20;
     S.BeaconsOnly = false;
     // No key: the listing goes on by itself after 20 seconds.
@@ -209,7 +209,7 @@ TEST_F(Lists, AllListPagesEveryEighteenEntries) {
 
 TEST_F(Lists, AllListOfAHookedStation) {
     for (int i = 1; i <= 20; i++)
-        S.AllList[size_t(i)] = Pad(i % 9 == 0 ? "K9HOOK" : "K" + std::to_string(i), 10) + "221100 >text " + std::to_string(i);
+        S.AllList[i] = Pad(i % 9 == 0 ? "K9HOOK" : "K" + std::to_string(i), 10) + "221100 >text " + std::to_string(i);
     S.AllCount = 20;
     Posit(1, "K9HOOK    221100 !******/4000.00N/07500.00W-");
     S.CurPosit = 1;
@@ -243,7 +243,7 @@ TEST_F(Housekeeping, OrderingMovesTheCountsWithTheStations) {
     const char* order[] = {"K2EARLY", "K4MORN", "K3NOON", "K1LATE"};
     const int was[] = {2, 4, 3, 1};
     for (int i = 1; i <= 4; i++) {
-        EXPECT_EQ(RTrim(S.LatestList[size_t(i)].Field(1, 9)), order[i - 1]);
+        EXPECT_EQ(RTrim(S.LatestList[i].Field(1, 9)), order[i - 1]);
         for (int s = 0; s <= 2; s++) EXPECT_EQ(S.HeardCount[s][i], 10 * was[i - 1] + s) << i << " " << s;
     }
     // The O command shows the ordered list.
@@ -266,7 +266,7 @@ TEST_F(Housekeeping, KillingDropsWhatIsOlderThanADay) {
     const char* left[] = {"K3YDAY", "K1TODAY", "K5LATE"};
     const int counts[] = {3, 1, 5};
     for (int i = 1; i <= 3; i++) {
-        EXPECT_EQ(RTrim(S.LatestList[size_t(i)].Field(1, 9)), left[i - 1]);
+        EXPECT_EQ(RTrim(S.LatestList[i].Field(1, 9)), left[i - 1]);
         EXPECT_EQ(S.HeardCount[1][i], counts[i - 1]);
     }
     EXPECT_EQ(S.HeardCount[1][4], 0);

@@ -165,8 +165,8 @@ TEST_F(Mouse, TheWheelZoomsAsPgDnAndPgUp) {
 
 TEST_F(Mouse, AClickOnAListMovesTheMarkerToThatRow) {
     for (int i = 1; i <= 5; i++) {
-        S.LatestList[size_t(i)] = Pad("N3S" + std::to_string(i), 10) + "221200 beacon " + std::to_string(i);
-        S.PositList[size_t(i)] = Posit("N3S" + std::to_string(i), "221200", '!', "******", "3900.00N", "07630.00W", '[');
+        S.LatestList[i] = Pad("N3S" + std::to_string(i), 10) + "221200 beacon " + std::to_string(i);
+        S.PositList[i] = Posit("N3S" + std::to_string(i), "221200", '!', "******", "3900.00N", "07630.00W", '[');
     }
     S.LatestCount = S.PositCount = 5;
     struct { const char* what; const char* key; int row; int entry; } cases[] = {
@@ -208,8 +208,8 @@ TEST_F(Mouse, AClickOnAListMovesTheMarkerToThatRow) {
 
 TEST_F(Mouse, TheWheelPagesTheLists) {
     for (int i = 1; i <= 40; i++) {
-        S.LatestList[size_t(i)] = Pad("N3S" + std::to_string(i), 10) + "221200 beacon";
-        S.PositList[size_t(i)] = Posit("N3S" + std::to_string(i), "221200", '!', "******", "3900.00N", "07630.00W", '[');
+        S.LatestList[i] = Pad("N3S" + std::to_string(i), 10) + "221200 beacon";
+        S.PositList[i] = Posit("N3S" + std::to_string(i), "221200", '!', "******", "3900.00N", "07630.00W", '[');
     }
     S.LatestCount = S.PositCount = 40;
     TestPlatform::Key("L");

@@ -1,9 +1,12 @@
 // The station tables' rules: look-ups, new entries, push-out when full,
 // deletions with their heard counts, the hour slots and the time groups.
+#include <vector>
+
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
 #include "platform/testplatform.h"
+#include "tables/update.h"
 #include "tests/harness.h"
 
 namespace {
@@ -155,4 +158,77 @@ TEST_F(Tables, TimeGroupsComeFromTheClock) {
     S.ZuluClock = true;
     RefreshTimeGroups();
     EXPECT_EQ(S.TimeStamp7, "z070905");
+}
+
+// The tables' invariants.  Where the build checks them (Debug, the
+// sanitizer builds) an index outside a table stops the station at once,
+// naming the condition; elsewhere the quiet guards stay, and the same
+// mistakes leave the tables as they were.
+class TableInvariants : public StationTest {
+protected:
+    struct Case {
+        const char* name;
+        void (*mistake)();
+    };
+    static const std::vector<Case>& Mistakes() {
+        static const std::vector<Case> cases = {
+            {"LATEST, one past its end", [] { S.LatestList[MaxLatest + 2].Clear(); }},
+            {"POSITS, one past its end", [] { S.PositList[MaxPosits + 2].Clear(); }},
+            {"POSITS, before its start", [] { S.PositList[-1].Clear(); }},
+            {"the marks, one past their end", [] { S.PositMark[MaxPosits + 2] = 1; }},
+            {"ALL, one past its end", [] { S.AllList[MaxAll + 1].Clear(); }},
+            {"the track memory, one past its end", [] { S.TrackList[MaxTrack + 1].Clear(); }},
+            {"a heard count one past its entries", [] { S.HeardCount[1][MaxLatest + 1] = 1; }},
+            {"a heard count one past its slots", [] { S.HeardCount[MaxHourSlot + 1][1] = 1; }},
+            {"an outgoing message row one past", [] { S.OutMsg[Station::MsgRows + 1] = "x"; }},
+        };
+        return cases;
+    }
+    struct Guarded {
+        const char* name;
+        void (*mistake)();
+    };
+    static const std::vector<Guarded>& GuardedMistakes() {
+        static const std::vector<Guarded> cases = {
+            {"the station update, one past POSITS", [] { S.CurPosit = MaxPosits + 1; UpdateStation(); }},
+            {"a heard count for an entry past LATEST", [] { CountHeard(MaxLatest + 1); }},
+            {"deleting an entry past the count", [] { S.CurPosit = S.PositCount + 1; DeletePositEntry(); }},
+        };
+        return cases;
+    }
+};
+
+TEST_F(TableInvariants, AnIndexOutsideATableStopsTheStation) {
+#ifndef KVOR_ASSERTS
+    GTEST_SKIP() << "this build does not check the invariants";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : Mistakes()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(c.mistake(), "invariant failed: i >= 0 && i < Rows\\(\\)");
+    }
+    for (const Guarded& c : GuardedMistakes()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(c.mistake(), "invariant failed");
+    }
+#endif
+}
+
+TEST_F(TableInvariants, WithoutTheChecksTheGuardsLeaveTheTablesAsTheyWere) {
+#ifdef KVOR_ASSERTS
+    GTEST_SKIP() << "this build stops at the first mistake instead";
+#else
+    NewPositEntry("N3ABC     ");
+    NewLatestEntry("N3ABC     ");
+    S.NewPosit = "N3ABC     221200 !******/3900.00N/07700.00W-moved";
+    const Rec80 posit = S.PositList[1];
+    const int16_t heard = S.HeardCount[S.HourSlot][1];
+    for (const Guarded& c : GuardedMistakes()) {
+        SCOPED_TRACE(c.name);
+        c.mistake();
+        EXPECT_EQ(S.PositCount, 1);
+        EXPECT_EQ(S.PositList[1], posit);
+        EXPECT_EQ(S.HeardCount[S.HourSlot][1], heard);
+    }
+#endif
 }

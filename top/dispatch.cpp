@@ -138,7 +138,7 @@ void NextWeatherStation() {
     S.WxIndex++;
     int found = -1;
     for (int i = S.WxIndex; i <= S.PositCount; i++) {
-        if (S.PositList[size_t(i)].At(44) == '_') {
+        if (S.PositList[i].At(44) == '_') {
             found = i;
             break;
         }
@@ -159,11 +159,11 @@ void NextWeatherStation() {
 
 void ZeroMemory() {
     for (int i = 1; i <= S.LatestCount; i++) {
-        S.LatestList[size_t(i)].Clear();
+        S.LatestList[i].Clear();
         for (int s = 1; s <= S.HourSlot; s++) S.HeardCount[s][i] = 0;
     }
     S.LatestCount = 0;
-    for (int i = 1; i <= S.PositCount; i++) S.PositList[size_t(i)].Clear();
+    for (int i = 1; i <= S.PositCount; i++) S.PositList[i].Clear();
     S.PositCount = 0;
     DropHookAndAlarm();
     S.LastCommand = "L";
