@@ -24,6 +24,11 @@ known entry "Pos:"; texts "BCN:" (all destinations are taken, so none is
 stations), so no entry is pushed out.
 
 Run it from anywhere: python3 tests/data/todays_forms.py
+
+todays_forms.records beside them holds what each line leaves in the
+station's tables, written by the station test itself; a corpus made anew
+needs it made anew too, as its header says (KVOR_UPDATE_GOLDEN=1), and the
+difference read before it is committed.
 """
 
 import math
