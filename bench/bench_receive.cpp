@@ -80,8 +80,8 @@ std::string TodaysLine(Lcg& r, int st, const std::string& src) {
         case 8: return src + ">SWW001:_1222" + std::to_string(10 + r.Below(13)) + std::to_string(10 + r.Below(50)) + "c" + Three(r.Below(360)) + "s005g010t050r000h60";
         case 9: return src + ">SWF300:>" + z + "Net tonight at 2000";
         case 10: return "W3GATE>SWGATE:}" + src + ">SWF300,TCPIP,W3GATE*:=" + pos + "-Via the gateway";
-        case 11: return src + ">APRS::" + Pad(Call(r.Below(120)), 9) + ":See you at the field day{M" + std::to_string(1000 + r.Below(9000));
-        case 12: return src + ">APRS::BLN" + std::to_string(r.Below(10)) + "     :Net bulletin " + std::to_string(r.Below(50));
+        case 11: return src + ">SWM001::" + Pad(Call(r.Below(120)), 9) + ":See you at the field day{M" + std::to_string(1000 + r.Below(9000));
+        case 12: return src + ">SWM001::BLN" + std::to_string(r.Below(10)) + "     :Net bulletin " + std::to_string(r.Below(50));
         default: return src + ">SWF300:/" + z.substr(2, 4) + "00h" + pos + ">/A=000123";
     }
 }

@@ -4,9 +4,13 @@
 // behind UTC (the map list's offset -5), so a report stamped 1700z is a
 // report of now.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "core/station.h"
 #include "core/text.h"
@@ -506,33 +510,162 @@ TEST_F(Forms, NothingFromTheAirBreaksARecord) {
 }
 
 // The corpus: over a thousand lines of a net of today (tests/data, made by
-// todays_forms.py), each shown with the label its kind must get.
+// todays_forms.py), heard in order by a fresh station that takes all
+// destinations.
+namespace {
+
+const std::string kCorpus = std::string(KVOR_SOURCE_DIR) + "/tests/data/todays_forms";
+
+// Goes through the corpus with the station's tables emptied first: each(n,
+// line) hears line n (counted from 1), until a fatal failure.  False when
+// the corpus is missing.
+template <class Each> bool HearCorpus(Each each) {
+    std::ifstream in(kCorpus + ".txt", std::ios::binary);
+    if (!in) return false;
+    S.LatestCount = S.PositCount = 0;
+    S.LatestList[1].Clear();
+    int n = 0;
+    for (std::string l; !::testing::Test::HasFatalFailure() && std::getline(in, l);) each(++n, l);
+    return true;
+}
+
+// The PositList or LatestList records by their key (columns 1 to 10),
+// trailing blanks trimmed; a key held twice is told apart by a count.
+template <class Rec> std::map<std::string, std::string> Keyed(const Rec* list, int count) {
+    std::map<std::string, std::string> out;
+    for (int i = 0; i <= count; i++) {
+        std::string key = list[i].Field(1, 10);
+        for (int k = 2; out.count(key); k++) key = list[i].Field(1, 10) + "#" + std::to_string(k);
+        out[key] = list[i].Trimmed();
+    }
+    return out;
+}
+
+// The golden lines of corpus line n: the label it got and each record it
+// made or changed (tag upper case) or took away (lower case).
+void Leaves(int n, const std::map<std::string, std::string>& positsBefore,
+            const std::map<std::string, std::string>& latestBefore, std::vector<std::string>& out) {
+    char head[16];
+    std::snprintf(head, sizeof head, "%04d ", n);
+    const std::string prefix = head + Pad(S.LineKind, 4) + " ";
+    const size_t before = out.size();
+    auto diff = [&](const std::map<std::string, std::string>& was, const std::map<std::string, std::string>& now,
+                    char tag) {
+        for (const auto& [key, rec] : now) {
+            auto w = was.find(key);
+            if (w == was.end() || w->second != rec) out.push_back(prefix + tag + " " + rec);
+        }
+        for (const auto& [key, rec] : was)
+            if (!now.count(key)) out.push_back(prefix + char(tag + 'a' - 'A') + " " + rec);
+    };
+    diff(positsBefore, Keyed(S.PositList.data(), S.PositCount), 'P');
+    diff(latestBefore, Keyed(S.LatestList.data(), S.LatestCount), 'L');
+    if (out.size() == before) out.push_back(prefix + "-");
+}
+
+// The corpus line number a golden line begins with.
+int CorpusLineOf(const std::string& golden) { return std::atoi(golden.substr(0, 4).c_str()); }
+
+}  // namespace
+
 TEST_F(Forms, ACorpusOfTodaysNetIsReadWithTheLabelsItsLinesNeed) {
-    const std::string data = std::string(KVOR_SOURCE_DIR) + "/tests/data/todays_forms";
-    std::ifstream in(data + ".txt", std::ios::binary);
-    ASSERT_TRUE(in) << data;
     std::map<std::string, int> want, got;
-    std::ifstream labels(data + ".labels");
+    std::ifstream labels(kCorpus + ".labels");
     for (std::string l; std::getline(labels, l);) {
         if (l.empty() || l[0] == '#') continue;
         const size_t blank = l.rfind(' ');
         want[l.substr(0, blank)] = std::stoi(l.substr(blank + 1));
     }
-    // A fresh station that takes all destinations.
-    S.LatestCount = S.PositCount = 0;
-    S.LatestList[1].Clear();
     int lines = 0;
-    for (std::string l; std::getline(in, l); lines++) {
+    ASSERT_TRUE(HearCorpus([&](int n, const std::string& l) {
         Hear(l);
+        lines = n;
         got[S.LineKind]++;
         for (int i = 0; i <= S.PositCount; i++) {
             DecodePosit(i);
             ASSERT_LE(std::fabs(S.DecodedPosit.Lat), 90) << l;
             ASSERT_LE(std::fabs(S.DecodedPosit.Lon), 180) << l;
         }
-    }
+    })) << kCorpus;
     EXPECT_GE(lines, 1000);
     EXPECT_EQ(got, want);
+}
+
+// Every record of the corpus column for column: todays_forms.records holds
+// what each line leaves in PositList and LatestList (its header says how
+// the lines read).  KVOR_UPDATE_GOLDEN=1 writes the file from this run
+// instead of comparing, for a change to the corpus or to what the station
+// stores that was meant; the test then reports itself skipped.
+TEST_F(Forms, EachLineOfTheCorpusLeavesTheRecordsOfItsGoldenFile) {
+    std::vector<std::string> corpus, leaves;
+    ASSERT_TRUE(HearCorpus([&](int n, const std::string& l) {
+        const auto posits = Keyed(S.PositList.data(), S.PositCount);
+        const auto latest = Keyed(S.LatestList.data(), S.LatestCount);
+        Hear(l);
+        corpus.push_back(l);
+        Leaves(n, posits, latest, leaves);
+    })) << kCorpus;
+    const std::string path = kCorpus + ".records";
+    const char* update = std::getenv("KVOR_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        f << "# todays_forms.records: what each line of todays_forms.txt leaves in the\n"
+             "# station's tables.\n"
+             "#\n"
+             "# The corpus (todays_forms.txt, made by todays_forms.py) is a net of today's\n"
+             "# packet forms: fixed and weather stations, trackers with their position in\n"
+             "# the destination, compressed mobiles, objects and items (some killed\n"
+             "# again), status reports, third-party packets, messages and bulletins, and\n"
+             "# a few lines made bad on purpose.  The station test\n"
+             "# Forms.EachLineOfTheCorpusLeavesTheRecordsOfItsGoldenFile\n"
+             "# (tests/link_forms_test.cpp) feeds its lines in order to a station N0CALL\n"
+             "# that takes all destinations, its clock fixed at noon on 22 December, five\n"
+             "# hours behind UTC, and compares what each line leaves with the lines below,\n"
+             "# one by one.\n"
+             "#\n"
+             "# A line below: the corpus line number (4 digits), a blank, the label row 25\n"
+             "# shows for it (4 characters), a blank, a tag, a blank, and from column 13\n"
+             "# a record as the station holds it, trailing blanks trimmed:\n"
+             "#   P  a PositList record (80 columns) the line made or changed\n"
+             "#   p  a PositList record the line took away, as it was\n"
+             "#   L  a LatestList record (128 columns) the line made or changed\n"
+             "#   l  a LatestList record the line took away, as it was\n"
+             "#   -  the line changed no record (nothing follows the tag)\n"
+             "# A record moved within its table is not a change.  The lines of one corpus\n"
+             "# line come PositList first, then LatestList, each in the order of the key\n"
+             "# (columns 1 to 10).\n"
+             "#\n"
+             "# Made by the test, never by hand: after a change to the corpus or to what\n"
+             "# the station stores that is meant, run\n"
+             "#   KVOR_UPDATE_GOLDEN=1 build/kvor_tests \\\n"
+             "#     --gtest_filter=Forms.EachLineOfTheCorpusLeavesTheRecordsOfItsGoldenFile\n"
+             "# and read the difference (git diff) before committing it.\n";
+        for (const std::string& l : leaves) f << l << "\n";
+        ASSERT_TRUE(f.good()) << path;
+        GTEST_SKIP() << "wrote " << path << " (" << leaves.size() << " lines) instead of comparing";
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path << " is missing; KVOR_UPDATE_GOLDEN=1 makes it";
+    std::vector<std::string> golden;
+    for (std::string l; std::getline(in, l);)
+        if (l.empty() || l[0] != '#') golden.push_back(l);
+    auto lineOf = [](const std::vector<std::string>& v, size_t i) {
+        return i < v.size() ? CorpusLineOf(v[i]) : std::numeric_limits<int>::max();
+    };
+    size_t i = 0;
+    while (i < leaves.size() && i < golden.size() && leaves[i] == golden[i]) i++;
+    if (i == leaves.size() && i == golden.size()) return;
+    // The first corpus line whose golden lines differ, with all of them.
+    const int n = std::min(lineOf(leaves, i), lineOf(golden, i));
+    std::string left, held;
+    for (const std::string& l : leaves)
+        if (CorpusLineOf(l) == n) left += "\n    " + l;
+    for (const std::string& l : golden)
+        if (CorpusLineOf(l) == n) held += "\n    " + l;
+    ADD_FAILURE() << "corpus line " << n << " leaves other records than todays_forms.records holds\n  line: "
+                  << (n >= 1 && size_t(n) <= corpus.size() ? corpus[size_t(n - 1)] : "(past the corpus)")
+                  << "\n  the station leaves:" << left << "\n  the file holds:" << held
+                  << "\n  (" << leaves.size() << " lines made, " << golden.size() << " in the file)";
 }
 
 // The readers alone: the time stamps at the ends of months and years, as

@@ -157,18 +157,17 @@ TEST_F(Messages, LinesOfTodayAreAnsweredInTheirFormWithTheirWholeNumber) {
         std::string line, sent, stored, window;
     };
     const Case cases[] = {
-        {"a number of 5", "N3ABC>APRS::N0CALL   :see you there{AB123", ":N3ABC    :ackAB123\r",
+        {"a number of 5", "N3ABC>XNET::N0CALL   :see you there{AB123", ":N3ABC    :ackAB123\r",
          "N3ABC    :see you there{AB123", "Fm N3ABC    :see you there"},
-        {"a number of 1", "N3ABC-7>APRS,WIDE1-1::n0call   :hi{7", ":N3ABC-7  :ack7\r", "N3ABC-7  :hi{7",
+        {"a number of 1", "N3ABC-7>XNET,WIDE1-1::n0call   :hi{7", ":N3ABC-7  :ack7\r", "N3ABC-7  :hi{7",
          "Fm N3ABC-7  :hi"},
-        {"no number", "N3ABC>APRS::N0CALL   :just text", ":N3ABC    :ack\r", "N3ABC    :just text",
+        {"no number", "N3ABC>XNET::N0CALL   :just text", ":N3ABC    :ack\r", "N3ABC    :just text",
          "Fm N3ABC    :just text"},
-        {"to another station", "N3ABC>APRS::W1AW     :not for you{12", "", "", ""},
+        {"to another station", "N3ABC>XNET::W1AW     :not for you{12", "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-    S.BeaconsOnly = false;
         S.BeaconsOnly = false;   // all destinations, as on a net of today
         Hear(c.line);
         EXPECT_EQ(S.LineKind, "Msg:");
@@ -180,8 +179,8 @@ TEST_F(Messages, LinesOfTodayAreAnsweredInTheirFormWithTheirWholeNumber) {
     // A copy is answered again, the number whole, and stored once.
     SetUp();
     S.BeaconsOnly = false;
-    Hear("N3ABC>APRS::N0CALL   :again{00042");
-    Hear("N3ABC>APRS::N0CALL   :again{00042");
+    Hear("N3ABC>XNET::N0CALL   :again{00042");
+    Hear("N3ABC>XNET::N0CALL   :again{00042");
     EXPECT_EQ(Sent(), ":N3ABC    :ack00042\r:N3ABC    :ack00042\r");
     EXPECT_EQ(S.InCount, 1);
     EXPECT_EQ(S.LineKind, "[1]");
@@ -189,7 +188,7 @@ TEST_F(Messages, LinesOfTodayAreAnsweredInTheirFormWithTheirWholeNumber) {
     for (int i = 2; i <= 22; i++) Hear("N3ABC>KVOR:N0CALL   :line " + std::to_string(i));
     ASSERT_EQ(S.InCount, 22);
     ClearSent();
-    Hear("N3ABC>APRS::N0CALL   :no room{Q9");
+    Hear("N3ABC>XNET::N0CALL   :no room{Q9");
     EXPECT_EQ(Sent(), ":N3ABC    :rejQ9\r");
 }
 
@@ -197,17 +196,17 @@ TEST_F(Messages, AnAcknowledgementOfTodayMustNameTheWholeNumber) {
     S.BeaconsOnly = false;
     Outgoing({"N3ABC    :first{1", "N3ABC    :second{2"});
     S.MsgDue = 99999;
-    for (const char* ignored : {"N3ABC>APRS::N0CALL   :ack12", "N3ABC>APRS::N0CALL   :ack1A",
-                                "N3ABC>APRS::N0CALL   :ack01", "K2XY>APRS::N0CALL   :ack1"}) {
+    for (const char* ignored : {"N3ABC>XNET::N0CALL   :ack12", "N3ABC>XNET::N0CALL   :ack1A",
+                                "N3ABC>XNET::N0CALL   :ack01", "K2XY>XNET::N0CALL   :ack1"}) {
         SCOPED_TRACE(ignored);
         Hear(ignored);
         EXPECT_EQ(S.OutMsg[1], "N3ABC    :first{1");
         EXPECT_EQ(Sent(), "");
     }
-    Hear("N3ABC>APRS::N0CALL   :ack1");
+    Hear("N3ABC>XNET::N0CALL   :ack1");
     EXPECT_EQ(S.OutMsg[1], "N3ABC    *ACK* {1");
     EXPECT_EQ(Sent(), "N3ABC    :second{2\r");
-    Hear("N3ABC>APRS::N0CALL   :rej2}");
+    Hear("N3ABC>XNET::N0CALL   :rej2}");
     EXPECT_EQ(S.OutMsg[2], "N3ABC    *REJ* d{2");
     EXPECT_EQ(S.InCount, 0);
 }
@@ -219,18 +218,17 @@ TEST_F(Messages, BulletinsAreShownAndNeverAnswered) {
         bool kept;
     };
     const Case cases[] = {
-        {"BLN1 of today", "N3EOC>APRS::BLN1     :Race briefing at 1800{7", true},
+        {"BLN1 of today", "N3EOC>XNET::BLN1     :Race briefing at 1800{7", true},
         {"BLNZ in the station's form", "N3EOC>KVOR:BLNZ     :Hamfest Sunday", true},
-        {"lower case", "N3EOC>APRS::bln0     :Repeater down", true},
-        {"an acknowledgement's look", "N3EOC>APRS::BLN2     :ack1 is no ack", true},
-        {"a group name is no bulletin", "N3EOC>APRS::BLN1WX   :Storm", false},
-        {"nor is BLN alone", "N3EOC>APRS::BLN      :Nothing", false},
-        {"nor BLN and a sign", "N3EOC>APRS::BLN_     :Nothing", false},
+        {"lower case", "N3EOC>XNET::bln0     :Repeater down", true},
+        {"an acknowledgement's look", "N3EOC>XNET::BLN2     :ack1 is no ack", true},
+        {"a group name is no bulletin", "N3EOC>XNET::BLN1WX   :Storm", false},
+        {"nor is BLN alone", "N3EOC>XNET::BLN      :Nothing", false},
+        {"nor BLN and a sign", "N3EOC>XNET::BLN_     :Nothing", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-    S.BeaconsOnly = false;
         S.BeaconsOnly = false;   // all destinations, as on a net of today
         Outgoing({"N3EOC    :waiting{1"});
         S.MsgDue = S.BcnDue = 99999;
@@ -250,14 +248,14 @@ TEST_F(Messages, BulletinsAreShownAndNeverAnswered) {
     SetUp();
     S.BeaconsOnly = false;
     S.BcnDue = 99999;
-    Hear("N3EOC>APRS::BLN4     :?KVOR? all");
+    Hear("N3EOC>XNET::BLN4     :?KVOR? all");
     EXPECT_EQ(S.BcnDue, 99999);
-    Hear("N3EOC>APRS::BLN4     :?KVOR? all");
+    Hear("N3EOC>XNET::BLN4     :?KVOR? all");
     EXPECT_EQ(S.LineKind, "[1]");
     for (int i = 2; i <= 22; i++) Hear("N3ABC>KVOR:N0CALL   :line " + std::to_string(i));
     ClearSent();
     const size_t tones = TestPlatform::Tones().size();
-    Hear("N3EOC>APRS::BLN5     :one too many");
+    Hear("N3EOC>XNET::BLN5     :one too many");
     EXPECT_EQ(S.InCount, 22);
     EXPECT_EQ(Sent(), "");
     EXPECT_EQ(TestPlatform::Tones().size(), tones);

@@ -3,6 +3,7 @@
 // hook and the alarm following their station when the table moves under
 // them.
 #include <cstdio>
+#include <vector>
 
 #include "core/io.h"
 #include "core/station.h"
@@ -201,18 +202,33 @@ TEST_F(Hooked, DeleteTakesTheHeardCountsAlong) {
 }
 
 TEST_F(Hooked, AllBeaconsOfOneStation) {
-    S.AllCount = 3;
+    // Two calls alike but for their ninth column are two stations.
+    SetLatest(4, "KB3ABC-1", ">Portable");
+    S.AllCount = 5;
     S.AllList[1] = "W3ABC     221100 >Monitoring 146.52";
     S.AllList[2] = "K1XYZ     221130 >On the road";
     S.AllList[3] = "W3ABC     221150 >QRT at six";
-    Press("L");
-    MarkerOnRow(7);
-    Press("\r", "a");
-    EXPECT_EQ(RowAt(1, 1, 48), "    ALL BEACONS, SHOWN AT TIME OF FIRST RECEIPT ");
-    EXPECT_EQ(RowAt(3, 30, 21), " ONLY FROM  W3ABC    ");
-    EXPECT_EQ(Row(5), "W3ABC     221100 >Monitoring 146.52");
-    EXPECT_EQ(Row(6), "W3ABC     221150 >QRT at six");
-    EXPECT_EQ(Row(7), "");
+    S.AllList[4] = "KB3ABC-12 221152 >Rover";
+    S.AllList[5] = "KB3ABC-1  221155 >Portable";
+    struct Case {
+        int row;
+        std::string heading;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {7, " ONLY FROM  W3ABC    ", {"W3ABC     221100 >Monitoring 146.52", "W3ABC     221150 >QRT at six"}},
+        {10, " ONLY FROM  KB3ABC-1 ", {"KB3ABC-1  221155 >Portable"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        Press("L");
+        MarkerOnRow(c.row);
+        Press("\r", "a");
+        EXPECT_EQ(RowAt(1, 1, 48), "    ALL BEACONS, SHOWN AT TIME OF FIRST RECEIPT ");
+        EXPECT_EQ(RowAt(3, 30, 21), c.heading);
+        for (size_t i = 0; i < c.shown.size(); i++) EXPECT_EQ(Row(5 + int(i)), c.shown[i]);
+        EXPECT_EQ(Row(5 + int(c.shown.size())), "");
+    }
 }
 
 // ---- The POSITS menu ---------------------------------------------------

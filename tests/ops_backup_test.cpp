@@ -56,6 +56,12 @@ protected:
             for (int16_t n : slot) t += std::to_string(n) + ",";
         return t + S.FreqFileName;
     }
+    // The hourly counts of entry 0 for the slots 1 to n, as a backup holds them.
+    static std::string DayOfCounts(int n) {
+        std::string t;
+        for (int s = 1; s <= n; s++) t += NumItem(s % 24);
+        return t;
+    }
     // Everything after the tables' heading lines of a backup of Fill().
     static std::string FilledFile() {
         return " 3            " " 2            " " 2            " " 2 \r\n"
@@ -122,6 +128,25 @@ TEST_F(Backup, EmptyTablesNeedNoMoreThanTwoLines) {
     EXPECT_EQ(Row(7), "");
 }
 
+TEST_F(Backup, AWholeDayOfHourlyCountsLoadsBack) {
+    // The housekeeping keeps 23 hours at most; a backup of them loads whole.
+    S.HourSlot = 23;
+    for (int s = 1; s <= 23; s++) S.HeardCount[s][0] = int16_t(s % 24);
+    S.Range = 64;
+    TestPlatform::Type("DAY\n");
+    SaveSituationAs("X.BK");
+    EXPECT_EQ(ReadFile("DAY.BK"), " 0            " " 0            " " 0            " " 23 \r\n 0  0  64 \r\n" + DayOfCounts(23));
+    const std::string saved = Tables();
+    S = Station{};
+    RefreshTimeGroups();
+    S.TncEnabled = true;
+    S.LastError = 7;
+    LoadSituationFile("DAY.BK");
+    EXPECT_EQ(S.LastError, 0);
+    EXPECT_EQ(S.HourSlot, 23);
+    EXPECT_EQ(Tables(), saved);
+}
+
 TEST_F(Backup, FrequencyNames) {
     Fill();
     // Digits alone are saved as they are...
@@ -166,6 +191,7 @@ TEST_F(Backup, ABadFileLeavesEveryTableAsItWas) {
     const Case cases[] = {
         {"more stations than the table holds", " 81           0             0             0 \r\n 1  2  3 \r\n"},
         {"more hours than slots", " 0            0             0             24 \r\n 1  2  3 \r\n"},
+        {"24 hours, each with its count", " 0            0             0             24 \r\n 1  2  3 \r\n" + DayOfCounts(24)},
         {"a count that is not whole", " 1.5          0             0             0 \r\n 1  2  3 \r\nK1ZZZ\r\n"},
         {"a negative count", "-1            0             0             0 \r\n 1  2  3 \r\n"},
         {"a count that is not a number", " 1            x             0             0 \r\n 1  2  3 \r\n"},

@@ -295,8 +295,8 @@ TEST_F(TncEndpoint, AFeedListensWithoutAPasscode) {
     ASSERT_TRUE(feed.Accept());
     ASSERT_TRUE(feed.Receive("\r\n"));
     EXPECT_EQ(feed.got, "user N0TEST pass -1 vers kvor 2.12 filter r/39.00/-76.50/103\r\n");
-    feed.Send("# logresp N0TEST unverified, server TEST\r\nK3ANN>APRS,WIDE2-1,qAR,K3GATE:!3858.68N/07629.52W-Annapolis\r\n");
-    EXPECT_TRUE(StationReads("K3ANN>APRS:!3858.68N/07629.52W-Annapolis\r"));
+    feed.Send("# logresp N0TEST unverified, server TEST\r\nK3ANN>XNET,WIDE2-1,qAR,K3GATE:!3858.68N/07629.52W-Annapolis\r\n");
+    EXPECT_TRUE(StationReads("K3ANN>XNET:!3858.68N/07629.52W-Annapolis\r"));
     EXPECT_EQ(fromTnc.find("logresp"), std::string::npos);
     // The station's lines go nowhere.
     SerialWrite(1, "@221200/KVOR 2.12 on line.\r?KVOR?\r");

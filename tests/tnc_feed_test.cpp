@@ -82,21 +82,21 @@ TEST(FeedLines, WhatCannotGoIntoTheLoginLine) {
 TEST(FeedLines, PacketLinesLoseTheServersPathEntries) {
     struct { const char* line; bool ok; const char* source; const char* dest; std::vector<std::string> path; int repeated;
              const char* info; } cases[] = {
-        {"N3ABC>APRS,WIDE2-1,qAR,K3GATE:!3900.00N/07630.00W-", true, "N3ABC", "APRS", {"WIDE2-1"}, 0, "!3900.00N/07630.00W-"},
+        {"N3ABC>XNET,WIDE2-1,qAR,K3GATE:!3900.00N/07630.00W-", true, "N3ABC", "XNET", {"WIDE2-1"}, 0, "!3900.00N/07630.00W-"},
         {"N3ABC-9>KVOR,RELAY*,WIDE2-1,qAo,K3GATE:x", true, "N3ABC-9", "KVOR", {"RELAY", "WIDE2-1"}, 1, "x"},
         {"K3ANN>KVOR,TCPIP*,qAC,T2SERVER:hello", true, "K3ANN", "KVOR", {}, 0, "hello"},
         {"K3ANN>KVOR,TCPXX*,qAX,T2SERVER:hello", true, "K3ANN", "KVOR", {}, 0, "hello"},
-        {"DB0ABC-10>APRS:text: with colons", true, "DB0ABC-10", "APRS", {}, 0, "text: with colons"},
-        {"N3ABC>APRS:", true, "N3ABC", "APRS", {}, 0, ""},
-        {"N3ABC>APRS,A,B,C,D,E,F,G,H,qAR,X:eight", true, "N3ABC", "APRS", {"A", "B", "C", "D", "E", "F", "G", "H"}, 0, "eight"},
-        {"N3ABC>APRS,A,B,C,D,E,F,G,H,I:nine", false, "", "", {}, 0, ""},
+        {"DB0ABC-10>XNET:text: with colons", true, "DB0ABC-10", "XNET", {}, 0, "text: with colons"},
+        {"N3ABC>XNET:", true, "N3ABC", "XNET", {}, 0, ""},
+        {"N3ABC>XNET,A,B,C,D,E,F,G,H,qAR,X:eight", true, "N3ABC", "XNET", {"A", "B", "C", "D", "E", "F", "G", "H"}, 0, "eight"},
+        {"N3ABC>XNET,A,B,C,D,E,F,G,H,I:nine", false, "", "", {}, 0, ""},
         {"no header at all", false, "", "", {}, 0, ""},
-        {"N3ABC:APRS>x", false, "", "", {}, 0, ""},
-        {">APRS:no source", false, "", "", {}, 0, ""},
+        {"N3ABC:XNET>x", false, "", "", {}, 0, ""},
+        {">XNET:no source", false, "", "", {}, 0, ""},
         {"N3ABC>:no destination", false, "", "", {}, 0, ""},
-        {"N3ABCDEFGH>APRS:source of 10", false, "", "", {}, 0, ""},
-        {"N3 ABC>APRS:blank in the source", false, "", "", {}, 0, ""},
-        {"N3ABC>APRS,,qAR,X:empty hop", false, "", "", {}, 0, ""},
+        {"N3ABCDEFGH>XNET:source of 10", false, "", "", {}, 0, ""},
+        {"N3 ABC>XNET:blank in the source", false, "", "", {}, 0, ""},
+        {"N3ABC>XNET,,qAR,X:empty hop", false, "", "", {}, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -112,8 +112,8 @@ TEST(FeedLines, PacketLinesLoseTheServersPathEntries) {
 }
 
 TEST(FeedLines, LinesCutFromBytesInAnyPiecesWithinABound) {
-    std::string stream = "# greeting\r\nN3A>APRS:one\r\nN3B>APRS:two\nN3C>APRS:three\r\n";
-    std::vector<std::string> want = {"# greeting", "N3A>APRS:one", "N3B>APRS:two", "N3C>APRS:three"};
+    std::string stream = "# greeting\r\nN3A>XNET:one\r\nN3B>XNET:two\nN3C>XNET:three\r\n";
+    std::vector<std::string> want = {"# greeting", "N3A>XNET:one", "N3B>XNET:two", "N3C>XNET:three"};
     for (size_t cut = 0; cut <= stream.size(); cut++) {
         SCOPED_TRACE(cut);
         FeedLineReader r;
@@ -126,17 +126,17 @@ TEST(FeedLines, LinesCutFromBytesInAnyPiecesWithinABound) {
     // and the reader never holds more than the limit.
     FeedLineReader r;
     std::vector<std::string> got;
-    std::string longLine = "N3L>APRS:" + std::string(100 * 1024, 'x');
+    std::string longLine = "N3L>XNET:" + std::string(100 * 1024, 'x');
     for (size_t i = 0; i < longLine.size(); i += 1000) {
         r.Feed(std::string_view(longLine).substr(i, 1000), got);
         EXPECT_LE(r.partial.size(), FeedLineLimit);
     }
-    r.Feed("\r\nN3D>APRS:after\r\n", got);
-    EXPECT_EQ(got, std::vector<std::string>{"N3D>APRS:after"});
+    r.Feed("\r\nN3D>XNET:after\r\n", got);
+    EXPECT_EQ(got, std::vector<std::string>{"N3D>XNET:after"});
     EXPECT_EQ(r.dropped, 1);
     // Exactly at the limit is a line.
     got.clear();
-    std::string most = "N3M>APRS:" + std::string(FeedLineLimit - 9, 'm');
+    std::string most = "N3M>XNET:" + std::string(FeedLineLimit - 9, 'm');
     r.Feed(most + "\n", got);
     EXPECT_EQ(got, std::vector<std::string>{most});
 }
@@ -144,12 +144,12 @@ TEST(FeedLines, LinesCutFromBytesInAnyPiecesWithinABound) {
 TEST_F(Feed, TheServersLinesAreSkippedAndPacketsHandedOverAsMonitorLines) {
     Start("");
     EXPECT_EQ(tnc.toServer, "user N0TEST pass -1 vers kvor 2.12 filter r/39.00/-76.50/103\r\n");
-    tnc.FromServer("# aprs server 1.0\r\n# logresp N0TEST unverified, server T2TEST\r\n"
-                   "N3ABC>APRS,WIDE2-1,qAR,K3GATE:!3900.00N/07630.00W-Home\r\n"
+    tnc.FromServer("# feed server 1.0\r\n# logresp N0TEST unverified, server T2TEST\r\n"
+                   "N3ABC>XNET,WIDE2-1,qAR,K3GATE:!3900.00N/07630.00W-Home\r\n"
                    "garbage without a header\r\n\r\n"
                    "K3BCN>BEACON,TCPIP*,qAC,T2TEST:bell\x07 and\ttab\r\n",
                    5);
-    EXPECT_EQ(tnc.TakeOutput(), "N3ABC>APRS:!3900.00N/07630.00W-Home\rK3BCN>BEACON:bell  and tab\r");
+    EXPECT_EQ(tnc.TakeOutput(), "N3ABC>XNET:!3900.00N/07630.00W-Home\rK3BCN>BEACON:bell  and tab\r");
     EXPECT_EQ(tnc.comments, 2);
     EXPECT_EQ(tnc.bad, 1);
     EXPECT_EQ(tnc.heard, 2);
@@ -158,10 +158,10 @@ TEST_F(Feed, TheServersLinesAreSkippedAndPacketsHandedOverAsMonitorLines) {
     // part never does.
     tnc.Keys("\x03MRPT on\rconv\r", 6);
     tnc.TakeOutput();
-    tnc.FromServer("N3ABC>APRS,RELAY*,WIDE2-1,qAR,K3GATE:x\r\n", 7);
-    EXPECT_EQ(tnc.TakeOutput(), "N3ABC>APRS,RELAY*,WIDE2-1:x\r");
+    tnc.FromServer("N3ABC>XNET,RELAY*,WIDE2-1,qAR,K3GATE:x\r\n", 7);
+    EXPECT_EQ(tnc.TakeOutput(), "N3ABC>XNET,RELAY*,WIDE2-1:x\r");
     // A packet via our alias is not repeated onto the internet.
-    tnc.FromServer("N3ABC>APRS,RELAY,qAR,K3GATE:y\r\n", 8);
+    tnc.FromServer("N3ABC>XNET,RELAY,qAR,K3GATE:y\r\n", 8);
     EXPECT_EQ(tnc.toServer.find("N3ABC"), std::string::npos);
 }
 

@@ -182,7 +182,7 @@ TEST(Ax25, EveryAddressFormGoesThereAndBack) {
     for (size_t n = 0; n <= 8; n++) {
         for (int used = 0; used <= int(n); used++) {
             SCOPED_TRACE(std::to_string(n) + " digipeaters, " + std::to_string(used) + " used");
-            TncPacket p = Packet("N3ABC-7", "APRS", std::vector<std::string>(digis.begin(), digis.begin() + long(n)), used, "info");
+            TncPacket p = Packet("N3ABC-7", "XNET", std::vector<std::string>(digis.begin(), digis.begin() + long(n)), used, "info");
             std::string f = Frame(p);
             ASSERT_EQ(f.size(), (n + 2) * 7 + 2 + 4);
             for (size_t a = 0; a < n + 2; a++) {
@@ -203,7 +203,7 @@ TEST(Ax25, EveryAddressFormGoesThereAndBack) {
         }
     }
     // A repeated bit on a later digipeater alone marks all up to it.
-    std::string f = Frame(Packet("N3ABC", "APRS", {"A", "B", "C"}, 0, "x"));
+    std::string f = Frame(Packet("N3ABC", "XNET", {"A", "B", "C"}, 0, "x"));
     f[27] = char(uint8_t(f[27]) | 0x80);
     TncPacket back;
     ASSERT_EQ(Ax25Decode(f, back), Ax25Fault::None);
@@ -291,12 +291,12 @@ TEST_F(Kiss, TheParametersGoFirstAndConverseLinesBecomeDataFrames) {
 }
 
 TEST_F(Kiss, HeardFramesBecomeMonitorLinesAndTheRestIsCounted) {
-    EXPECT_EQ(Heard(Packet("N3ABC-9", "APRS", {"RELAY", "WIDE2-1"}, 1, "!3900.00N/07630.00W>")),
-              "N3ABC-9>APRS:!3900.00N/07630.00W>\r");
+    EXPECT_EQ(Heard(Packet("N3ABC-9", "XNET", {"RELAY", "WIDE2-1"}, 1, "!3900.00N/07630.00W>")),
+              "N3ABC-9>XNET:!3900.00N/07630.00W>\r");
     // With MRPT on the path shows, "*" after the last that repeated it.
     tnc.Input("\x03MRPT on\rconv\r", 1);
     tnc.TakeOutput();
-    EXPECT_EQ(Heard(Packet("N3ABC-9", "APRS", {"RELAY", "WIDE2-1"}, 1, "x")), "N3ABC-9>APRS,RELAY*,WIDE2-1:x\r");
+    EXPECT_EQ(Heard(Packet("N3ABC-9", "XNET", {"RELAY", "WIDE2-1"}, 1, "x")), "N3ABC-9>XNET,RELAY*,WIDE2-1:x\r");
     // Control characters never break the line: inside the text they become
     // blanks, at its end they go.
     EXPECT_EQ(Heard(Packet("N3ABC", "BEACON", {}, 0, "one\rtwo\nthree\x07\x03\r\n")), "N3ABC>BEACON:one two three\r");

@@ -1,7 +1,7 @@
 // The internet feed: the TNC of tnc/tnc.h with a feed server for its air.
 //
 // A feed server carries the packets that gateways have heard, one line of
-// text each ("N3ABC>APRS,WIDE2-1,qAR,K3GATE:information", ended by a
+// text each ("N3ABC>XNET,WIDE2-1,qAR,K3GATE:information", ended by a
 // carriage return and line feed), and lines beginning with "#" that are the
 // server's own (greeting, login answer, keepalive).  A client logs in with
 // one line, "user CALL pass PASSCODE vers NAME VERSION filter FILTER"; with

@@ -24,6 +24,11 @@ known entry "Pos:"; texts "BCN:" (all destinations are taken, so none is
 stations), so no entry is pushed out.
 
 Run it from anywhere: python3 tests/data/todays_forms.py
+
+todays_forms.records beside them holds what each line leaves in the
+station's tables, written by the station test itself; a corpus made anew
+needs it made anew too, as its header says (KVOR_UPDATE_GOLDEN=1), and the
+difference read before it is committed.
 """
 
 import math
@@ -323,12 +328,12 @@ def build():
         if rnd_i % 10 == 7:
             src, to = rnd.choice(fixed)[0], rnd.choice(fixed)[0]
             number = "%d" % rnd_i if rnd_i % 20 == 7 else "M%04d" % rnd_i
-            net.message(src, "APRS", ":%-9s:meet at the field day{%s" % (to, number))
-            net.message(to, "APRS", ":%-9s:ack%s" % (src, number))
+            net.message(src, "SWM001", ":%-9s:meet at the field day{%s" % (to, number))
+            net.message(to, "SWM001", ":%-9s:ack%s" % (src, number))
         if rnd_i % 25 == 3:
             src = rnd.choice(fixed)[0]
             net.heard(src)
-            net.add(src + ">APRS::BLN%s     :Net bulletin %d" % ("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[rnd_i % 36], rnd_i), "Bln:")
+            net.add(src + ">SWM001::BLN%s     :Net bulletin %d" % ("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[rnd_i % 36], rnd_i), "Bln:")
 
     # Lines made bad on purpose.
     bad = [
