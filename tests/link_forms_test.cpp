@@ -531,7 +531,7 @@ template <class Each> bool HearCorpus(Each each) {
 
 // The PositList or LatestList records by their key (columns 1 to 10),
 // trailing blanks trimmed; a key held twice is told apart by a count.
-template <class Rec> std::map<std::string, std::string> Keyed(const Rec* list, int count) {
+template <class Rec> std::map<std::string, std::string> Keyed(const Table<Rec>& list, int count) {
     std::map<std::string, std::string> out;
     for (int i = 0; i <= count; i++) {
         std::string key = list[i].Field(1, 10);
@@ -558,8 +558,8 @@ void Leaves(int n, const std::map<std::string, std::string>& positsBefore,
         for (const auto& [key, rec] : was)
             if (!now.count(key)) out.push_back(prefix + char(tag + 'a' - 'A') + " " + rec);
     };
-    diff(positsBefore, Keyed(S.PositList.data(), S.PositCount), 'P');
-    diff(latestBefore, Keyed(S.LatestList.data(), S.LatestCount), 'L');
+    diff(positsBefore, Keyed(S.PositList, S.PositCount), 'P');
+    diff(latestBefore, Keyed(S.LatestList, S.LatestCount), 'L');
     if (out.size() == before) out.push_back(prefix + "-");
 }
 
@@ -599,8 +599,8 @@ TEST_F(Forms, ACorpusOfTodaysNetIsReadWithTheLabelsItsLinesNeed) {
 TEST_F(Forms, EachLineOfTheCorpusLeavesTheRecordsOfItsGoldenFile) {
     std::vector<std::string> corpus, leaves;
     ASSERT_TRUE(HearCorpus([&](int n, const std::string& l) {
-        const auto posits = Keyed(S.PositList.data(), S.PositCount);
-        const auto latest = Keyed(S.LatestList.data(), S.LatestCount);
+        const auto posits = Keyed(S.PositList, S.PositCount);
+        const auto latest = Keyed(S.LatestList, S.LatestCount);
         Hear(l);
         corpus.push_back(l);
         Leaves(n, posits, latest, leaves);
