@@ -116,6 +116,9 @@ struct CoreState {
     // line written only when it is TRUE, so a file of 21 lines is the
     // default either way.
     bool AllDestinations = false;
+    // [FORMS=] What the station sends goes out in the forms today's
+    // stations read; off for a configuration that does not name it.
+    bool TodaysForms = false;
     float PositPeriod = 120;
 
     // Switches.

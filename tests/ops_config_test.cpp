@@ -206,6 +206,57 @@ TEST_F(Config, SavedAndReadBackWithCommas) {
     EXPECT_TRUE(S.ZuluClock);
 }
 
+// The settings after line 22 are named, one a line, each written only when
+// it differs from its default.
+TEST_F(Config, NamedSettingsFollowLine22) {
+    const std::string file21 = "K1ABC     221200 @221200/4000.00N/07500.00W-\r\nCOM1:\r\nTNC\r\n 0 \r\n9600\r\n 0 \r\n"
+                               " 40 \r\n 75 \r\n 64 \r\n\r\nRELAY\r\n\r\n 0 \r\n 0 \r\nNONE\r\n4800\r\n 0 \r\n 0 \r\n"
+                               " 60 \r\n-1 \r\n 0 \r\n";
+    struct Case {
+        const char* name;
+        std::string tail;
+        int error;
+        bool forms, all;
+    };
+    const Case cases[] = {
+        {"none: the defaults", "", 0, false, false},
+        {"on after line 22", " 0 \r\nFORMS=-1\r\n", 0, true, false},
+        {"blanks about the name and value", "-1 \r\n FORMS = -1 \r\n", 0, true, true},
+        {"off", " 0 \r\nFORMS=0\r\n", 0, false, false},
+        {"a name the station does not know is passed over", " 0 \r\nLATER=7\r\nFORMS=-1", 0, true, false},
+        {"not after line 22 of its own: a line 22 that is no flag", "FORMS=-1\r\n", ErrBadFileNumber, false, false},
+        {"a value that cannot be refuses the file", " 0 \r\nFORMS=yes\r\n", ErrBadFileNumber, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S = Station{};
+        S.LastError = 0;
+        WriteFile("CFIG212.KVO", file21 + c.tail);
+        ReadConfig();
+        EXPECT_EQ(S.LastError, c.error);
+        EXPECT_EQ(S.TodaysForms, c.forms);
+        EXPECT_EQ(S.AllDestinations, c.all);
+        EXPECT_EQ(S.OwnCall9, c.error ? "         " : "K1ABC    ");
+    }
+    // Written: line 22 (off here) and the one setting that is not at its
+    // default; read back the same.
+    WriteFile("MAPLIST.map", "39\r\n76\r\n64\r\n0\r\n");
+    S = Station{};
+    S.PositList[0] = "K1ABC     221200 @221200/4000.00N/07500.00W-";
+    S.TncComPort = "NONE";
+    S.TodaysForms = true;
+    SaveConfig();
+    auto lines = Lines(ReadFile("CFIG212.KVO"));
+    ASSERT_EQ(lines.size(), 23u);
+    EXPECT_EQ(lines[21], " 0 ");
+    EXPECT_EQ(lines[22], "FORMS=-1");
+    S = Station{};
+    ReadConfig();
+    EXPECT_EQ(S.LastError, 0);
+    EXPECT_TRUE(S.TodaysForms);
+    EXPECT_FALSE(S.AllDestinations);
+}
+
 TEST_F(Config, AllDestinationsAreALineAfterThe21WrittenOnlyWhenOn) {
     const std::string file21 = "K1ABC     221200 @221200/4000.00N/07500.00W-\r\nCOM1:\r\nTNC\r\n 0 \r\n9600\r\n 0 \r\n"
                                " 40 \r\n 75 \r\n 64 \r\n\r\nRELAY\r\n\r\n 0 \r\n 0 \r\nNONE\r\n4800\r\n 0 \r\n 0 \r\n"

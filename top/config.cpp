@@ -4,7 +4,9 @@
 // band, navigation receiver or weather station, map view, digipeater path,
 // clock) come from a file of 21 lines at the root of the station directory
 // (a 22nd, written only when it is TRUE, starts the station taking all
-// destinations, for today's nets),
+// destinations, for today's nets; after it, the settings of today's
+// station, one a line as NAME=value, each written only when it differs
+// from its default),
 // or, when there is none, from questions asked on the prompt line at the
 // first start.  alt-C saves the settings (S) or deletes the file so that the
 // questions come again at the next start (A); alt-S sets the navigation
@@ -78,6 +80,34 @@ bool Good(Kind k, const std::string& line) {
     }
 }
 
+// The settings after line 22, one a line as NAME=value.  Each is written
+// only when it differs from its default, so a file of 21 or 22 lines holds
+// the default of every one, and each can be added without a place of its
+// own in the numbered lines.  A line of a name the station does not know
+// is not read; a known name with a value that cannot be refuses the file
+// whole, as any bad line does.
+struct NamedSetting {
+    const char* name;
+    bool (*good)(const std::string& value);
+    void (*take)(const std::string& value);
+    // The value to write, or "" when the setting holds its default.
+    std::string (*give)();
+};
+
+bool FlagGood(const std::string& v) { return Good(Kind::Flag, v); }
+
+const NamedSetting kNamedSettings[] = {
+    // What the station sends goes out in today's forms.
+    {"FORMS", FlagGood, [](const std::string& v) { S.TodaysForms = Val(v) != 0; },
+     [] { return S.TodaysForms ? Flag(true) : std::string(); }},
+};
+
+const NamedSetting* FindNamedSetting(std::string_view name) {
+    for (const NamedSetting& n : kNamedSettings)
+        if (name == n.name) return &n;
+    return nullptr;
+}
+
 }  // namespace
 
 void ReadConfig() {
@@ -97,12 +127,29 @@ void ReadConfig() {
     // ends after 21 lines is the default, not a short one.
     std::string extra;
     if (err == 0 && !EofFile(3) && FsLineInput(3, extra) == 0) lines.push_back(BlankControls(extra));
+    // Then the named settings, to the end of the file.
+    std::vector<std::pair<const NamedSetting*, std::string>> named;
+    bool namedGood = true;
+    while (err == 0 && lines.size() == 22 && !EofFile(3) && FsLineInput(3, extra) == 0) {
+        const std::string line = BlankControls(extra);
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const NamedSetting* n = FindNamedSetting(Trim(line.substr(0, eq)));
+        if (!n) continue;
+        const std::string value = Trim(line.substr(eq + 1));
+        namedGood = namedGood && n->good(value);
+        named.emplace_back(n, value);
+    }
     CloseFile(3);
     for (size_t n = 0; n < lines.size(); n++) {
         if (!Good(kLines[n], lines[n])) {
             ErrorHandler(ErrBadFileNumber);
             return;
         }
+    }
+    if (!namedGood) {
+        ErrorHandler(ErrBadFileNumber);
+        return;
     }
     auto at = [&](int n) -> const std::string* { return size_t(n) <= lines.size() ? &lines[size_t(n - 1)] : nullptr; };
     auto field = [&](int n, std::string& into) {
@@ -138,6 +185,7 @@ void ReadConfig() {
     number(19, S.NavRefresh);
     flag(21, S.ZuluClock);
     flag(22, S.AllDestinations);
+    for (const auto& [n, value] : named) n->take(value);
     // A file that ends early: the questions follow on top of what it held.
     if (err) ErrorHandler(err);
 }
@@ -323,7 +371,11 @@ void SaveConfig() {
     line(Flag(S.ZuluClock));          // 21
     // What ctrl-O is now, the station starts with.
     S.AllDestinations = !S.BeaconsOnly;
-    if (S.AllDestinations) line(Flag(true));   // 22
+    std::string named;
+    for (const NamedSetting& n : kNamedSettings)
+        if (const std::string v = Trim(n.give()); !v.empty()) named += std::string(n.name) + "=" + v + "\r\n";
+    if (S.AllDestinations || !named.empty()) line(Flag(S.AllDestinations));   // 22
+    text += named;
     // Only a file that is in place is done.
     if (SaveWholeFile(4, S.ConfigFile, text)) Print("  DONE!");
 }
