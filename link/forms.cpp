@@ -41,9 +41,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool AllDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return IsDigit(c); });
-}
 
 // The value of a run of digits (the caller has checked them).
 int Digits(std::string_view s) {

@@ -172,7 +172,7 @@ FormFault VetDecoded(const Rec80& r) {
     const float lat = LatitudeDegrees(r.Field(26, 7)), lon = LongitudeDegrees(r.Field(35, 8));
     if (!(std::fabs(lat) <= 90) || !(std::fabs(lon) <= 180)) return FormFault::Position;
     const std::string t = r.Field(19, 6);
-    if (t.find_first_not_of("0123456789") == std::string::npos) {
+    if (AllDigits(t)) {
         const int day = std::stoi(t.substr(0, 2)), hour = std::stoi(t.substr(2, 2)), minute = std::stoi(t.substr(4, 2));
         if (day < 1 || day > 31 || hour > 23 || minute > 59) return FormFault::Time;
     }

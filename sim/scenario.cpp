@@ -98,10 +98,7 @@ std::string CheckTemplate(std::string_view t) {
         } else if (name.substr(0, 4) == "rnd:") {
             std::string_view range = name.substr(4);
             size_t dash = range.find('-');
-            auto digits = [](std::string_view d) {
-                return !d.empty() && d.size() <= 9 &&
-                       std::all_of(d.begin(), d.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-            };
+            auto digits = [](std::string_view d) { return d.size() <= 9 && AllDigits(d); };
             if (dash == std::string_view::npos || !digits(range.substr(0, dash)) || !digits(range.substr(dash + 1)) ||
                 std::stol(std::string(range.substr(0, dash))) > std::stol(std::string(range.substr(dash + 1))))
                 return "bad {rnd:LOW-HIGH}";

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/text.h"
 #include "platform/device.h"
 #include "platform/net.h"
 #include "platform/platform.h"
@@ -39,7 +40,7 @@ std::string HostPort(std::string_view s, int defaultPort) {
     size_t colon = s.rfind(':');
     std::string host(s.substr(0, colon)), port = colon == std::string_view::npos ? std::to_string(defaultPort)
                                                                                  : std::string(s.substr(colon + 1));
-    bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
+    bool digits = port.size() <= 5 && AllDigits(port);
     if (host.empty() || !digits || std::stol(port) < 1 || std::stol(port) > 65535) return "";
     return host + ":" + port;
 }
