@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/civil.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
@@ -64,36 +65,6 @@ bool TableChar(char c) { return c == '/' || c == '\\' || IsDigit(c) || (c >= 'A'
 bool SymbolChar(char c) { return c > 32 && c < 127; }
 
 // ---- Dates -------------------------------------------------------------------
-
-long FloorDiv(long a, long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
-
-// Days since 1 January 1970 of a date of the Gregorian calendar, and back.
-long DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2 ? 1 : 0;
-    const long era = FloorDiv(y, 400);
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long era = FloorDiv(z, 146097);
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
-
-int DaysInMonth(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
 
 std::string TwoDigits(long v) {
     char b[32];
