@@ -249,7 +249,6 @@ std::string CommentOf(const FormPosition& p, std::string_view rest) {
 // A report with a position: type character and, for the stamped forms, a
 // time stamp first.
 void ReadPositionReport(std::string_view info, bool stamped, const FormClock& clock, TodayForm& f) {
-    f.kind = TodayKind::Position;
     size_t at = 1;
     if (stamped) {
         if (info.size() < 8) {
@@ -277,7 +276,6 @@ void ReadPositionReport(std::string_view info, bool stamped, const FormClock& cl
 
 // ";" name (9 characters) "*" or "_", a time stamp, a position.
 void ReadObject(std::string_view info, const FormClock& clock, TodayForm& f) {
-    f.kind = TodayKind::Object;
     f.needed = true;
     if (info.size() < 18 + 13 || (info[10] != '*' && info[10] != '_')) {
         f.fault = FormFault::Form;
@@ -303,7 +301,6 @@ void ReadObject(std::string_view info, const FormClock& clock, TodayForm& f) {
 
 // ")" name (3 to 9 characters) "!" or "_", a position.
 void ReadItem(std::string_view info, TodayForm& f) {
-    f.kind = TodayKind::Item;
     f.needed = true;
     const size_t end = info.find_first_of("!_", 1);
     if (end == std::string_view::npos || end < 4 || end > 10) {
@@ -324,7 +321,6 @@ void ReadItem(std::string_view info, TodayForm& f) {
 
 // "_" MMDDHHMM and the weather fields, without a position.
 void ReadWeatherReport(std::string_view info, TodayForm& f) {
-    f.kind = TodayKind::Weather;
     f.needed = true;
     f.weather = true;
     if (info.size() < 9 || !AllDigits(info.substr(1, 8))) {
@@ -346,6 +342,43 @@ void ReadWeatherReport(std::string_view info, TodayForm& f) {
     if (f.wx.rain.empty()) f.wx.rain = "/None";
     f.comment = BlankControls(rest);
 }
+
+// ">" and an optional time stamp DDHHMMz, then the text.
+void ReadStatus(const FormText& t, TodayForm& f) {
+    std::string ddhhmm;
+    char kind;
+    if (t.info.size() >= 8 && t.info[7] == 'z' &&
+        ReadTimeStamp(t.info.substr(1, 7), t.clock, ddhhmm, kind) == FormStamp::Impossible)
+        f.fault = FormFault::Time;
+}
+
+// "`" or "'": the position in the destination call and the first bytes of
+// the field as they came from the air.
+void ReadTracker(const FormText& t, TodayForm& f) {
+    f.needed = true;
+    std::string comment;
+    f.fault = ReadDestinationPosition(t.dest, t.raw.size() == t.info.size() ? t.raw : t.info, f.pos, comment);
+    f.comment = comment;
+}
+
+// The readers as the table calls them.
+void ReadReport(const FormText& t, TodayForm& f) { ReadPositionReport(t.info, false, t.clock, f); }
+void ReadStampedReport(const FormText& t, TodayForm& f) { ReadPositionReport(t.info, true, t.clock, f); }
+void ReadObjectForm(const FormText& t, TodayForm& f) { ReadObject(t.info, t.clock, f); }
+void ReadItemForm(const FormText& t, TodayForm& f) { ReadItem(t.info, f); }
+void ReadWeatherForm(const FormText& t, TodayForm& f) { ReadWeatherReport(t.info, f); }
+
+// Today's forms (see forms.h).  The station's own forms begin with "!" or
+// "@" too: the readers say when such a field needs them (TodayForm::needed).
+constexpr TodayFormRow kTodayForms[] = {
+    {"!=", false, TodayKind::Position, ReadReport},
+    {"/@", true, TodayKind::Position, ReadStampedReport},
+    {";", true, TodayKind::Object, ReadObjectForm},
+    {")", false, TodayKind::Item, ReadItemForm},
+    {"`'", false, TodayKind::Position, ReadTracker},
+    {"_", false, TodayKind::Weather, ReadWeatherForm},
+    {">", true, TodayKind::Status, ReadStatus},
+};
 
 }  // namespace
 
@@ -595,37 +628,18 @@ std::string WeatherRecordText(const FormWeather& w) {
                        w.others.empty() ? "" : "/" + w.others);
 }
 
+const TodayFormRow* FindTodayForm(char first) {
+    for (const TodayFormRow& row : kTodayForms)
+        if (row.firsts.find(first) != std::string_view::npos) return &row;
+    return nullptr;
+}
+
 TodayForm ReadTodayForm(std::string_view info, std::string_view raw, std::string_view dest, const FormClock& clock) {
     TodayForm f;
-    if (info.empty()) return f;
-    switch (info[0]) {
-        case '!':
-        case '=': ReadPositionReport(info, false, clock, f); break;
-        case '/':
-        case '@': ReadPositionReport(info, true, clock, f); break;
-        case ';': ReadObject(info, clock, f); break;
-        case ')': ReadItem(info, f); break;
-        case '`':
-        case '\'': {
-            f.kind = TodayKind::Position;
-            f.needed = true;
-            std::string comment;
-            f.fault = ReadDestinationPosition(dest, raw.size() == info.size() ? raw : info, f.pos, comment);
-            f.comment = comment;
-            break;
-        }
-        case '_': ReadWeatherReport(info, f); break;
-        case '>': {
-            f.kind = TodayKind::Status;
-            std::string ddhhmm;
-            char kind;
-            if (info.size() >= 8 && info[7] == 'z' &&
-                ReadTimeStamp(info.substr(1, 7), clock, ddhhmm, kind) == FormStamp::Impossible)
-                f.fault = FormFault::Time;
-            break;
-        }
-        default: break;
-    }
+    const TodayFormRow* row = info.empty() ? nullptr : FindTodayForm(info[0]);
+    if (!row) return f;
+    f.kind = row->kind;
+    row->read(FormText{info, raw, dest, clock}, f);
     return f;
 }
 

@@ -229,11 +229,10 @@ void Classify(int L, const std::string& shown, Handled& h) {
     S.NewPosit.Clear();
     bool unreadable = false;   // it began like one of today's forms and was not
     Route route = Route::Text;
-    auto readToday = [&] {
+    auto readToday = [&](const TodayFormRow& form) {
         S.InfoField = Mid(line, S.ColonPos + 1);
         // The clock only for the forms that carry a time stamp.
-        const char t = S.InfoField[0];
-        const FormClock clock = t == '/' || t == '@' || t == ';' || t == '>' ? StationFormClock() : FormClock{};
+        const FormClock clock = form.stamped ? StationFormClock() : FormClock{};
         S.Today = ReadTodayForm(S.InfoField, Mid(S.RxRaw, S.ColonPos + 1), DestinationCall(), clock);
     };
     // Today's forms first: their fields may hold any character where the
@@ -243,7 +242,7 @@ void Classify(int L, const std::string& shown, Handled& h) {
     // (an ambiguous position, an overlay, a UTC stamp, weather fields).
     const std::string kind = info(1);
     const bool ownForm = kind == "!" || kind == "@";
-    if (kind.find_first_of("!=/@;)`'_>") == 0) readToday();
+    if (const TodayFormRow* form = kind.empty() ? nullptr : FindTodayForm(kind[0])) readToday(*form);
     const TodayForm& f = S.Today;
     const bool position = f.kind == TodayKind::Position || f.kind == TodayKind::Object ||
                           f.kind == TodayKind::Item || f.kind == TodayKind::Weather;

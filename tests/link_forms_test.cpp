@@ -535,6 +535,38 @@ TEST_F(Forms, ACorpusOfTodaysNetIsReadWithTheLabelsItsLinesNeed) {
     EXPECT_EQ(got, want);
 }
 
+// The form table: each first character leads to one form at most (a second
+// row for it would never be read), and none of the characters the
+// station's own decoders and the receive loop read first ("$" NMEA, "["
+// grid squares, ":" messages, "*" and "z" the own stamped forms, "?"
+// queries, "}" third-party packets) leads to one of today's forms.  The
+// forms that carry a time stamp are the ones whose reader needs the clock:
+// a stamp that cannot be is refused only by those.
+TEST(FormReaders, EachFirstCharacterLeadsToOneFormAtMost) {
+    for (int c = 0; c < 256; c++) {
+        const TodayFormRow* row = FindTodayForm(char(c));
+        if (!row) continue;
+        EXPECT_NE(row->firsts.find(char(c)), std::string_view::npos);
+        EXPECT_NE(row->kind, TodayKind::None);
+        for (char d : row->firsts) EXPECT_EQ(FindTodayForm(d), row) << d;
+    }
+    for (char c : std::string_view("$[:*z?} A0\0", 11)) EXPECT_EQ(FindTodayForm(c), nullptr) << c;
+    FormClock noon;
+    noon.year = 2026, noon.month = 12, noon.day = 22, noon.hour = 12;
+    for (const char* field : {"/321200z4903.50N/07201.75W-", "@321200z4903.50N/07201.75W-",
+                              ";NAME     *321200z4903.50N/07201.75W-", ">321200zStatus"}) {
+        SCOPED_TRACE(field);
+        ASSERT_NE(FindTodayForm(field[0]), nullptr);
+        EXPECT_TRUE(FindTodayForm(field[0])->stamped);
+        EXPECT_EQ(ReadTodayForm(field, field, "APRS", noon).fault, FormFault::Time);
+    }
+    for (const char* field : {"!4903.50N/07201.75W-", "=4903.50N/07201.75W-", ")ITEM!4903.50N/07201.75W-"}) {
+        SCOPED_TRACE(field);
+        EXPECT_FALSE(FindTodayForm(field[0])->stamped);
+        EXPECT_EQ(ReadTodayForm(field, field, "APRS", FormClock{}).fault, FormFault::None);
+    }
+}
+
 // The readers alone: the time stamps at the ends of months and years, as
 // the clock stands to UTC.
 TEST(FormReaders, UtcStampsNameTheMomentNearestToNow) {
