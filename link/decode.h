@@ -7,7 +7,7 @@ void DecodePlain();
 void DecodeGrid();
 // The common storing step: the comment cut from the line, then StoreRecord.
 void StorePosition();
-// Stores NewPosit under StationKey10 (a new PositList entry when it has
+// Stores NewPosit under S.Line.key10 (a new PositList entry when it has
 // none), with S.Comment and S.CommentLen already set: the station update,
 // the weather display, and the sender's first beacon text.
 void StoreRecord();

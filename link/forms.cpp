@@ -655,10 +655,10 @@ void BuildTodayRecord() {
     std::string tail = f.comment;
     if (f.weather) tail = WeatherRecordText(f.wx).substr(1) + (f.comment.empty() ? "" : "/" + f.comment);
     else if (p.hasCourse) tail = Three(p.course) + "/" + Three(p.speed) + "/" + f.comment;
-    S.NewPosit = S.StationKey10 + S.TimeGroupSp + std::string(1, f.reportKind) + f.stamp + position + tail;
+    S.NewPosit = S.Line.key10 + S.TimeGroupSp + std::string(1, f.reportKind) + f.stamp + position + tail;
     // An object or item carries the mark of the station that reported it.
     if (f.kind == TodayKind::Object || f.kind == TodayKind::Item)
-        S.NewPosit.SetField(76, "<" + Right(S.SourceCall, 3) + ">");
+        S.NewPosit.SetField(76, "<" + Right(S.Line.source, 3) + ">");
     // The comment, as the station's own decoders cut it: after the kind
     // and time stamp of a stamped report, everything after the symbol of
     // a plain one.
@@ -669,8 +669,8 @@ void BuildTodayRecord() {
 }
 
 void KillTodayObject() {
-    S.LineKind = "Kill";
-    FindPosit(S.StationKey10);
+    S.Line.kind = "Kill";
+    FindPosit(S.Line.key10);
     // Only an object or item reported from the air is taken away: a station
     // of that name, and the station's own objects, stay.
     if (S.CurPosit < 1 || S.PositList[size_t(S.CurPosit)].At(18) != '*') return;
@@ -687,12 +687,12 @@ void KillTodayObject() {
 }
 
 void StoreTodayWeather() {
-    S.LineKind = "Wx:";
+    S.Line.kind = "Wx:";
     if (S.CurLatest < 1 || S.CurLatest > MaxLatest) return;
     // The sender's weather text, as its beacon text is kept.
     Rec128& rec = S.LatestList[size_t(S.CurLatest)];
-    rec = rec.Field(1, 10) + S.TimeGroupSp + BlankControls(S.InfoField);
-    FindPosit(S.StationKey10);
+    rec = rec.Field(1, 10) + S.TimeGroupSp + BlankControls(S.Line.info);
+    FindPosit(S.Line.key10);
     if (S.CurPosit < 1) return;
     // Shown where its position is known: the record's weather from column
     // 44, its position as it was.

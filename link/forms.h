@@ -90,7 +90,7 @@ TodayForm ReadTodayForm(std::string_view info, std::string_view raw, std::string
 
 // The station's record of a position form read into S.Today: the staging
 // record NewPosit and the comment, as the station's own decoders make
-// them.  The key is S.StationKey10 (the sender, or the object's name).
+// them.  The key is S.Line.key10 (the sender, or the object's name).
 void BuildTodayRecord();
 // Takes a killed object or item off the map and out of the lists.
 void KillTodayObject();

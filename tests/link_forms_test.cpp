@@ -253,7 +253,7 @@ TEST_F(Forms, AKilledObjectOrItemLeavesTheMapTheListsAndTheBackup) {
     S.Hooked = true;
     S.HookedIndex = PositOf("AID");
     Hear("K3OTH>SWF300:;LEADBOAT _221720z4800.00N/01200.00E~Finished");
-    EXPECT_EQ(S.LineKind, "Kill");
+    EXPECT_EQ(S.Line.kind, "Kill");
     EXPECT_EQ(PositOf("LEADBOAT"), -1);
     EXPECT_EQ(lit(), 0);
     EXPECT_TRUE(S.Hooked);
@@ -275,7 +275,7 @@ TEST_F(Forms, AKillTakesOnlyWhatTheAirReported) {
     // A station of that name and the station's own object stay.
     Hear("N3ABC>SWF300:=4800.00N/01200.00W-Home");
     Hear("K3OTH>SWF300:;N3ABC    _221720z4800.00N/01200.00W-");
-    EXPECT_EQ(S.LineKind, "Kill");
+    EXPECT_EQ(S.Line.kind, "Kill");
     EXPECT_GT(PositOf("N3ABC"), 0);
     NewPositEntry("MYOBJ     ");
     S.PositList[size_t(S.CurPosit)] = "MYOBJ     221200 +221200/4800.00N/01200.00W/Mine";
@@ -306,7 +306,7 @@ TEST_F(Forms, AThirdPartyPacketIsReadAsFromItsInnerSource) {
     // The inner destination is filtered as any destination.
     S.BeaconsOnly = true;
     Hear("W3GATE>BEACON:}K3ANN>W3XYZ:not for us");
-    EXPECT_EQ(S.LineKind, "To?:");
+    EXPECT_EQ(S.Line.kind, "To?:");
 }
 
 TEST_F(Forms, WeatherReportsFeedTheRecordTheWeatherLineReads) {
@@ -324,14 +324,14 @@ TEST_F(Forms, WeatherReportsFeedTheRecordTheWeatherLineReads) {
     // Without a position: kept as the sender's text, and its values shown
     // where its position is known; the position stays.
     Hear("W3WX>SWF300:_12221205c180s010g015t081r000p030P040h55b10120");
-    EXPECT_EQ(S.LineKind, "Wx:");
+    EXPECT_EQ(S.Line.kind, "Wx:");
     EXPECT_EQ(S.LatestList[size_t(LatestOf("W3WX"))].Trimmed(),
               "W3WX      221200 _12221205c180s010g015t081r000p030P040h55b10120");
     EXPECT_EQ(Stored("W3WX"),
               Expected("W3WX", "@221200/3853.94N/07626.16W_180/010/T081/R.00/g015p030P040h55b10120"));
     // A weather station heard without its position has no record yet.
     Hear("W3NOP>SWF300:_12221205c180s010t081");
-    EXPECT_EQ(S.LineKind, "Wx:");
+    EXPECT_EQ(S.Line.kind, "Wx:");
     EXPECT_EQ(PositOf("W3NOP"), -1);
     EXPECT_EQ(S.LatestList[size_t(LatestOf("W3NOP"))].Trimmed(), "W3NOP     221200 _12221205c180s010t081");
     // A weather station is never dead-reckoned.
@@ -369,7 +369,7 @@ TEST_F(Forms, TheWeatherLineShowsWeatherStationsOfToday) {
 
 TEST_F(Forms, AStatusReportIsABeaconText) {
     Hear("N3ABC>SWF300:>221700zNet tonight");
-    EXPECT_EQ(S.LineKind, "BCN:");
+    EXPECT_EQ(S.Line.kind, "BCN:");
     EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 >221700zNet tonight");
     Hear("N3ABC>SWF300:>On the air");
     EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 >On the air");
@@ -446,7 +446,7 @@ TEST_F(Forms, ReportsThatCannotBeAreRefusedAndChangeNoTable) {
         for (std::string src : {"N3ABC", "K3NEW"}) {
             const std::string before = Tables();
             Hear(src + ">SWF300:" + info);
-            EXPECT_EQ(S.LineKind, label);
+            EXPECT_EQ(S.Line.kind, label);
             EXPECT_EQ(Tables(), before);
             EXPECT_EQ(RowAt(25, 1, 4), label);
         }
@@ -454,9 +454,9 @@ TEST_F(Forms, ReportsThatCannotBeAreRefusedAndChangeNoTable) {
     // A tracker beyond the pole (95 degrees), or beyond 180.
     const std::string before = Tables();
     Hear("K3NEW>Y5SQ1W:" + Tracker({76, 30, 50, 0, 0, 0}, '>', '/'));
-    EXPECT_EQ(S.LineKind, "Pos?");
+    EXPECT_EQ(S.Line.kind, "Pos?");
     Hear("K3NEW>T4SQ1W:" + Tracker({200, 30, 50, 0, 0, 0}, '>', '/'));
-    EXPECT_EQ(S.LineKind, "Pos?");
+    EXPECT_EQ(S.Line.kind, "Pos?");
     EXPECT_EQ(Tables(), before);
 }
 
@@ -476,7 +476,7 @@ TEST_F(Forms, AFieldThatBeginsLikeOneOfTodaysFormsAndIsNotIsShownAsSuch) {
     for (const std::string& info : cases) {
         SCOPED_TRACE(info);
         Hear("N3ABC>SWF300:" + info);
-        EXPECT_EQ(S.LineKind, "Fmt?");
+        EXPECT_EQ(S.Line.kind, "Fmt?");
         // Kept as the sender's text, as any text is; no position.
         EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 " + info);
         EXPECT_EQ(S.PositCount, 0);
@@ -484,7 +484,7 @@ TEST_F(Forms, AFieldThatBeginsLikeOneOfTodaysFormsAndIsNotIsShownAsSuch) {
     // The station's own forms keep their ways: a "!" that is no position
     // is a text, and so is a stamped field without its separators.
     Hear("N3ABC>SWF300:!Hello");
-    EXPECT_EQ(S.LineKind, "BCN:");
+    EXPECT_EQ(S.Line.kind, "BCN:");
 }
 
 TEST_F(Forms, NothingFromTheAirBreaksARecord) {
@@ -524,7 +524,7 @@ TEST_F(Forms, ACorpusOfTodaysNetIsReadWithTheLabelsItsLinesNeed) {
     int lines = 0;
     for (std::string l; std::getline(in, l); lines++) {
         Hear(l);
-        got[S.LineKind]++;
+        got[S.Line.kind]++;
         for (int i = 0; i <= S.PositCount; i++) {
             DecodePosit(i);
             ASSERT_LE(std::fabs(S.DecodedPosit.Lat), 90) << l;
