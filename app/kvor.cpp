@@ -14,9 +14,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -77,12 +77,13 @@ std::string ConfiguredCall(const std::string& dir, Edition edition) {
 
 // What --com1 and --com2 take, one kind a line: its form in the usage text,
 // what it is, and how it becomes the endpoint the platform opens ("" and a
-// reason when it cannot).  A kind of endpoint is added here and nowhere
-// else; the platform's own kinds (a device, tcp:, gpsd, none) go to it as
-// they are, once it finds nothing wrong with them.
+// reason when it cannot).  The kinds of the platform and the simulated net
+// are added here; those of the station's own TNC come from its table
+// (tnc/endpoint.h).  The platform's own kinds (a device, tcp:, gpsd, none)
+// go to it as they are, once it finds nothing wrong with them.
 struct EndpointKind {
-    const char* form;
-    const char* help;
+    std::string_view form;
+    std::string_view help;
     bool (*matches)(const std::string& ep);
     std::string (*start)(const std::string& ep, const std::string& call, std::string& why);
 };
@@ -108,28 +109,32 @@ TncEndpointOptions gTncOptions;
 std::string StartTnc(const std::string& ep, const std::string&, std::string& why) {
     return StartTncEndpoint(ep, gTncOptions, why);
 }
-bool IsKiss(const std::string& ep) { return ep.rfind("kiss:", 0) == 0; }
-bool IsKissTcp(const std::string& ep) { return ep.rfind("kiss-tcp:", 0) == 0; }
-bool IsFeed(const std::string& ep) { return ep.rfind("feed:", 0) == 0; }
+bool IsTnc(const std::string& ep) { return IsTncEndpoint(ep); }
 
-const EndpointKind kEndpointKinds[] = {
-    {"DEVICE", "a serial device, such as /dev/ttyUSB0", IsDevice, AsIs},
-    {"tcp:HOST:PORT", "a TNC reached over TCP", IsTcp, AsIs},
-    {"sim[:SCENARIO]", "the simulated net, in this process", IsSimEndpoint, StartSim},
-    {"sim-gps[:FILE]", "a simulated GPS, for the navigation port", IsSimEndpoint, StartSim},
-    {"sim-wx[:FILE]", "a simulated weather station, for the navigation port", IsSimEndpoint, StartSim},
-    {"kiss:DEVICE", "the station's own TNC on a KISS TNC at a serial device", IsKiss, StartTnc},
-    {"kiss-tcp:HOST[:PORT]", "... on a KISS TNC at a TCP port (default 8001)", IsKissTcp, StartTnc},
-    {"feed:HOST[:PORT]", "... on an internet feed server (default port 14580)", IsFeed, StartTnc},
-    {"gpsd[:HOST[:PORT]]", "the NMEA of gpsd (default localhost:2947)", IsGpsd, AsIs},
-    {"none", "nothing", IsNone, AsIs},
-};
+// The kinds in the order --help lists them; the first, the catch-all, is
+// tried last.
+const std::vector<EndpointKind>& EndpointKinds() {
+    static const std::vector<EndpointKind> kinds = [] {
+        std::vector<EndpointKind> k = {
+            {"DEVICE", "a serial device, such as /dev/ttyUSB0", IsDevice, AsIs},
+            {"tcp:HOST:PORT", "a TNC reached over TCP", IsTcp, AsIs},
+            {"sim[:SCENARIO]", "the simulated net, in this process", IsSimEndpoint, StartSim},
+            {"sim-gps[:FILE]", "a simulated GPS, for the navigation port", IsSimEndpoint, StartSim},
+            {"sim-wx[:FILE]", "a simulated weather station, for the navigation port", IsSimEndpoint, StartSim},
+        };
+        for (const TncEndpointKind& t : TncEndpointKinds()) k.push_back({t.form, t.help, IsTnc, StartTnc});
+        k.push_back({"gpsd[:HOST[:PORT]]", "the NMEA of gpsd (default localhost:2947)", IsGpsd, AsIs});
+        k.push_back({"none", "nothing", IsNone, AsIs});
+        return k;
+    }();
+    return kinds;
+}
 
 // The endpoint the platform is to open for what the command line gave.
 std::string StartEndpoint(const std::string& ep, const std::string& call, std::string& why) {
-    // The catch-all (a device path) is tried last.
-    for (size_t i = 1; i <= std::size(kEndpointKinds); i++) {
-        const EndpointKind& k = kEndpointKinds[i % std::size(kEndpointKinds)];
+    const std::vector<EndpointKind>& kinds = EndpointKinds();
+    for (size_t i = 1; i <= kinds.size(); i++) {
+        const EndpointKind& k = kinds[i % kinds.size()];
         if (k.matches(ep)) return k.start(ep, call, why);
     }
     why = "no endpoint: " + ep;
@@ -251,7 +256,9 @@ void Usage(FILE* to) {
         "  --com1 ENDPOINT    what COM1 stands for (default /dev/ttyS0)\n"
         "  --com2 ENDPOINT    what COM2 stands for (default /dev/ttyS1)\n"
         "                     ENDPOINT:\n");
-    for (const EndpointKind& k : kEndpointKinds) std::fprintf(to, "                     %-18s %s\n", k.form, k.help);
+    for (const EndpointKind& k : EndpointKinds())
+        std::fprintf(to, "                     %-18.*s %.*s\n", int(k.form.size()), k.form.data(), int(k.help.size()),
+                     k.help.data());
     std::fprintf(to,
         "  --feed-passcode-file FILE\n"
         "                     the feed's passcode, on the first line of FILE (or in\n"

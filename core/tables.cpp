@@ -82,7 +82,7 @@ void FindPosit(std::string_view call) {
 }
 
 void NewLatestEntry(std::string_view call10) {
-    S.LineKind = "Add:";
+    S.Line.kind = "Add:";
     S.LatestCount++;
     if (S.LatestCount > MaxLatest) {
         // Full: the oldest station, entry 1, is pushed out.
@@ -98,7 +98,7 @@ void NewLatestEntry(std::string_view call10) {
 }
 
 void NewPositEntry(std::string_view call10) {
-    S.LineKind = "Add:";
+    S.Line.kind = "Add:";
     S.PositCount++;
     if (S.PositCount > MaxPosits) {
         S.PositCount = MaxPosits;

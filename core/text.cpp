@@ -193,6 +193,13 @@ std::string StripControls(std::string_view s) {
     return r;
 }
 
+bool AllDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 std::string BlankControls(std::string_view s) {
     std::string r(s);
     for (char& c : r) {

@@ -65,6 +65,10 @@ inline long Int(double x) { return long(std::floor(x)); }
 float LatitudeDegrees(std::string_view ddmm);
 float LongitudeDegrees(std::string_view dddmm);
 
+// Whether s is one or more of the digits 0 to 9 and nothing else: an empty
+// text is no number.
+bool AllDigits(std::string_view s);
+
 // Characters below 32 and character 127 removed: what the station writes to
 // the TNC in converse mode never carries a control character.
 std::string StripControls(std::string_view s);

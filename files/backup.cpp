@@ -198,7 +198,7 @@ bool LoadSituation() {
     }
     // Digits alone name a frequency file.
     name = UCase(name);
-    if (name.find_first_not_of("0123456789") == std::string::npos) {
+    if (AllDigits(name)) {
         if (!S.HfMode && name.size() <= 4) name = "FREQ" + name;
         else if (S.HfMode && name.size() <= 6) name = "HF" + name;
     }

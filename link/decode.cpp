@@ -8,8 +8,9 @@
 // stay text at fixed columns until they are used.  Today's forms are read
 // into records of the same layout (link/forms.cpp).
 //
-// All of them work on RxLine, whose header ends at ColonPos; information
-// character k is line character ColonPos + k.
+// All of them work on the line being handled, S.Line.text, whose header
+// ends at S.Line.colon: information character k is text character
+// colon + k.
 #include <algorithm>
 
 #include "core/station.h"
@@ -20,29 +21,29 @@
 #include "tables/update.h"
 
 void DecodeStamped() {
-    const std::string& line = S.RxLine;
-    const int c = S.ColonPos;
+    const std::string& line = S.Line.text;
+    const int c = S.Line.colon;
     if (Mid(line, c + 8, 1) != "/" || Mid(line, c + 17, 1) != "/") return;
     // Kind and time stamp land in columns 18 to 24, the position from 26,
     // the symbol in 44, course, speed and comment from 45, as received.
-    S.NewPosit = S.StationKey10 + S.TimeGroupSp + Mid(line, c + 1);
+    S.NewPosit = S.Line.key10 + S.TimeGroupSp + Mid(line, c + 1);
     S.CommentPrefix = Mid(line, c + 1, 7) + "/";
     S.CommentStart = Mid(line, c + 31, 1) == "/" ? 36 : 28;
 }
 
 void DecodePlain() {
-    const std::string& line = S.RxLine;
+    const std::string& line = S.Line.text;
     const int k = Instr(line, "!", 7);
     // Text before the "!" makes the whole information field the comment.
-    S.CommentStart = k - 1 != S.ColonPos ? S.ColonPos - k + 2 : 21;
-    S.ColonPos = k - 1;
-    S.NewPosit = S.StationKey10 + S.TimeGroupSp + "!******/" + Mid(line, k + 1);
+    S.CommentStart = k - 1 != S.Line.colon ? S.Line.colon - k + 2 : 21;
+    S.Line.colon = k - 1;
+    S.NewPosit = S.Line.key10 + S.TimeGroupSp + "!******/" + Mid(line, k + 1);
     S.CommentPrefix = "";
 }
 
 void DecodeGrid() {
-    const std::string& line = S.RxLine;
-    const int c = S.ColonPos;
+    const std::string& line = S.Line.text;
+    const int c = S.Line.colon;
     S.CommentStart = 0;
     if (Mid(line, c + 8, 1) == "]") S.CommentStart = 9;   // six-character locator
     if (Mid(line, c + 6, 1) == "]") S.CommentStart = 7;   // four-character locator
@@ -51,15 +52,15 @@ void DecodeGrid() {
     // label, whose first character ("?" or "G") becomes the symbol.
     std::string position, label;
     float smallestRange = 0;
-    GridToPosition(line, c, S.SourceCall9, position, label, smallestRange);
-    S.NewPosit = S.StationKey10 + S.TimeGroupSp + "!******" + position + label;
+    GridToPosition(line, c, S.Line.source9, position, label, smallestRange);
+    S.NewPosit = S.Line.key10 + S.TimeGroupSp + "!******" + position + label;
     S.CommentPrefix = "";
 }
 
 void StorePosition() {
-    const std::string& line = S.RxLine;
-    S.Comment = S.CommentPrefix + Mid(line, S.ColonPos + S.CommentStart);
-    S.CommentLen = std::max(0, int(line.size()) - S.ColonPos - S.CommentStart + 1);
+    const std::string& line = S.Line.text;
+    S.Comment = S.CommentPrefix + Mid(line, S.Line.colon + S.CommentStart);
+    S.CommentLen = std::max(0, int(line.size()) - S.Line.colon - S.CommentStart + 1);
     if (StoreRecord()) RefreshWeatherDisplay();
 }
 

@@ -26,6 +26,7 @@
 #include <cstdio>
 
 #include "core/assert.h"
+#include "core/civil.h"
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
@@ -42,9 +43,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool AllDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return IsDigit(c); });
-}
 
 // The value of a run of digits (the caller has checked them).
 int Digits(std::string_view s) {
@@ -68,36 +66,6 @@ bool TableChar(char c) { return c == '/' || c == '\\' || IsDigit(c) || (c >= 'A'
 bool SymbolChar(char c) { return c > 32 && c < 127; }
 
 // ---- Dates -------------------------------------------------------------------
-
-long FloorDiv(long a, long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
-
-// Days since 1 January 1970 of a date of the Gregorian calendar, and back.
-long DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2 ? 1 : 0;
-    const long era = FloorDiv(y, 400);
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long era = FloorDiv(z, 146097);
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
-
-int DaysInMonth(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
 
 std::string TwoDigits(long v) {
     char b[32];
@@ -282,7 +250,6 @@ std::string CommentOf(const FormPosition& p, std::string_view rest) {
 // A report with a position: type character and, for the stamped forms, a
 // time stamp first.
 void ReadPositionReport(std::string_view info, bool stamped, const FormClock& clock, TodayForm& f) {
-    f.kind = TodayKind::Position;
     size_t at = 1;
     if (stamped) {
         if (info.size() < 8) {
@@ -310,7 +277,6 @@ void ReadPositionReport(std::string_view info, bool stamped, const FormClock& cl
 
 // ";" name (9 characters) "*" or "_", a time stamp, a position.
 void ReadObject(std::string_view info, const FormClock& clock, TodayForm& f) {
-    f.kind = TodayKind::Object;
     f.needed = true;
     if (info.size() < 18 + 13 || (info[10] != '*' && info[10] != '_')) {
         f.fault = FormFault::Form;
@@ -336,7 +302,6 @@ void ReadObject(std::string_view info, const FormClock& clock, TodayForm& f) {
 
 // ")" name (3 to 9 characters) "!" or "_", a position.
 void ReadItem(std::string_view info, TodayForm& f) {
-    f.kind = TodayKind::Item;
     f.needed = true;
     const size_t end = info.find_first_of("!_", 1);
     if (end == std::string_view::npos || end < 4 || end > 10) {
@@ -357,7 +322,6 @@ void ReadItem(std::string_view info, TodayForm& f) {
 
 // "_" MMDDHHMM and the weather fields, without a position.
 void ReadWeatherReport(std::string_view info, TodayForm& f) {
-    f.kind = TodayKind::Weather;
     f.needed = true;
     f.weather = true;
     if (info.size() < 9 || !AllDigits(info.substr(1, 8))) {
@@ -379,6 +343,43 @@ void ReadWeatherReport(std::string_view info, TodayForm& f) {
     if (f.wx.rain.empty()) f.wx.rain = "/None";
     f.comment = BlankControls(rest);
 }
+
+// ">" and an optional time stamp DDHHMMz, then the text.
+void ReadStatus(const FormText& t, TodayForm& f) {
+    std::string ddhhmm;
+    char kind;
+    if (t.info.size() >= 8 && t.info[7] == 'z' &&
+        ReadTimeStamp(t.info.substr(1, 7), t.clock, ddhhmm, kind) == FormStamp::Impossible)
+        f.fault = FormFault::Time;
+}
+
+// "`" or "'": the position in the destination call and the first bytes of
+// the field as they came from the air.
+void ReadTracker(const FormText& t, TodayForm& f) {
+    f.needed = true;
+    std::string comment;
+    f.fault = ReadDestinationPosition(t.dest, t.raw.size() == t.info.size() ? t.raw : t.info, f.pos, comment);
+    f.comment = comment;
+}
+
+// The readers as the table calls them.
+void ReadReport(const FormText& t, TodayForm& f) { ReadPositionReport(t.info, false, t.clock, f); }
+void ReadStampedReport(const FormText& t, TodayForm& f) { ReadPositionReport(t.info, true, t.clock, f); }
+void ReadObjectForm(const FormText& t, TodayForm& f) { ReadObject(t.info, t.clock, f); }
+void ReadItemForm(const FormText& t, TodayForm& f) { ReadItem(t.info, f); }
+void ReadWeatherForm(const FormText& t, TodayForm& f) { ReadWeatherReport(t.info, f); }
+
+// Today's forms (see forms.h).  The station's own forms begin with "!" or
+// "@" too: the readers say when such a field needs them (TodayForm::needed).
+constexpr TodayFormRow kTodayForms[] = {
+    {"!=", false, TodayKind::Position, ReadReport},
+    {"/@", true, TodayKind::Position, ReadStampedReport},
+    {";", true, TodayKind::Object, ReadObjectForm},
+    {")", false, TodayKind::Item, ReadItemForm},
+    {"`'", false, TodayKind::Position, ReadTracker},
+    {"_", false, TodayKind::Weather, ReadWeatherForm},
+    {">", true, TodayKind::Status, ReadStatus},
+};
 
 }  // namespace
 
@@ -628,37 +629,18 @@ std::string WeatherRecordText(const FormWeather& w) {
                        w.others.empty() ? "" : "/" + w.others);
 }
 
+const TodayFormRow* FindTodayForm(char first) {
+    for (const TodayFormRow& row : kTodayForms)
+        if (row.firsts.find(first) != std::string_view::npos) return &row;
+    return nullptr;
+}
+
 TodayForm ReadTodayForm(std::string_view info, std::string_view raw, std::string_view dest, const FormClock& clock) {
     TodayForm f;
-    if (info.empty()) return f;
-    switch (info[0]) {
-        case '!':
-        case '=': ReadPositionReport(info, false, clock, f); break;
-        case '/':
-        case '@': ReadPositionReport(info, true, clock, f); break;
-        case ';': ReadObject(info, clock, f); break;
-        case ')': ReadItem(info, f); break;
-        case '`':
-        case '\'': {
-            f.kind = TodayKind::Position;
-            f.needed = true;
-            std::string comment;
-            f.fault = ReadDestinationPosition(dest, raw.size() == info.size() ? raw : info, f.pos, comment);
-            f.comment = comment;
-            break;
-        }
-        case '_': ReadWeatherReport(info, f); break;
-        case '>': {
-            f.kind = TodayKind::Status;
-            std::string ddhhmm;
-            char kind;
-            if (info.size() >= 8 && info[7] == 'z' &&
-                ReadTimeStamp(info.substr(1, 7), clock, ddhhmm, kind) == FormStamp::Impossible)
-                f.fault = FormFault::Time;
-            break;
-        }
-        default: break;
-    }
+    const TodayFormRow* row = info.empty() ? nullptr : FindTodayForm(info[0]);
+    if (!row) return f;
+    f.kind = row->kind;
+    row->read(FormText{info, raw, dest, clock}, f);
     return f;
 }
 
@@ -674,10 +656,10 @@ void BuildTodayRecord() {
     std::string tail = f.comment;
     if (f.weather) tail = WeatherRecordText(f.wx).substr(1) + (f.comment.empty() ? "" : "/" + f.comment);
     else if (p.hasCourse) tail = Three(p.course) + "/" + Three(p.speed) + "/" + f.comment;
-    S.NewPosit = S.StationKey10 + S.TimeGroupSp + std::string(1, f.reportKind) + f.stamp + position + tail;
+    S.NewPosit = S.Line.key10 + S.TimeGroupSp + std::string(1, f.reportKind) + f.stamp + position + tail;
     // An object or item carries the mark of the station that reported it.
     if (f.kind == TodayKind::Object || f.kind == TodayKind::Item)
-        S.NewPosit.SetField(76, "<" + Right(S.SourceCall, 3) + ">");
+        S.NewPosit.SetField(76, "<" + Right(S.Line.source, 3) + ">");
     // The comment, as the station's own decoders cut it: after the kind
     // and time stamp of a stamped report, everything after the symbol of
     // a plain one.
@@ -688,8 +670,8 @@ void BuildTodayRecord() {
 }
 
 void KillTodayObject() {
-    S.LineKind = "Kill";
-    FindPosit(S.StationKey10);
+    S.Line.kind = "Kill";
+    FindPosit(S.Line.key10);
     // Only an object or item reported from the air is taken away: a station
     // of that name, and the station's own objects, stay.
     if (S.CurPosit < 1 || S.PositList[S.CurPosit].At(18) != '*') return;
@@ -706,13 +688,13 @@ void KillTodayObject() {
 }
 
 void StoreTodayWeather() {
-    S.LineKind = "Wx:";
+    S.Line.kind = "Wx:";
     KVOR_ASSERT(S.CurLatest >= 1 && S.CurLatest <= MaxLatest);
     if (S.CurLatest < 1 || S.CurLatest > MaxLatest) return;
     // The sender's weather text, as its beacon text is kept.
     Rec128& rec = S.LatestList[S.CurLatest];
-    rec = rec.Field(1, 10) + S.TimeGroupSp + BlankControls(S.InfoField);
-    FindPosit(S.StationKey10);
+    rec = rec.Field(1, 10) + S.TimeGroupSp + BlankControls(S.Line.info);
+    FindPosit(S.Line.key10);
     if (S.CurPosit < 1) return;
     // Shown where its position is known: the record's weather from column
     // 44, its position as it was.

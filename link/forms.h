@@ -55,6 +55,32 @@ size_t ReadWeatherFields(std::string_view s, FormWeather& w);
 // then the other fields as they came.
 std::string WeatherRecordText(const FormWeather& w);
 
+// What a form's reader is given: the information field as the station
+// keeps it (`info`) and as it came from the air (`raw`: its bytes may
+// carry a position), the destination call, and the station's clock.
+struct FormText {
+    std::string_view info, raw, dest;
+    FormClock clock;
+};
+
+// Today's forms, one row a form: the characters its information field
+// begins with, whether it carries a time stamp (only then is the clock
+// read for it), what it is, and its reader, which fills in the rest of
+// the TodayForm or the fault that refuses it.  The receive loop's gate
+// and ReadTodayForm both go by this table: a field whose first character
+// no row names is left to the station's own decoders, and a new form is
+// a new row and its reader.  What the receive loop does with a form goes
+// by its kind (link/receive.cpp, Classify).
+struct TodayFormRow {
+    std::string_view firsts;
+    bool stamped;
+    TodayKind kind;
+    void (*read)(const FormText& text, TodayForm& f);
+};
+// The row of the form an information field beginning with `first` is in;
+// null when it is in none of today's forms.
+const TodayFormRow* FindTodayForm(char first);
+
 // Reads an information field in one of today's forms: what it is, the
 // parts of the record it makes, or the fault that refuses it.  `dest` is
 // the destination call, `raw` the information field as it came from the
@@ -64,7 +90,7 @@ TodayForm ReadTodayForm(std::string_view info, std::string_view raw, std::string
 
 // The station's record of a position form read into S.Today: the staging
 // record NewPosit and the comment, as the station's own decoders make
-// them.  The key is S.StationKey10 (the sender, or the object's name).
+// them.  The key is S.Line.key10 (the sender, or the object's name).
 void BuildTodayRecord();
 // Takes a killed object or item off the map and out of the lists.
 void KillTodayObject();

@@ -91,7 +91,7 @@ void FrameOutgoing(int colour) {
 // The acknowledgement names line `number` of ours to its sender.
 bool AcknowledgementMatches(const std::string& line, const MessageLine& m) {
     const size_t n = NumberLength(line);
-    return !m.number.empty() && n > 0 && Right(line, int(n)) == m.number && Left(line, 9) == S.SourceCall9;
+    return !m.number.empty() && n > 0 && Right(line, int(n)) == m.number && Left(line, 9) == S.Line.source9;
 }
 
 void AcknowledgementReceived(const MessageLine& m) {
@@ -144,11 +144,11 @@ MessageLine ParseMessageLine(std::string_view info) {
 }
 
 void ReceiveMessage() {
-    const MessageLine m = ParseMessageLine(Mid(S.RxLine, S.ColonPos + 1));
+    const MessageLine m = ParseMessageLine(Mid(S.Line.text, S.Line.colon + 1));
     const bool bulletin = IsBulletin(m.addressee);
     // Lines to other stations are not kept.
     if (m.addressee != Pad(S.OwnCall, 9) && !bulletin) return;
-    if (bulletin) S.LineKind = "Bln:";
+    if (bulletin) S.Line.kind = "Bln:";
     if (!bulletin && (m.key == "ACK" || m.key == "REJ")) {
         AcknowledgementReceived(m);
         return;
@@ -157,7 +157,7 @@ void ReceiveMessage() {
     // The line is kept and answered like any other.
     if (!bulletin && m.key == "?KV") AnswerQuery(0);
 
-    const std::string stored = S.SourceCall9 + Left(m.body, kTextMax);
+    const std::string stored = S.Line.source9 + Left(m.body, kTextMax);
     int copy = 0;
     for (int i = 1; i <= S.InCount; i++)
         if (S.InMsg[i] == stored) copy = i;
@@ -184,11 +184,11 @@ void ReceiveMessage() {
         }
     } else {
         S.InRepeat[copy]++;
-        S.LineKind = "[" + std::to_string(S.InRepeat[copy]) + "]";
+        S.Line.kind = "[" + std::to_string(S.InRepeat[copy]) + "]";
     }
     // Every copy, new, repeated or rejected, is answered at once, in the
     // form it came in; a bulletin never is.
-    if (S.XmtOn && !bulletin) TncConverse((m.today ? ":" : "") + S.SourceCall9 + reply);
+    if (S.XmtOn && !bulletin) TncConverse((m.today ? ":" : "") + S.Line.source9 + reply);
 }
 
 void StartMessageRound(int first) {

@@ -22,7 +22,7 @@ MessageLine ParseMessageLine(std::string_view info);
 
 // A line addressed to this station, or an acknowledgement of one of its
 // own: called by the receive loop for a line whose information character
-// 10 is ":", with RxLine, ColonPos and SourceCall9 set.
+// 10 is ":", with S.Line set: its text, colon and source9.
 void ReceiveMessage();
 // The S key: a new outgoing line, asked for in the message rows.
 void SendMessageCommand();

@@ -108,6 +108,6 @@ void AnnounceNew() {
     Locate(25, 1);
     Print(Spaces(80));
     Locate(25, 5);
-    Print(Left(S.RxLine, 75));
+    Print(Left(S.Line.text, 75));
     SoundMorse("de " + RTrim(S.AllList[S.AllCount].Str()));
 }

@@ -79,19 +79,19 @@ bool AcceptedDestination(const std::string& d) {
 void StoreBeacon(int lineLength) {
     Rec128& rec = S.LatestList[S.CurLatest];
     const std::string stored = rec.Trimmed();
-    const int n = lineLength - S.ColonPos;
-    S.SameText = Right(S.InfoField, n) == Right(stored, n);
-    const bool toId = S.DestPrefix == "ID";
+    const int n = lineLength - S.Line.colon;
+    S.SameText = Right(S.Line.info, n) == Right(stored, n);
+    const bool toId = S.Line.destPrefix == "ID";
     if (!toId || stored.ends_with("NEW") || S.SameText) {
-        S.LineKind = "BCN:";
+        S.Line.kind = "BCN:";
         // The entry keeps its own call: for an object the station key is
         // the object's name, but this is the sender's entry.
-        rec = rec.Field(1, 10) + S.TimeGroupSp + S.InfoField;
+        rec = rec.Field(1, 10) + S.TimeGroupSp + S.Line.info;
         if (!S.SameText && S.BeaconsOnly) {
             AllAppend();
             S.AllList[S.AllCount] = rec.Str();
             AnnounceNew();
-            S.LineKind = "New:";
+            S.Line.kind = "New:";
             Tone(1200, 3);
         }
     }
@@ -106,38 +106,38 @@ struct Handled {
 };
 
 // The header of the line: its source, destination and the ":" that ends
-// it, checked as the monitor line format asks.  False (with LineKind set)
+// it, checked as the monitor line format asks.  False (with its kind set)
 // when the line goes no further.
 bool ReadHeader(int L, Handled& h) {
-    const std::string& line = S.RxLine;
+    const std::string& line = S.Line.text;
     // The source: 3 to 9 characters before the first ">" from character 4.
     int p = Instr(line, ">", 4) - 1;
     if (p < 3 || p > 9) {
-        S.LineKind = "No>:";
+        S.Line.kind = "No>:";
         return false;
     }
-    S.SourceCall = Left(line, p);
+    S.Line.source = Left(line, p);
     h.sourced = true;
     // The own packet heard back.  Compared without trailing blanks: a
     // source padded with blanks is still the own call, and nothing from the
     // air may take the own entries.
-    if (RTrim(S.SourceCall) == S.OwnCall) {
-        S.LineKind = "My:";
+    if (RTrim(S.Line.source) == S.OwnCall) {
+        S.Line.kind = "My:";
         return false;
     }
-    S.SourceCall9 = Pad(S.SourceCall, 9);
-    S.StationKey10 = S.SourceCall9 + " ";
-    S.DestPrefix = Mid(line, p + 2, 2);
-    if (!AcceptedDestination(S.DestPrefix)) {
-        S.LineKind = "To?:";
+    S.Line.source9 = Pad(S.Line.source, 9);
+    S.Line.key10 = S.Line.source9 + " ";
+    S.Line.destPrefix = Mid(line, p + 2, 2);
+    if (!AcceptedDestination(S.Line.destPrefix)) {
+        S.Line.kind = "To?:";
         return false;
     }
-    if (Left(S.SourceCall9, 6) == "SATFAC") S.SatfacHeardTime = Timer();
+    if (Left(S.Line.source9, 6) == "SATFAC") S.SatfacHeardTime = Timer();
     // The header ends at the first ":" from character 7; a line without one
     // has no header at all.
-    S.ColonPos = Instr(line, ":", 7);
-    if (S.ColonPos == 0 || S.ColonPos > 21 || S.ColonPos > L - 3) {
-        S.LineKind = "Hdr?";
+    S.Line.colon = Instr(line, ":", 7);
+    if (S.Line.colon == 0 || S.Line.colon > 21 || S.Line.colon > L - 3) {
+        S.Line.kind = "Hdr?";
         return false;
     }
     return true;
@@ -147,8 +147,8 @@ bool ReadHeader(int L, Handled& h) {
 // the packet it carries, without its path, as the TNC would have shown it
 // had it heard SRC itself.
 void UnwrapThirdParty() {
-    for (std::string* l : {&S.RxLine, &S.RxRaw}) {
-        std::string inner = Mid(*l, S.ColonPos + 2);
+    for (std::string* l : {&S.Line.text, &S.Line.raw}) {
+        std::string inner = Mid(*l, S.Line.colon + 2);
         const size_t gt = inner.find('>'), colon = inner.find(':');
         const size_t comma = inner.find(',');
         if (gt != std::string::npos && colon != std::string::npos && comma != std::string::npos && gt < comma &&
@@ -160,8 +160,8 @@ void UnwrapThirdParty() {
 
 // The destination call as the header shows it (the SSID included).
 std::string DestinationCall() {
-    const int p = int(S.SourceCall.size());
-    return Mid(S.RxLine, p + 2, S.ColonPos - p - 2);
+    const int p = int(S.Line.source.size());
+    return Mid(S.Line.text, p + 2, S.Line.colon - p - 2);
 }
 
 // Where an information field goes, once it is known to be sound.
@@ -174,7 +174,7 @@ FormFault VetDecoded(const Rec80& r) {
     const float lat = LatitudeDegrees(r.Field(26, 7)), lon = LongitudeDegrees(r.Field(35, 8));
     if (!(std::fabs(lat) <= 90) || !(std::fabs(lon) <= 180)) return FormFault::Position;
     const std::string t = r.Field(19, 6);
-    if (t.find_first_not_of("0123456789") == std::string::npos) {
+    if (AllDigits(t)) {
         const int day = std::stoi(t.substr(0, 2)), hour = std::stoi(t.substr(2, 2)), minute = std::stoi(t.substr(4, 2));
         if (day < 1 || day > 31 || hour > 23 || minute > 59) return FormFault::Time;
     }
@@ -194,9 +194,9 @@ const char* FaultLabel(FormFault f) {
 // done with.  Everything that can refuse a line does so before the
 // sender's entry is found or made, so a refused line changes no table.
 void Classify(int L, const std::string& shown, Handled& h) {
-    std::string& line = S.RxLine;
+    std::string& line = S.Line.text;
     if (L > 128) {
-        S.LineKind = "Long";
+        S.Line.kind = "Long";
         return;
     }
     if (!S.Hooked && L > 12 && S.ShowAll && !S.PacketView) {
@@ -210,8 +210,9 @@ void Classify(int L, const std::string& shown, Handled& h) {
         // its course and speed to that station's pending fix.  After an
         // object named like the own station it continues nothing: the own
         // position is the operator's and the navigation receiver's.
-        S.LineKind = "LN2:";
-        if (!S.StationKey10.empty() && !IsOwnKey(S.StationKey10)) HandleVtg(line, 7, S.StationKey10);
+        S.Line.kind = "LN2:";
+        const std::string& key = S.LastStationKey10;
+        if (!key.empty() && !IsOwnKey(key)) HandleVtg(line, 7, key);
         return;
     }
     if (!ReadHeader(L, h)) return;
@@ -219,24 +220,23 @@ void Classify(int L, const std::string& shown, Handled& h) {
     // own header checked as any header; the station that passed it on is
     // not counted.  Each round takes a header off, so packets inside
     // packets end.
-    while (Mid(line, S.ColonPos + 1, 1) == "}") {
+    while (Mid(line, S.Line.colon + 1, 1) == "}") {
         UnwrapThirdParty();
         L = int(line.size());
         if (!ReadHeader(L, h)) return;
     }
-    const std::string senderKey = S.StationKey10;
+    const std::string senderKey = S.Line.key10;
 
-    auto info = [&](int k, int n = 1) { return Mid(line, S.ColonPos + k, n); };
+    auto info = [&](int k, int n = 1) { return Mid(line, S.Line.colon + k, n); };
     S.Today = TodayForm{};
     S.NewPosit.Clear();
     bool unreadable = false;   // it began like one of today's forms and was not
     Route route = Route::Text;
-    auto readToday = [&] {
-        S.InfoField = Mid(line, S.ColonPos + 1);
+    auto readToday = [&](const TodayFormRow& form) {
+        S.Line.info = Mid(line, S.Line.colon + 1);
         // The clock only for the forms that carry a time stamp.
-        const char t = S.InfoField[0];
-        const FormClock clock = t == '/' || t == '@' || t == ';' || t == '>' ? StationFormClock() : FormClock{};
-        S.Today = ReadTodayForm(S.InfoField, Mid(S.RxRaw, S.ColonPos + 1), DestinationCall(), clock);
+        const FormClock clock = form.stamped ? StationFormClock() : FormClock{};
+        S.Today = ReadTodayForm(S.Line.info, Mid(S.Line.raw, S.Line.colon + 1), DestinationCall(), clock);
     };
     // Today's forms first: their fields may hold any character where the
     // station's own forms look for a message's or an object's ":" or "*".
@@ -245,13 +245,13 @@ void Classify(int L, const std::string& shown, Handled& h) {
     // (an ambiguous position, an overlay, a UTC stamp, weather fields).
     const std::string kind = info(1);
     const bool ownForm = kind == "!" || kind == "@";
-    if (kind.find_first_of("!=/@;)`'_>") == 0) readToday();
+    if (const TodayFormRow* form = kind.empty() ? nullptr : FindTodayForm(kind[0])) readToday(*form);
     const TodayForm& f = S.Today;
     const bool position = f.kind == TodayKind::Position || f.kind == TodayKind::Object ||
                           f.kind == TodayKind::Item || f.kind == TodayKind::Weather;
     if (f.fault == FormFault::Position || f.fault == FormFault::Time) {
         // Refused: no table changes.
-        S.LineKind = FaultLabel(f.fault);
+        S.Line.kind = FaultLabel(f.fault);
         return;
     }
     if (position && f.fault == FormFault::None && (f.needed || !ownForm)) {
@@ -278,7 +278,7 @@ void Classify(int L, const std::string& shown, Handled& h) {
                 const FormFault fault = VetDecoded(S.NewPosit);
                 if (fault != FormFault::None) {
                     S.NewPosit.Clear();
-                    S.LineKind = FaultLabel(fault);
+                    S.Line.kind = FaultLabel(fault);
                     return;
                 }
             } else {
@@ -289,7 +289,7 @@ void Classify(int L, const std::string& shown, Handled& h) {
 
     FindLatest(senderKey);
     if (S.CurLatest == 0) {
-        S.LineKind = "My:";
+        S.Line.kind = "My:";
         return;
     }
     if (S.CurLatest < 0) NewLatestEntry(senderKey);
@@ -298,24 +298,24 @@ void Classify(int L, const std::string& shown, Handled& h) {
 
     switch (route) {
         case Route::Message:
-            S.LineKind = "Msg:";
+            S.Line.kind = "Msg:";
             ReceiveMessage();
             return;
         case Route::Nmea: {
             // A sentence from a GPS or LORAN at the sender: the type is
-            // information characters 4 to 6, the parse position ColonPos + 7.
+            // information characters 4 to 6, the parse position colon + 7.
             const std::string type = info(4, 3);
-            S.LineKind = type + ":";
-            if (type == "GGA") HandleGga(line, S.ColonPos, S.StationKey10);
-            else if (type == "GLL") HandleGll(line, S.ColonPos, S.StationKey10);
-            else if (type == "RMC") HandleRmc(line, S.ColonPos, S.StationKey10);
-            else if (type == "VTG") HandleVtg(line, S.ColonPos + 7, S.StationKey10);
+            S.Line.kind = type + ":";
+            if (type == "GGA") HandleGga(line, S.Line.colon, S.Line.key10);
+            else if (type == "GLL") HandleGll(line, S.Line.colon, S.Line.key10);
+            else if (type == "RMC") HandleRmc(line, S.Line.colon, S.Line.key10);
+            else if (type == "VTG") HandleVtg(line, S.Line.colon + 7, S.Line.key10);
             if (S.PacketView) FrameRow23();
             return;
         }
         case Route::Kill:
             // Under its own name; the heard count stays with the sender.
-            S.StationKey10 = S.Today.name + " ";
+            S.Line.key10 = S.Today.name + " ";
             KillTodayObject();
             return;
         case Route::Weather:
@@ -323,21 +323,21 @@ void Classify(int L, const std::string& shown, Handled& h) {
             StoreTodayWeather();
             return;
         case Route::Today:
-            S.LineKind = "KVO:";
+            S.Line.kind = "KVO:";
             S.SameText = false;
             if (S.Today.kind == TodayKind::Object || S.Today.kind == TodayKind::Item)
-                S.StationKey10 = S.Today.name + " ";
+                S.Line.key10 = S.Today.name + " ";
             BuildTodayRecord();
             if (StoreRecord()) RefreshWeatherDisplay();
             break;
         case Route::Decoded:
-            S.LineKind = "KVO:";
+            S.Line.kind = "KVO:";
             S.SameText = false;
             StorePosition();
             break;
         case Route::Text:
-            S.LineKind = "KVO:";
-            S.InfoField = Mid(line, S.ColonPos + 1);
+            S.Line.kind = "KVO:";
+            S.Line.info = Mid(line, S.Line.colon + 1);
             S.SameText = false;
             break;
     }
@@ -356,28 +356,35 @@ void Classify(int L, const std::string& shown, Handled& h) {
     }
     if (info(1, 6) == "Ping! ") return;
     StoreBeacon(L);
-    if (unreadable) S.LineKind = "Fmt?";
+    if (unreadable) S.Line.kind = "Fmt?";
 }
 
 void ReceiveLine() {
-    S.LineKind = "Hrd:";
+    // A new line: what the last one named is kept for a VTG sentence that
+    // continues it, and nothing else of it.
+    if (!S.Line.key10.empty()) S.LastStationKey10 = S.Line.key10;
+    S.Line = HeardLine{};
     ReadTncLine1();
+    // The reader's line keeps its prompt taken off and its control
+    // characters made blanks, for the connect report (ReceivePackets); the
+    // rewrites of objects and third-party packets go to S.Line.text alone.
     std::string& line = S.RxLine;
     if (S.PacketView) ShowInPacketView(line);
     if (Left(line, 4) == "cmd:" || Left(line, 4) == "pms:") line.erase(0, 4);
-    // The bytes as they came stay in RxRaw: a tracker's position is in
-    // them, control characters and all.
-    S.RxRaw = line;
+    // The bytes as they came stay in S.Line.raw: a tracker's position is
+    // in them, control characters and all.
+    S.Line.raw = line;
     const std::string shown = line;
     line = BlankControls(line);
+    S.Line.text = line;
     const int L = int(line.size());
     Handled h;
     Classify(L, shown, h);
     if (!S.Hooked && L > 12 && S.ShowAll && !S.PacketView) {
         Locate(25, 1);
-        Print(S.LineKind);
+        Print(S.Line.kind);
     }
-    if (TraceOn()) TraceLine(S.LineKind, h.sourced ? std::string_view(S.SourceCall) : std::string_view(), h.entry);
+    if (TraceOn()) TraceLine(S.Line.kind, h.sourced ? std::string_view(S.Line.source) : std::string_view(), h.entry);
 }
 
 }  // namespace
@@ -400,15 +407,15 @@ void ReceivePackets() {
 }
 
 void RewriteObjectLine() {
-    const std::string line = S.RxLine;
-    const int p = int(S.SourceCall.size()), c = S.ColonPos;
-    S.StationKey10 = Mid(line, c + 1, 9) + " ";
-    std::string head = S.StationKey10 + Mid(line, p + 1, c - p);
+    const std::string line = S.Line.text;
+    const int p = int(S.Line.source.size()), c = S.Line.colon;
+    S.Line.key10 = Mid(line, c + 1, 9) + " ";
+    std::string head = S.Line.key10 + Mid(line, p + 1, c - p);
     std::string out = head + Mid(line, c + 10) + Spaces(30);
     // The reporter's mark, which ends up at the end of the object's record.
-    if (out.size() > 80) out.replace(74, 5, "<" + Right(S.SourceCall, 3) + ">");
-    S.RxLine = out;
-    S.ColonPos = int(head.size());
+    if (out.size() > 80) out.replace(74, 5, "<" + Right(S.Line.source, 3) + ">");
+    S.Line.text = out;
+    S.Line.colon = int(head.size());
 }
 
 void ShowNewBeacon() {

@@ -3,5 +3,5 @@
 
 void ReceivePackets();
 void ShowNewBeacon();
-// The object rewrite: RxLine becomes the object's own line, keyed by its name.
+// The object rewrite: S.Line.text becomes the object's own line, keyed by its name.
 void RewriteObjectLine();

@@ -42,6 +42,31 @@ struct FormWeather {
 
 enum class TodayKind { None, Position, Object, Item, Weather, Status };
 
+// The monitor line being handled and what its header says.  The receive
+// loop makes it new at the start of every line (ReceiveLine), so nothing
+// of one line is taken for the next's; what is meant to outlive a line is
+// kept apart in LinkState.
+struct HeardLine {
+    // The line as the station reads it: its prompt prefix gone, its
+    // control characters blanks.  The object rewrite makes it the object's
+    // own line, and a third-party packet the packet it carries.
+    std::string text;
+    // The line as it came from the air, its prompt prefix gone: the bytes
+    // of a position encoded in the destination are read from here.
+    std::string raw;
+    // Its four-character label on row 25 and in the trace.
+    std::string kind = "Hrd:";
+    // The source call as the header gives it, and padded to 9 characters;
+    // the station key (the sender's call in 10 characters, or an object's
+    // name); the destination's first two characters; the position of the
+    // ":" that ends the header (information character k is text character
+    // colon + k).
+    std::string source, source9, key10, destPrefix;
+    int colon = 0;
+    // The information field, as a beacon text keeps it.
+    std::string info;
+};
+
 // What one information field in today's forms is.  kind None: not one of
 // today's forms (the station's own forms and beacon texts stay with the
 // receive loop).  A fault refuses the field; Form means it began like one
@@ -65,12 +90,11 @@ struct LinkState {
     // TNC port.
     std::string PendingTncCommand;     // queued for the next command-mode visit
     // The TNC line reader: characters taken from the port but not yet
-    // returned as a line, and the line returned last.
+    // returned as a line, and the line returned last (the receive loop
+    // takes its prompt off and blanks its control characters; the connect
+    // report is looked for in it once the loop has taken every line).
     std::string RxBuffer;
     std::string RxLine;
-    // The line as it came from the air, its prompt prefix gone: the bytes
-    // of a position encoded in the destination are read from here.
-    std::string RxRaw;
     bool RxTimedOut = false;
     bool RxOverlong = false;   // the line being read ran past its limit
     // Whether the first character in RxBuffer began after a pause on the
@@ -86,13 +110,12 @@ struct LinkState {
     int PathVia = 0;
 
     // The monitor line being handled.
-    std::string LineKind = "Hrd:";
-    std::string SourceCall;
-    std::string SourceCall9;
-    std::string StationKey10;
-    std::string DestPrefix;
-    int ColonPos = 0;
-    std::string InfoField;
+    HeardLine Line;
+    // The station key of the last line that named a station: a VTG
+    // sentence on a line of its own continues that station's report.
+    std::string LastStationKey10;
+    // Whether the beacon text just stored is the one the entry had (the
+    // new-beacon line is not shown again for it).
     bool SameText = false;
     float SatfacHeardTime = 0;
 

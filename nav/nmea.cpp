@@ -279,7 +279,7 @@ NmeaResult HandleGll(const std::string& line, int L, const std::string& key) {
     if (FixPending()) CommitPendingFix();
     if (Mid(line, L + 2, 2) == "LC") {
         f.label = "/Last LORAN fix";
-        S.LineKind = "LOR:";
+        S.Line.kind = "LOR:";
     }
     Stage(key, f);
     return NmeaResult::Taken;

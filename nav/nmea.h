@@ -19,7 +19,7 @@ enum class NmeaResult {
 void NmeaFixCycle();
 
 // The handlers.  L is the lead position, the character before the "$" (1 on
-// the navigation port, ColonPos for a packet); key is the station's
+// the navigation port, S.Line.colon for a packet); key is the station's
 // 10-character key.  HandleVtg takes the cursor on the comma before its
 // first field (L + 7, or 7 for a monitor line that is itself a sentence).
 NmeaResult HandleGga(const std::string& line, int L, const std::string& key);

@@ -82,7 +82,7 @@ for f in $sources; do
                 case "$inc" in tnc/*|platform/platform.h|platform/net.h|platform/device.h|core/text.h|core/record.h) ;; *)
                     fail "$f" "the station's TNC stands outside the station: it includes $inc (tnc/ includes tnc/, platform/platform.h, platform/net.h, platform/device.h, core/text.h and core/record.h only)" ;; esac ;;
             tools)
-                case "$inc" in tools/*|sim/*|tnc/*|platform/platform.h|platform/net.h|platform/process.h|platform/pty.h|core/text.h|core/record.h) ;; *)
+                case "$inc" in tools/*|sim/*|tnc/*|platform/platform.h|platform/net.h|platform/process.h|platform/pty.h|core/text.h|core/record.h|core/civil.h) ;; *)
                     fail "$f" "the helper programs stand outside the station: it includes $inc" ;; esac ;;
         esac
         if is_subsystem "$dir"; then

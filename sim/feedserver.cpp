@@ -16,10 +16,7 @@ constexpr double kEarthKm = 6371.0;
 constexpr double kPi = 3.14159265358979323846;
 
 bool Digits(std::string_view s, size_t at, size_t n) {
-    if (at + n > s.size()) return false;
-    for (size_t i = at; i < at + n; i++)
-        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-    return true;
+    return at + n <= s.size() && AllDigits(s.substr(at, n));
 }
 
 // DDMM.mm... (or DDDMM.mm...) at s[at] with `whole` digits before the point
@@ -108,8 +105,7 @@ void SimFeedServer::Line(const std::string& l, double now) {
             if (sp == std::string::npos) break;
             i = sp + 1;
         }
-        bool number = w.size() > 3 && (w[3] == "-1" || (!w[3].empty() && w[3].size() <= 5 &&
-                                                        w[3].find_first_not_of("0123456789") == std::string::npos));
+        bool number = w.size() > 3 && (w[3] == "-1" || (w[3].size() <= 5 && AllDigits(w[3])));
         if (w.size() < 6 || w[0] != "user" || w[2] != "pass" || w[4] != "vers" || !number || !TncValidCall(w[1])) {
             out += "# Login failed: expected user CALL pass PASSCODE vers NAME VERSION [filter ...]\r\n";
             closed = true;

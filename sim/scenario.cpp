@@ -98,10 +98,7 @@ std::string CheckTemplate(std::string_view t) {
         } else if (name.substr(0, 4) == "rnd:") {
             std::string_view range = name.substr(4);
             size_t dash = range.find('-');
-            auto digits = [](std::string_view d) {
-                return !d.empty() && d.size() <= 9 &&
-                       std::all_of(d.begin(), d.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-            };
+            auto digits = [](std::string_view d) { return d.size() <= 9 && AllDigits(d); };
             if (dash == std::string_view::npos || !digits(range.substr(0, dash)) || !digits(range.substr(dash + 1)) ||
                 std::stol(std::string(range.substr(0, dash))) > std::stol(std::string(range.substr(dash + 1))))
                 return "bad {rnd:LOW-HIGH}";
@@ -189,18 +186,24 @@ void SimMoverAt(const SimMover& m, double t, double& lat, double& lon, double& c
     lon = m.lon + d * std::sin(a) / (60 * std::cos(m.lat * kPi / 180));
 }
 
-namespace {
-std::string DegreesText(double v, int degreeDigits, char pos, char neg) {
-    long h = std::lrint(std::fabs(v) * 6000);   // hundredths of a minute
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*ld%02ld.%02ld%c", degreeDigits, h / 6000, (h % 6000) / 100, h % 100,
-                  v < 0 ? neg : pos);
+std::string SimDegreesText(double v, int degreeDigits, int decimals, const char* separator, char pos, char neg) {
+    // The whole text is rounded at once, so 59.999 minutes carry into the
+    // degrees rather than show as 60.
+    long unit = 1;
+    for (int i = 0; i < decimals; i++) unit *= 10;
+    const long perDegree = 60 * unit;
+    const long h = std::lrint(std::fabs(v) * double(perDegree));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%0*ld%02ld.%0*ld%s%c", degreeDigits, h / perDegree, h % perDegree / unit, decimals,
+                  h % unit, separator, v < 0 ? neg : pos);
     return buf;
 }
-}  // namespace
 
-std::string SimLatText(double lat) { return DegreesText(lat, 2, 'N', 'S'); }
-std::string SimLonText(double lon) { return DegreesText(lon, 3, 'E', 'W'); }
+std::string SimLatText(double lat) { return SimDegreesText(lat, 2, 2, "", 'N', 'S'); }
+std::string SimLonText(double lon) { return SimDegreesText(lon, 3, 2, "", 'E', 'W'); }
+std::string SimNmeaDegrees(double v, int degreeDigits, char pos, char neg) {
+    return SimDegreesText(v, degreeDigits, 3, ",", pos, neg);
+}
 
 namespace {
 
@@ -223,15 +226,15 @@ std::string SimCompressed(double lat, double lon, long course, long knots, char 
 
 void SimTrackerReport(double lat, double lon, long course, long knots, char symbol, std::string& dest,
                       std::string& info) {
-    long h = std::lrint(std::fabs(lat) * 6000);
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%02ld%02ld%02ld", h / 6000 % 100, h % 6000 / 100, h % 100);
-    long lh = std::lrint(std::fabs(lon) * 6000);
-    long deg = lh / 6000 % 360, min = lh % 6000 / 100, hun = lh % 100;
+    // The digits of the position as its text rounds them: DDMMmm, and
+    // the longitude's degrees, minutes and hundredths.
+    const std::string la = SimLatText(lat), lo = SimLonText(lon);
+    const std::string digits = la.substr(0, 4) + la.substr(5, 2);
+    const long deg = std::stol(lo.substr(0, 3)) % 360, min = std::stol(lo.substr(3, 2)), hun = std::stol(lo.substr(6, 2));
     // Message bits 1 1 0 ("en route"), then north, the +100 offset and west.
     const bool flags[6] = {true, true, false, lat >= 0, deg >= 100 || deg <= 9, lon < 0};
     dest.clear();
-    for (int i = 0; i < 6; i++) dest += flags[i] ? char('P' + (digits[i] - '0')) : digits[i];
+    for (size_t i = 0; i < 6; i++) dest += flags[i] ? char('P' + (digits[i] - '0')) : digits[i];
     long b1 = deg <= 9 ? deg + 118 : deg <= 99 ? deg + 28 : deg <= 109 ? deg + 8 : deg - 72;
     long b2 = min < 10 ? min + 88 : min + 28;
     long sp = knots % 800 / 10 + 28, dc = knots % 10 * 10 + course % 360 / 100 + 28, se = course % 100 + 28;

@@ -98,6 +98,11 @@ std::string_view SimDefaultScenario();
 // Where a mover is t seconds after the scenario starts, and its heading then
 // (a mover that has turned back heads the other way).
 void SimMoverAt(const SimMover& m, double t, double& lat, double& lon, double& course);
+// Degrees (north and east positive) as a position's text: degreeDigits
+// digits of degrees, the minutes in two digits and `decimals` decimals,
+// then `separator` and the hemisphere letter, pos or neg.  Every position
+// text of the simulated net is made here.
+std::string SimDegreesText(double v, int degreeDigits, int decimals, const char* separator, char pos, char neg);
 // DDMM.mmN and DDDMM.mmW, minutes rounded to hundredths.
 std::string SimLatText(double lat);
 std::string SimLonText(double lon);

@@ -15,14 +15,6 @@ namespace {
 
 std::string Pad9(std::string_view s) { return Left(std::string(s) + Spaces(9), 9); }
 
-std::string NmeaDegrees(double v, int degreeDigits, char pos, char neg) {
-    long h = std::lrint(std::fabs(v) * 60000);   // thousandths of a minute
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*ld%02ld.%03ld,%c", degreeDigits, h / 60000, (h % 60000) / 1000, h % 1000,
-                  v < 0 ? neg : pos);
-    return buf;
-}
-
 std::string Number3(long v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%03ld", v);
@@ -269,16 +261,16 @@ void SimTnc::Emission(size_t i, double st) {
             case SimForm::Gga: {
                 char alt[32];
                 std::snprintf(alt, sizeof alt, "%.1f", m.altitude);
-                std::string body = "GPGGA," + Stamp(true, "%H%M%S") + "," + NmeaDegrees(lat, 2, 'N', 'S') + "," +
-                                   NmeaDegrees(lon, 3, 'E', 'W') + ",1,08,1.0," + alt + ",M,-34.0,M,,";
+                std::string body = "GPGGA," + Stamp(true, "%H%M%S") + "," + SimNmeaDegrees(lat, 2, 'N', 'S') + "," +
+                                   SimNmeaDegrees(lon, 3, 'E', 'W') + ",1,08,1.0," + alt + ",M,-34.0,M,,";
                 p.info = "$" + body + "*" + SimNmeaChecksum(body);
                 break;
             }
             case SimForm::Rmc: {
                 char sc[48];
                 std::snprintf(sc, sizeof sc, "%05.1f,%05.1f", m.speed, std::fmod(heading, 360.0));
-                std::string body = "GPRMC," + Stamp(true, "%H%M%S") + ",A," + NmeaDegrees(lat, 2, 'N', 'S') + "," +
-                                   NmeaDegrees(lon, 3, 'E', 'W') + "," + sc + "," + Stamp(true, "%d%m%y") + ",,";
+                std::string body = "GPRMC," + Stamp(true, "%H%M%S") + ",A," + SimNmeaDegrees(lat, 2, 'N', 'S') + "," +
+                                   SimNmeaDegrees(lon, 3, 'E', 'W') + "," + sc + "," + Stamp(true, "%d%m%y") + ",,";
                 p.info = "$" + body + "*" + SimNmeaChecksum(body);
                 break;
             }
@@ -347,5 +339,3 @@ double SimTnc::NextDue(double now, double cap) const {
     double wait = (best - ScenarioTime(now)) / (speed > 0 ? speed : 1);
     return std::clamp(wait, 0.0, cap);
 }
-
-std::string SimNmeaDegrees(double v, int degreeDigits, char pos, char neg) { return NmeaDegrees(v, degreeDigits, pos, neg); }

@@ -28,15 +28,15 @@ void UpdateStation(bool countAsMoved) {
 }
 
 bool StoreRecord() {
-    S.LineKind = "Pos:";
-    FindPosit(S.StationKey10);
+    S.Line.kind = "Pos:";
+    FindPosit(S.Line.key10);
     if (S.CurPosit == 0) {
         // An object named like the own station: the own position is the
         // operator's and the navigation receiver's, never the air's.
-        S.LineKind = "My:";
+        S.Line.kind = "My:";
         return false;
     }
-    if (S.CurPosit < 0) NewPositEntry(S.StationKey10);
+    if (S.CurPosit < 0) NewPositEntry(S.Line.key10);
     UpdateStation();
     KVOR_ASSERT(S.CurLatest >= 0 && S.CurLatest <= MaxLatest);
     if (S.CurLatest < 0 || S.CurLatest > MaxLatest) return true;
@@ -45,7 +45,7 @@ bool StoreRecord() {
     if (stored.ends_with("NEW")) {
         // Nothing but the call known yet: the comment becomes the first
         // beacon text, stored by the receive loop as for a beacon.
-        S.InfoField = S.Comment;
+        S.Line.info = S.Comment;
         S.NewPosit.Clear();
     }
     // A known beacon text is refreshed as heard now.

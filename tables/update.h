@@ -12,7 +12,7 @@ void UpdateStation(bool countAsMoved = false);
 // The own position is known: PositList entry 0 no longer holds the
 // default latitude 0000.00.
 bool OwnPositionKnown();
-// Stores NewPosit under StationKey10 (a new PositList entry when it has
+// Stores NewPosit under S.Line.key10 (a new PositList entry when it has
 // none), with S.Comment and S.CommentLen already set: the station update,
 // and the sender's first beacon text.  False when nothing was stored: the
 // key is the own station's, whose position is the operator's and the

@@ -38,7 +38,7 @@ TEST_F(Decode, ReportsAreStoredAsReceivedWithTheirComment) {
         SCOPED_TRACE(c.name);
         const bool known = PositOf("N3ABC") > 0;
         Hear("N3ABC>KVOR:" + c.info);
-        EXPECT_EQ(S.LineKind, known ? "Pos:" : "Add:");
+        EXPECT_EQ(S.Line.kind, known ? "Pos:" : "Add:");
         int i = PositOf("N3ABC");
         ASSERT_GT(i, 0);
         const Rec80& r = S.PositList[i];
@@ -88,7 +88,7 @@ TEST_F(Decode, ARecordIsCutAtEightyColumns) {
 
 TEST_F(Decode, AReportFromAnUnknownStationMakesBothEntries) {
     Hear("W1AW>KVOR:@221015/4140.00N/07240.00W-Hiram's station");
-    EXPECT_EQ(S.LineKind, "New:");
+    EXPECT_EQ(S.Line.kind, "New:");
     int i = PositOf("W1AW");
     ASSERT_GT(i, 0);
     EXPECT_EQ(S.PositList[i].Trimmed(), "W1AW      221200 @221015/4140.00N/07240.00W-Hiram's station");
@@ -100,7 +100,7 @@ TEST_F(Decode, AGridSquareReportTakesItsSymbolFromItsLabel) {
     // The four-character square, moved by the sender's call: 39.1979 N,
     // 76.75 W, minutes' decimals left blank.
     Hear("N3XYZ>KVOR:[FM19]text");
-    EXPECT_EQ(S.LineKind, "Add:");
+    EXPECT_EQ(S.Line.kind, "Add:");
     EXPECT_EQ(S.PositList[PositOf("N3XYZ")].Str(),
               "N3XYZ     221200 !******/3911   N/07645   WGrid SQ rept (not shown below 128 mi)");
     EXPECT_EQ(S.Comment, "text");

@@ -257,7 +257,7 @@ TEST_F(Forms, AKilledObjectOrItemLeavesTheMapTheListsAndTheBackup) {
     S.Hooked = true;
     S.HookedIndex = PositOf("AID");
     Hear("K3OTH>SWF300:;LEADBOAT _221720z4800.00N/01200.00E~Finished");
-    EXPECT_EQ(S.LineKind, "Kill");
+    EXPECT_EQ(S.Line.kind, "Kill");
     EXPECT_EQ(PositOf("LEADBOAT"), -1);
     EXPECT_EQ(lit(), 0);
     EXPECT_TRUE(S.Hooked);
@@ -279,7 +279,7 @@ TEST_F(Forms, AKillTakesOnlyWhatTheAirReported) {
     // A station of that name and the station's own object stay.
     Hear("N3ABC>SWF300:=4800.00N/01200.00W-Home");
     Hear("K3OTH>SWF300:;N3ABC    _221720z4800.00N/01200.00W-");
-    EXPECT_EQ(S.LineKind, "Kill");
+    EXPECT_EQ(S.Line.kind, "Kill");
     EXPECT_GT(PositOf("N3ABC"), 0);
     NewPositEntry("MYOBJ     ");
     S.PositList[S.CurPosit] = "MYOBJ     221200 +221200/4800.00N/01200.00W/Mine";
@@ -310,7 +310,7 @@ TEST_F(Forms, AThirdPartyPacketIsReadAsFromItsInnerSource) {
     // The inner destination is filtered as any destination.
     S.BeaconsOnly = true;
     Hear("W3GATE>BEACON:}K3ANN>W3XYZ:not for us");
-    EXPECT_EQ(S.LineKind, "To?:");
+    EXPECT_EQ(S.Line.kind, "To?:");
 }
 
 TEST_F(Forms, WeatherReportsFeedTheRecordTheWeatherLineReads) {
@@ -328,14 +328,14 @@ TEST_F(Forms, WeatherReportsFeedTheRecordTheWeatherLineReads) {
     // Without a position: kept as the sender's text, and its values shown
     // where its position is known; the position stays.
     Hear("W3WX>SWF300:_12221205c180s010g015t081r000p030P040h55b10120");
-    EXPECT_EQ(S.LineKind, "Wx:");
+    EXPECT_EQ(S.Line.kind, "Wx:");
     EXPECT_EQ(S.LatestList[LatestOf("W3WX")].Trimmed(),
               "W3WX      221200 _12221205c180s010g015t081r000p030P040h55b10120");
     EXPECT_EQ(Stored("W3WX"),
               Expected("W3WX", "@221200/3853.94N/07626.16W_180/010/T081/R.00/g015p030P040h55b10120"));
     // A weather station heard without its position has no record yet.
     Hear("W3NOP>SWF300:_12221205c180s010t081");
-    EXPECT_EQ(S.LineKind, "Wx:");
+    EXPECT_EQ(S.Line.kind, "Wx:");
     EXPECT_EQ(PositOf("W3NOP"), -1);
     EXPECT_EQ(S.LatestList[LatestOf("W3NOP")].Trimmed(), "W3NOP     221200 _12221205c180s010t081");
     // A weather station is never dead-reckoned.
@@ -373,7 +373,7 @@ TEST_F(Forms, TheWeatherLineShowsWeatherStationsOfToday) {
 
 TEST_F(Forms, AStatusReportIsABeaconText) {
     Hear("N3ABC>SWF300:>221700zNet tonight");
-    EXPECT_EQ(S.LineKind, "BCN:");
+    EXPECT_EQ(S.Line.kind, "BCN:");
     EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 >221700zNet tonight");
     Hear("N3ABC>SWF300:>On the air");
     EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 >On the air");
@@ -450,7 +450,7 @@ TEST_F(Forms, ReportsThatCannotBeAreRefusedAndChangeNoTable) {
         for (std::string src : {"N3ABC", "K3NEW"}) {
             const std::string before = Tables();
             Hear(src + ">SWF300:" + info);
-            EXPECT_EQ(S.LineKind, label);
+            EXPECT_EQ(S.Line.kind, label);
             EXPECT_EQ(Tables(), before);
             EXPECT_EQ(RowAt(25, 1, 4), label);
         }
@@ -458,9 +458,9 @@ TEST_F(Forms, ReportsThatCannotBeAreRefusedAndChangeNoTable) {
     // A tracker beyond the pole (95 degrees), or beyond 180.
     const std::string before = Tables();
     Hear("K3NEW>Y5SQ1W:" + Tracker({76, 30, 50, 0, 0, 0}, '>', '/'));
-    EXPECT_EQ(S.LineKind, "Pos?");
+    EXPECT_EQ(S.Line.kind, "Pos?");
     Hear("K3NEW>T4SQ1W:" + Tracker({200, 30, 50, 0, 0, 0}, '>', '/'));
-    EXPECT_EQ(S.LineKind, "Pos?");
+    EXPECT_EQ(S.Line.kind, "Pos?");
     EXPECT_EQ(Tables(), before);
 }
 
@@ -480,7 +480,7 @@ TEST_F(Forms, AFieldThatBeginsLikeOneOfTodaysFormsAndIsNotIsShownAsSuch) {
     for (const std::string& info : cases) {
         SCOPED_TRACE(info);
         Hear("N3ABC>SWF300:" + info);
-        EXPECT_EQ(S.LineKind, "Fmt?");
+        EXPECT_EQ(S.Line.kind, "Fmt?");
         // Kept as the sender's text, as any text is; no position.
         EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 " + info);
         EXPECT_EQ(S.PositCount, 0);
@@ -488,7 +488,7 @@ TEST_F(Forms, AFieldThatBeginsLikeOneOfTodaysFormsAndIsNotIsShownAsSuch) {
     // The station's own forms keep their ways: a "!" that is no position
     // is a text, and so is a stamped field without its separators.
     Hear("N3ABC>SWF300:!Hello");
-    EXPECT_EQ(S.LineKind, "BCN:");
+    EXPECT_EQ(S.Line.kind, "BCN:");
 }
 
 TEST_F(Forms, NothingFromTheAirBreaksARecord) {
@@ -547,7 +547,7 @@ void Leaves(int n, const std::map<std::string, std::string>& positsBefore,
             const std::map<std::string, std::string>& latestBefore, std::vector<std::string>& out) {
     char head[16];
     std::snprintf(head, sizeof head, "%04d ", n);
-    const std::string prefix = head + Pad(S.LineKind, 4) + " ";
+    const std::string prefix = head + Pad(S.Line.kind, 4) + " ";
     const size_t before = out.size();
     auto diff = [&](const std::map<std::string, std::string>& was, const std::map<std::string, std::string>& now,
                     char tag) {
@@ -580,7 +580,7 @@ TEST_F(Forms, ACorpusOfTodaysNetIsReadWithTheLabelsItsLinesNeed) {
     ASSERT_TRUE(HearCorpus([&](int n, const std::string& l) {
         Hear(l);
         lines = n;
-        got[S.LineKind]++;
+        got[S.Line.kind]++;
         for (int i = 0; i <= S.PositCount; i++) {
             DecodePosit(i);
             ASSERT_LE(std::fabs(S.DecodedPosit.Lat), 90) << l;
@@ -666,6 +666,38 @@ TEST_F(Forms, EachLineOfTheCorpusLeavesTheRecordsOfItsGoldenFile) {
                   << (n >= 1 && size_t(n) <= corpus.size() ? corpus[size_t(n - 1)] : "(past the corpus)")
                   << "\n  the station leaves:" << left << "\n  the file holds:" << held
                   << "\n  (" << leaves.size() << " lines made, " << golden.size() << " in the file)";
+}
+
+// The form table: each first character leads to one form at most (a second
+// row for it would never be read), and none of the characters the
+// station's own decoders and the receive loop read first ("$" NMEA, "["
+// grid squares, ":" messages, "*" and "z" the own stamped forms, "?"
+// queries, "}" third-party packets) leads to one of today's forms.  The
+// forms that carry a time stamp are the ones whose reader needs the clock:
+// a stamp that cannot be is refused only by those.
+TEST(FormReaders, EachFirstCharacterLeadsToOneFormAtMost) {
+    for (int c = 0; c < 256; c++) {
+        const TodayFormRow* row = FindTodayForm(char(c));
+        if (!row) continue;
+        EXPECT_NE(row->firsts.find(char(c)), std::string_view::npos);
+        EXPECT_NE(row->kind, TodayKind::None);
+        for (char d : row->firsts) EXPECT_EQ(FindTodayForm(d), row) << d;
+    }
+    for (char c : std::string_view("$[:*z?} A0\0", 11)) EXPECT_EQ(FindTodayForm(c), nullptr) << c;
+    FormClock noon;
+    noon.year = 2026, noon.month = 12, noon.day = 22, noon.hour = 12;
+    for (const char* field : {"/321200z4903.50N/07201.75W-", "@321200z4903.50N/07201.75W-",
+                              ";NAME     *321200z4903.50N/07201.75W-", ">321200zStatus"}) {
+        SCOPED_TRACE(field);
+        ASSERT_NE(FindTodayForm(field[0]), nullptr);
+        EXPECT_TRUE(FindTodayForm(field[0])->stamped);
+        EXPECT_EQ(ReadTodayForm(field, field, "XNET", noon).fault, FormFault::Time);
+    }
+    for (const char* field : {"!4903.50N/07201.75W-", "=4903.50N/07201.75W-", ")ITEM!4903.50N/07201.75W-"}) {
+        SCOPED_TRACE(field);
+        EXPECT_FALSE(FindTodayForm(field[0])->stamped);
+        EXPECT_EQ(ReadTodayForm(field, field, "XNET", FormClock{}).fault, FormFault::None);
+    }
 }
 
 // The readers alone: the time stamps at the ends of months and years, as

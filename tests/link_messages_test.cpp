@@ -114,7 +114,7 @@ TEST_F(Messages, ALineToTheStationIsStoredAndAnswered) {
         SCOPED_TRACE(c.name);
         SetUp();
         Hear(c.line);
-        EXPECT_EQ(S.LineKind, "Msg:");
+        EXPECT_EQ(S.Line.kind, "Msg:");
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(S.InCount, c.stored.empty() ? 0 : 1);
         EXPECT_EQ(S.InMsg[1], c.stored);
@@ -131,11 +131,11 @@ TEST_F(Messages, ALineToTheStationIsStoredAndAnswered) {
 TEST_F(Messages, TheSameLineThreeTimesIsStoredOnceAndAnsweredThreeTimes) {
     const std::string line = "N3ABC>KVOR:N0CALL   :are you there{1";
     Hear(line);
-    EXPECT_EQ(S.LineKind, "Msg:");
+    EXPECT_EQ(S.Line.kind, "Msg:");
     Hear(line);
-    EXPECT_EQ(S.LineKind, "[1]");
+    EXPECT_EQ(S.Line.kind, "[1]");
     Hear(line);
-    EXPECT_EQ(S.LineKind, "[2]");
+    EXPECT_EQ(S.Line.kind, "[2]");
     EXPECT_EQ(Row(25).substr(0, 3), "[2]");
     EXPECT_EQ(Sent(), "N3ABC    :ack1\rN3ABC    :ack1\rN3ABC    :ack1\r");
     EXPECT_EQ(S.InCount, 1);
@@ -170,7 +170,7 @@ TEST_F(Messages, LinesOfTodayAreAnsweredInTheirFormWithTheirWholeNumber) {
         SetUp();
         S.BeaconsOnly = false;   // all destinations, as on a net of today
         Hear(c.line);
-        EXPECT_EQ(S.LineKind, "Msg:");
+        EXPECT_EQ(S.Line.kind, "Msg:");
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(S.InMsg[1], c.stored);
         EXPECT_EQ(Row(23), c.window);
@@ -183,7 +183,7 @@ TEST_F(Messages, LinesOfTodayAreAnsweredInTheirFormWithTheirWholeNumber) {
     Hear("N3ABC>XNET::N0CALL   :again{00042");
     EXPECT_EQ(Sent(), ":N3ABC    :ack00042\r:N3ABC    :ack00042\r");
     EXPECT_EQ(S.InCount, 1);
-    EXPECT_EQ(S.LineKind, "[1]");
+    EXPECT_EQ(S.Line.kind, "[1]");
     // A full list rejects in the same form.
     for (int i = 2; i <= 22; i++) Hear("N3ABC>KVOR:N0CALL   :line " + std::to_string(i));
     ASSERT_EQ(S.InCount, 22);
@@ -236,7 +236,7 @@ TEST_F(Messages, BulletinsAreShownAndNeverAnswered) {
         EXPECT_EQ(Sent(), "");
         EXPECT_EQ(S.InCount, c.kept ? 1 : 0);
         EXPECT_EQ(S.AllCount, c.kept ? 1 : 0);
-        EXPECT_EQ(S.LineKind, c.kept ? "Bln:" : "Msg:");
+        EXPECT_EQ(S.Line.kind, c.kept ? "Bln:" : "Msg:");
         EXPECT_EQ(S.OutMsg[1], "N3EOC    :waiting{1");
         if (c.kept) {
             EXPECT_EQ(Row(23).substr(0, 12), "Fm N3EOC    ");
@@ -251,7 +251,7 @@ TEST_F(Messages, BulletinsAreShownAndNeverAnswered) {
     Hear("N3EOC>XNET::BLN4     :?KVOR? all");
     EXPECT_EQ(S.BcnDue, 99999);
     Hear("N3EOC>XNET::BLN4     :?KVOR? all");
-    EXPECT_EQ(S.LineKind, "[1]");
+    EXPECT_EQ(S.Line.kind, "[1]");
     for (int i = 2; i <= 22; i++) Hear("N3ABC>KVOR:N0CALL   :line " + std::to_string(i));
     ClearSent();
     const size_t tones = TestPlatform::Tones().size();

@@ -69,7 +69,7 @@ TEST_F(Receive, EveryLineKindGetsItsLabel) {
         SetUp();
         S.BeaconsOnly = c.beaconsOnly;
         Hear(c.line);
-        EXPECT_EQ(S.LineKind, c.kind);
+        EXPECT_EQ(S.Line.kind, c.kind);
         EXPECT_EQ(Row(25).substr(0, c.kind.size()), c.kind);
         EXPECT_EQ(LatestOf("N3ABC") > 0, c.stored);
         // Nothing in the table gets entry 0's call.
@@ -101,7 +101,7 @@ TEST_F(Receive, TheLineAndItsLabelShowOnRowTwentyFive) {
 
 TEST_F(Receive, ANewBeaconSoundsAndIsLoggedOnce) {
     Hear("N3ABC>BEACON:Hello from the hill");
-    EXPECT_EQ(S.LineKind, "New:");
+    EXPECT_EQ(S.Line.kind, "New:");
     EXPECT_EQ(TonesOf(1200), 1);
     ASSERT_EQ(S.AllCount, 1);
     EXPECT_EQ(S.AllList[1].Trimmed(), "N3ABC     221200 Hello from the hill");
@@ -113,21 +113,21 @@ TEST_F(Receive, ANewBeaconSoundsAndIsLoggedOnce) {
     TestPlatform::SetTime(12, 5, 0);
     RefreshTimeGroups();
     Hear("N3ABC>BEACON:Hello from the hill");
-    EXPECT_EQ(S.LineKind, "BCN:");
+    EXPECT_EQ(S.Line.kind, "BCN:");
     EXPECT_EQ(TonesOf(1200), 1);
     EXPECT_EQ(S.AllCount, 1);
     EXPECT_EQ(Row(24), "");
     EXPECT_EQ(S.LatestList[1].Field(11, 6), "221205");
     // A changed text is new again.
     Hear("N3ABC>BEACON:Gone fishing");
-    EXPECT_EQ(S.LineKind, "New:");
+    EXPECT_EQ(S.Line.kind, "New:");
     EXPECT_EQ(S.AllCount, 2);
 }
 
 TEST_F(Receive, WithAllPacketsANewBeaconIsStoredQuietly) {
     S.BeaconsOnly = false;
     Hear("N3ABC>W3XYZ:Hello from the hill");
-    EXPECT_EQ(S.LineKind, "BCN:");
+    EXPECT_EQ(S.Line.kind, "BCN:");
     EXPECT_EQ(TonesOf(1200), 0);
     EXPECT_EQ(S.AllCount, 0);
     EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 Hello from the hill");
@@ -137,13 +137,13 @@ TEST_F(Receive, APacketToIdNeverReplacesAKnownDifferentText) {
     Hear("N3ABC>BEACON:Hello from the hill");
     Hear("N3ABC>ID:N3ABC/R RELAY/D");
     EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 Hello from the hill");
-    EXPECT_EQ(S.LineKind, "KVO:");
+    EXPECT_EQ(S.Line.kind, "KVO:");
     // The NewBcn line shows the text that was kept.
     EXPECT_EQ(Row(24), "NewBcn:N3ABC     221200 Hello from the hill");
     // A station known only by its call takes its ID text.
     Hear("W1AW>ID:W1AW/R");
     EXPECT_EQ(S.LatestList[2].Trimmed(), "W1AW      221200 W1AW/R");
-    EXPECT_EQ(S.LineKind, "New:");
+    EXPECT_EQ(S.Line.kind, "New:");
 }
 
 TEST_F(Receive, HeardCountsGoToTheSendersEntry) {
@@ -170,7 +170,7 @@ TEST_F(Receive, AnObjectIsStoredUnderItsNameAndCountedToItsSender) {
     EXPECT_EQ(PositOf("N3ABC"), -1);
     EXPECT_EQ(S.HeardCount[S.HourSlot][1], 2);
     EXPECT_EQ(LatestOf("BALLOON"), -1);
-    EXPECT_EQ(S.LineKind, "Add:");
+    EXPECT_EQ(S.Line.kind, "Add:");
     // A long object report carries its reporter's mark at the record's end.
     Hear("N3ABC>KVOR:BALLOON  *221020/4801.00N/01201.00W>Balloon over the ridge, rising fast");
     EXPECT_EQ(S.PositList[PositOf("BALLOON")].Field(76, 5), "<ABC>");
@@ -208,7 +208,7 @@ TEST_F(Receive, AFirstPositionBecomesTheNewStationsText) {
     TestPlatform::SetTime(12, 7, 0);
     RefreshTimeGroups();
     Hear("N3ABC>KVOR:!4800.00N/01200.00W-Fixed station on the hill");
-    EXPECT_EQ(S.LineKind, "Pos:");
+    EXPECT_EQ(S.Line.kind, "Pos:");
     EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221207 Fixed station on the hill");
 }
 
@@ -265,7 +265,7 @@ TEST_F(Receive, APacketViewShowsEveryLineAndScrollsAboveRowTwentyFive) {
 
 TEST_F(Receive, ALineTooLongIsIgnoredAndTheNextOneRead) {
     Hear("N3ABC>BEACON:" + std::string(600, 'y'));
-    EXPECT_EQ(S.LineKind, "Long");
+    EXPECT_EQ(S.Line.kind, "Long");
     EXPECT_EQ(S.LatestCount, 0);
     Hear("N3ABC>BEACON:short again");
     EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 short again");
@@ -338,6 +338,33 @@ TEST_F(Receive, OnlyTheTncsOwnConnectReportOpensTalkMode) {
             ASSERT_GT(LatestOf("N3LF"), 0);
             EXPECT_EQ(S.LatestList[LatestOf("N3LF")].Field(18, 4), c.runs[0].substr(12, 4) == "*** " ? "*** " : "text");
         }
+        TearDown();
+    }
+}
+
+TEST_F(Receive, WhatAPacketCarriesNeverOpensTalkMode) {
+    // An object's name and a third-party packet's inner source come from the
+    // air: the line they are read as is no line of the TNC's own.
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"an object named like the report", "N3LF>BEACON:*** CONN *221530/3900.00N/07700.00W-"},
+        {"a third-party packet from a source named like it", "N3LF>BEACON:}*** CONN>ID:hello"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Locate(10, 1);
+        Print("a row that must stay");
+        TestPlatform::Step();   // a pause before the line, as before the TNC's own words
+        Hear(c.line);
+        EXPECT_EQ(Sent(), "");
+        EXPECT_EQ(Row(10), "a row that must stay");
+        EXPECT_NE(S.CurrentScreen, Screens::Other);
+        // The packet is read as what it is.
+        EXPECT_EQ(S.Line.key10, "*** CONN  ");
         TearDown();
     }
 }

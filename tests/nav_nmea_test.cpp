@@ -201,25 +201,44 @@ TEST_F(NmeaTest, SentencesHeardAsPackets) {
     // A station whose call ends in -7 keeps the altitude; the VTG line that
     // follows its packet continues its report.
     Hear("N3AIR-7>KVOR:" + Nmea(kGga));
-    EXPECT_EQ(S.LineKind, "Add:");
+    EXPECT_EQ(S.Line.kind, "Add:");
     const int air = PositOf("N3AIR-7");
     ASSERT_GT(air, 0);
     EXPECT_EQ(S.PendingIndex, air);
     EXPECT_EQ(S.PendingFix.Trimmed(), "N3AIR-7   221200 z221235/4807.03N/01131.00E'GGA/NUL'545.4 Altitude/GGA FIX");
     Hear(Nmea(kVtg));
-    EXPECT_EQ(S.LineKind, "LN2:");
+    EXPECT_EQ(S.Line.kind, "LN2:");
     EXPECT_EQ(S.PositList[air].Trimmed(),
               "N3AIR-7   221200 z221235/4807.03N/01131.00E'054/005'545.4 Altitude/GGA FIX");
     // A known station's sentence keeps its type's label.
     Hear("N3AIR-7>KVOR:" + Nmea(kRmc));
-    EXPECT_EQ(S.LineKind, "RMC:");
+    EXPECT_EQ(S.Line.kind, "RMC:");
     EXPECT_EQ(S.PositList[air].Trimmed(), "N3AIR-7   221200 z221235/4807.03N/01131.00E'084/022/RMC Fix");
     // LORAN names itself, once the station has its entry.
     Hear("N3LOR>KVOR:$LCGLL,4916.45,N,12311.12,W");
-    EXPECT_EQ(S.LineKind, "Add:");
+    EXPECT_EQ(S.Line.kind, "Add:");
     Hear("N3LOR>KVOR:$LCGLL,4916.45,N,12311.12,W");
-    EXPECT_EQ(S.LineKind, "LOR:");
+    EXPECT_EQ(S.Line.kind, "LOR:");
     EXPECT_EQ(S.PendingFix.Trimmed(), "N3LOR     221200 @221200/4916.45N/12311.12WoGLL/NUL/Last LORAN fix");
+}
+
+TEST_F(NmeaTest, AVtgLineContinuesTheLastStationALineNamed) {
+    // Lines that name no station (no header, too long, another VTG) come
+    // between: the VTG lines still continue the station's report.
+    Hear("N3AIR-7>KVOR:" + Nmea(kGga));
+    const int air = PositOf("N3AIR-7");
+    ASSERT_GT(air, 0);
+    Hear("no header here");
+    EXPECT_EQ(S.Line.kind, "No>:");
+    EXPECT_EQ(S.Line.key10, "");
+    Hear("N3AIR-7>KVOR:" + std::string(130, 'x'));
+    EXPECT_EQ(S.Line.kind, "Long");
+    Hear(Nmea(kVtg));
+    EXPECT_EQ(S.Line.kind, "LN2:");
+    EXPECT_EQ(S.PositList[air].Field(45, 7), "054/005");
+    Hear(Nmea(kVtg));
+    EXPECT_EQ(S.PositList[air].Field(45, 7), "054/005");
+    EXPECT_EQ(S.LastStationKey10, "N3AIR-7   ");
 }
 
 TEST_F(NmeaTest, ASymbolFromTheCallOrTheBeaconText) {
@@ -252,10 +271,10 @@ TEST_F(NmeaTest, NoPacketPlacesTheOwnStation) {
     S.ZuluClock = true;
     OnPort(Nmea(kGga));
     Hear("K3OBJ>KVOR:N0CALL   *221530/3859.00N/07629.50W!Fireworks barge");
-    EXPECT_EQ(S.LineKind, "My:");
-    EXPECT_EQ(S.StationKey10, "N0CALL    ");
+    EXPECT_EQ(S.Line.kind, "My:");
+    EXPECT_EQ(S.Line.key10, "N0CALL    ");
     Hear(Nmea(kVtg));
-    EXPECT_EQ(S.LineKind, "LN2:");
+    EXPECT_EQ(S.Line.kind, "LN2:");
     EXPECT_EQ(S.PendingFix.Field(45, 7), "GGA/NUL");
     EXPECT_NE(S.PendingTime, 0);
 }

@@ -239,6 +239,27 @@ TEST(SimScenario, PositionTextsRoundTheMinutesToHundredths) {
         EXPECT_EQ(c.latitude ? SimLatText(c.degrees) : SimLonText(c.degrees), c.text) << c.degrees;
 }
 
+TEST(SimScenario, NmeaDegreesRoundTheMinutesToThousandths) {
+    struct Case {
+        double degrees;
+        int degreeDigits;
+        const char* text;
+    } cases[] = {
+        {48.1173, 2, "4807.038,N"},
+        {-33.5, 2, "3330.000,S"},
+        {5.9999999, 2, "0600.000,N"},    // 59.999994 minutes carry into the degree
+        {38.99999, 2, "3859.999,N"},
+        {11.516666667, 3, "01131.000,E"},
+        {-76.5, 3, "07630.000,W"},
+        {-0.00001, 3, "00000.001,W"},
+        {0, 3, "00000.000,E"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SimNmeaDegrees(c.degrees, c.degreeDigits, c.degreeDigits == 2 ? 'N' : 'E', c.degreeDigits == 2 ? 'S' : 'W'),
+                  c.text)
+            << c.degrees;
+}
+
 TEST(SimScenario, NmeaChecksumIsTheXorOfTheSentenceBody) {
     // The sentence every receiver manual prints, with its checksum 47.
     EXPECT_EQ(SimNmeaChecksum("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), "47");

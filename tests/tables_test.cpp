@@ -40,7 +40,7 @@ TEST_F(Tables, NewLatestEntryHoldsCallTimeAndNew) {
     NewLatestEntry("N3ABC     ");
     EXPECT_EQ(S.LatestCount, 1);
     EXPECT_EQ(S.CurLatest, 1);
-    EXPECT_EQ(S.LineKind, "Add:");
+    EXPECT_EQ(S.Line.kind, "Add:");
     EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     " + S.TimeGroupSp + "NEW");
     EXPECT_EQ(S.LatestList[1].Field(11, 6), S.TimeGroup);
 }

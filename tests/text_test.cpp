@@ -101,6 +101,16 @@ TEST(Text, ControlCharactersAreStripped) {
     EXPECT_EQ(StripControls("plain text"), "plain text");
 }
 
+TEST(Text, AllDigitsTakesDigitsAndNothingElse) {
+    struct { std::string_view text; bool digits; } cases[] = {
+        {"0", true}, {"0123456789", true}, {"221530", true}, {"", false}, {" 12", false}, {"12 ", false},
+        {"-1", false}, {"+1", false}, {"1.5", false}, {"12a", false}, {"1e3", false}, {"*****", false},
+        // Bytes beyond ASCII are no digits, whatever the locale says.
+        {"\xb2", false}, {"1\xb9", false}, {std::string_view("1\0" "2", 3), false},
+    };
+    for (auto& c : cases) EXPECT_EQ(AllDigits(c.text), c.digits) << c.text;
+}
+
 TEST(Record, PadsCutsAndAddressesByColumn) {
     Record<10> r("ABC");
     EXPECT_EQ(r.Str(), "ABC       ");

@@ -365,3 +365,27 @@ TEST_F(TncEndpoint, EndpointsThatAreMalformed) {
     EXPECT_FALSE(IsTncEndpoint("tcp:127.0.0.1:8001"));
     EXPECT_FALSE(IsTncEndpoint("/dev/ttyS0"));
 }
+
+TEST(TncEndpointKinds, WhatIsWrongIsSaidInTheKindsOwnWords) {
+    struct { const char* endpoint; const char* problem; } cases[] = {
+        {"kiss:", "kiss: names no device (kiss:DEVICE)"},
+        {"kiss-tcp:", "kiss-tcp: is not kiss-tcp:HOST or kiss-tcp:HOST:PORT"},
+        {"kiss-tcp:host:0", "kiss-tcp:host:0 is not kiss-tcp:HOST or kiss-tcp:HOST:PORT"},
+        {"kiss-tcp:host:123456", "kiss-tcp:host:123456 is not kiss-tcp:HOST or kiss-tcp:HOST:PORT"},
+        {"feed:host:port", "feed:host:port is not feed:HOST or feed:HOST:PORT"},
+        {"feed::14580", "feed::14580 is not feed:HOST or feed:HOST:PORT"},
+        {"kisstcp:host", "kisstcp:host is not kiss:DEVICE, kiss-tcp:HOST[:PORT] or feed:HOST[:PORT]"},
+        {"kiss:/dev/ttyUSB0", ""},
+        {"kiss-tcp:host", ""},
+        {"feed:host:65535", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(TncEndpointProblem(c.endpoint), c.problem) << c.endpoint;
+    // Each kind is found by its own prefix: "kiss:" is no prefix of
+    // "kiss-tcp:".
+    for (const TncEndpointKind& k : TncEndpointKinds()) {
+        const TncEndpointKind* found = FindTncEndpointKind(std::string(k.prefix) + "x");
+        ASSERT_NE(found, nullptr) << k.prefix;
+        EXPECT_EQ(found->prefix, k.prefix);
+    }
+    EXPECT_EQ(FindTncEndpointKind("kiss"), nullptr);
+}

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/text.h"
 #include "platform/device.h"
 #include "platform/net.h"
 #include "platform/platform.h"
@@ -26,7 +27,15 @@
 
 namespace {
 
-enum class Kind { KissDevice, KissTcp, Feed };
+// The kinds (see endpoint.h), in the order --help lists them.
+constexpr TncEndpointKind kKinds[] = {
+    {"kiss:", 0, TncAir::KissDevice, "kiss:DEVICE", "the station's own TNC on a KISS TNC at a serial device",
+     " names no device (kiss:DEVICE)"},
+    {"kiss-tcp:", KissDefaultPort, TncAir::KissTcp, "kiss-tcp:HOST[:PORT]",
+     "... on a KISS TNC at a TCP port (default 8001)", " is not kiss-tcp:HOST or kiss-tcp:HOST:PORT"},
+    {"feed:", FeedDefaultPort, TncAir::Feed, "feed:HOST[:PORT]", "... on an internet feed server (default port 14580)",
+     " is not feed:HOST or feed:HOST:PORT"},
+};
 
 double RealClock() {
     using namespace std::chrono;
@@ -39,32 +48,22 @@ std::string HostPort(std::string_view s, int defaultPort) {
     size_t colon = s.rfind(':');
     std::string host(s.substr(0, colon)), port = colon == std::string_view::npos ? std::to_string(defaultPort)
                                                                                  : std::string(s.substr(colon + 1));
-    bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
+    bool digits = port.size() <= 5 && AllDigits(port);
     if (host.empty() || !digits || std::stol(port) < 1 || std::stol(port) > 65535) return "";
     return host + ":" + port;
 }
 
-bool Parse(const std::string& ep, Kind& kind, std::string& target) {
-    if (ep.rfind("kiss:", 0) == 0) {
-        kind = Kind::KissDevice;
-        target = ep.substr(5);
-        return !target.empty();
-    }
-    if (ep.rfind("kiss-tcp:", 0) == 0) {
-        kind = Kind::KissTcp;
-        target = HostPort(std::string_view(ep).substr(9), KissDefaultPort);
-        return !target.empty();
-    }
-    if (ep.rfind("feed:", 0) == 0) {
-        kind = Kind::Feed;
-        target = HostPort(std::string_view(ep).substr(5), FeedDefaultPort);
-        return !target.empty();
-    }
-    return false;
+bool Parse(const std::string& ep, TncAir& air, std::string& target) {
+    const TncEndpointKind* k = FindTncEndpointKind(ep);
+    if (!k) return false;
+    air = k->air;
+    const std::string_view rest = std::string_view(ep).substr(k->prefix.size());
+    target = k->defaultPort == 0 ? std::string(rest) : HostPort(rest, k->defaultPort);
+    return !target.empty();
 }
 
 struct Endpoint {
-    Kind kind = Kind::KissTcp;
+    TncAir kind = TncAir::KissTcp;
     std::string name;          // as the operator wrote it
     std::string target;        // the device, or HOST:PORT
     std::string endpoint;      // "fd:N", as the platform knows it
@@ -90,8 +89,8 @@ struct Endpoint {
     double nextTry = 0, pause = 1, upSince = 0;
     bool refused = false;      // the login cannot be made: no attempts
 
-    Tnc2& Tnc() { return kind == Kind::Feed ? static_cast<Tnc2&>(feed) : static_cast<Tnc2&>(kiss); }
-    std::string& ToDevice() { return kind == Kind::Feed ? feed.toServer : kiss.toDevice; }
+    Tnc2& Tnc() { return kind == TncAir::Feed ? static_cast<Tnc2&>(feed) : static_cast<Tnc2&>(kiss); }
+    std::string& ToDevice() { return kind == TncAir::Feed ? feed.toServer : kiss.toDevice; }
 
     ~Endpoint() {
         stop = true;
@@ -108,7 +107,7 @@ struct Endpoint {
         auto add = [&](long n, const char* what) {
             if (n > 0) s += (s.empty() ? "" : ", ") + std::string(what) + " " + std::to_string(n);
         };
-        if (kind == Kind::Feed) {
+        if (kind == TncAir::Feed) {
             add(feed.heard, "packets heard");
             add(feed.bad, "lines dropped (no packet)");
             add(feed.reader.dropped, "lines dropped (too long)");
@@ -134,22 +133,22 @@ struct Endpoint {
 
     void CloseDevice() {
         if (dev < 0) return;
-        if (kind == Kind::KissDevice) DeviceClose(dev);
+        if (kind == TncAir::KissDevice) DeviceClose(dev);
         else NetClose(dev);
         dev = -1;
     }
 
     long ReadDevice(char* buf, size_t n) {
-        return kind == Kind::KissDevice ? DeviceRead(dev, buf, n) : NetRecv(dev, buf, n);
+        return kind == TncAir::KissDevice ? DeviceRead(dev, buf, n) : NetRecv(dev, buf, n);
     }
     long WriteDevice(const std::string& s) {
-        return kind == Kind::KissDevice ? DeviceWrite(dev, s.data(), s.size()) : NetSend(dev, s.data(), s.size());
+        return kind == TncAir::KissDevice ? DeviceWrite(dev, s.data(), s.size()) : NetSend(dev, s.data(), s.size());
     }
 
     // One attempt to reach the device.
     void Attempt(double now) {
         std::string why;
-        if (kind == Kind::KissDevice) {
+        if (kind == TncAir::KissDevice) {
             dev = DeviceOpenRaw(target, facts.baud, why);
         } else {
             dev = NetConnect(target, 2000);
@@ -165,7 +164,7 @@ struct Endpoint {
             SerialFarEndBack(endpoint);
         }
         downSaid = false;
-        if (kind == Kind::Feed) feed.Connected(now);
+        if (kind == TncAir::Feed) feed.Connected(now);
         else kiss.Connected(now);
     }
 
@@ -176,7 +175,7 @@ struct Endpoint {
             CloseDevice();
             if (now - upSince > 30) pause = opt.retryFirst;
         }
-        if (kind == Kind::Feed) feed.Disconnected();
+        if (kind == TncAir::Feed) feed.Disconnected();
         else kiss.Disconnected();
         if (!downSaid) {
             Report(name + ": " + why + "; trying again");
@@ -195,7 +194,7 @@ struct Endpoint {
         facts = f;
         configured = true;
         pause = opt.retryFirst;
-        if (kind != Kind::Feed) return;
+        if (kind != TncAir::Feed) return;
         feed.login = FeedLogin{f.call, opt.passcode, f.version,
                                opt.filter.empty() ? FeedRadiusFilter(f.lat, f.lonEast, f.rangeMiles) : opt.filter};
         std::string problem = FeedLoginProblem(feed.login);
@@ -247,7 +246,7 @@ void Endpoint::Serve() {
             if (got == 0) break;   // the station closed its end
             if (got > 0) {
                 std::string_view b(buf, size_t(got));
-                if (kind == Kind::Feed) feed.Keys(b, now);
+                if (kind == TncAir::Feed) feed.Keys(b, now);
                 else kiss.Input(b, now);
             } else if (errno != EAGAIN && errno != EINTR) {
                 break;
@@ -257,13 +256,13 @@ void Endpoint::Serve() {
             long got = ReadDevice(buf, sizeof buf);
             if (got > 0) {
                 std::string_view b(buf, size_t(got));
-                if (kind == Kind::Feed) feed.FromServer(b, now);
+                if (kind == TncAir::Feed) feed.FromServer(b, now);
                 else kiss.FromDevice(b, now);
             } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
                 Down(got == 0 ? "the far end closed" : "read failed", now);
             }
         }
-        if (dev >= 0 && kind == Kind::Feed && now - feed.lastHeard > opt.silentLimit) {
+        if (dev >= 0 && kind == TncAir::Feed && now - feed.lastHeard > opt.silentLimit) {
             char said[64];
             std::snprintf(said, sizeof said, "the server said nothing for %g s", opt.silentLimit);
             Down(said, now);
@@ -292,18 +291,26 @@ Endpoints& All() {
 
 }  // namespace
 
-bool IsTncEndpoint(std::string_view ep) {
-    return ep.rfind("kiss:", 0) == 0 || ep.rfind("kiss-tcp:", 0) == 0 || ep.rfind("feed:", 0) == 0;
+std::span<const TncEndpointKind> TncEndpointKinds() { return kKinds; }
+
+const TncEndpointKind* FindTncEndpointKind(std::string_view ep) {
+    for (const TncEndpointKind& k : kKinds)
+        if (ep.starts_with(k.prefix)) return &k;
+    return nullptr;
 }
 
+bool IsTncEndpoint(std::string_view ep) { return FindTncEndpointKind(ep) != nullptr; }
+
 std::string TncEndpointProblem(const std::string& ep) {
-    Kind kind;
+    TncAir air;
     std::string target;
-    if (Parse(ep, kind, target)) return "";
-    if (ep.rfind("kiss:", 0) == 0) return ep + " names no device (kiss:DEVICE)";
-    if (ep.rfind("kiss-tcp:", 0) == 0) return ep + " is not kiss-tcp:HOST or kiss-tcp:HOST:PORT";
-    if (ep.rfind("feed:", 0) == 0) return ep + " is not feed:HOST or feed:HOST:PORT";
-    return ep + " is not kiss:DEVICE, kiss-tcp:HOST[:PORT] or feed:HOST[:PORT]";
+    if (Parse(ep, air, target)) return "";
+    if (const TncEndpointKind* k = FindTncEndpointKind(ep)) return ep + std::string(k->problem);
+    // Not one of them at all: every form, "a, b or c".
+    std::string forms;
+    for (size_t i = 0; i < std::size(kKinds); i++)
+        forms += (i == 0 ? "" : i + 1 == std::size(kKinds) ? " or " : ", ") + std::string(kKinds[i].form);
+    return ep + " is not " + forms;
 }
 
 std::string FeedRadiusFilter(double lat, double lonEast, double rangeMiles) {
@@ -319,7 +326,7 @@ std::string StartTncEndpoint(const std::string& endpoint, const TncEndpointOptio
         error = TncEndpointProblem(endpoint);
         return "";
     }
-    if (e->kind == Kind::Feed) {
+    if (e->kind == TncAir::Feed) {
         // The login's call is checked once the station has read its
         // configuration; the passcode and the filter now.
         FeedLogin check{"N0CALL", options.passcode, "0", options.filter};

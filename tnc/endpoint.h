@@ -18,10 +18,34 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
 constexpr int KissDefaultPort = 8001;
+
+// What an endpoint's thread drives: a KISS TNC on a serial device or at a
+// TCP port, or an internet feed server.
+enum class TncAir { KissDevice, KissTcp, Feed };
+
+// The kinds of endpoint, one row a kind: the prefix that names it, the
+// default port of its HOST[:PORT] (0: it names a device), what its thread
+// drives, its form and what it is for kvor's --help, and what is said of
+// one that is malformed (after the endpoint as written).  kvor's list of
+// endpoints and its --help take their rows from here, and a test keeps
+// the manual page and the README naming every one: a new kind is a row
+// here, its air in the thread (endpoint.cpp), and its words in the docs.
+struct TncEndpointKind {
+    std::string_view prefix;
+    int defaultPort;
+    TncAir air;
+    std::string_view form;
+    std::string_view help;
+    std::string_view problem;
+};
+std::span<const TncEndpointKind> TncEndpointKinds();
+// The kind an endpoint names by its prefix; null when none does.
+const TncEndpointKind* FindTncEndpointKind(std::string_view endpoint);
 
 struct TncEndpointOptions {
     // The feed: the passcode ("" or "-1": listen only) and the filter (""

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/text.h"
+
 namespace {
 
 // A call or path entry as the feed carries them: 1 to 9 printable
@@ -39,8 +41,7 @@ std::string FeedLoginProblem(const FeedLogin& login) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }))
         return "the call \"" + login.call + "\" is no call for the feed (1 to 9 letters, digits and -)";
     const std::string& p = login.passcode;
-    bool digits = !p.empty() && p.size() <= 5 &&
-                  std::all_of(p.begin(), p.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    bool digits = p.size() <= 5 && AllDigits(p);
     if (!p.empty() && p != "-1" && !digits) return "the feed's passcode is not a number (up to 5 digits, or -1)";
     if (!Printable(login.filter) || login.filter.size() > 200)
         return "the feed's filter holds control characters or is too long";

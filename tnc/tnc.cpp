@@ -84,9 +84,6 @@ std::vector<std::string> Words(std::string_view s, bool commas) {
     return out;
 }
 
-bool AllDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
-}
 
 // What makes two copies of a packet the same for the duplicate check: all
 // but the marks of the digipeaters that repeated it.
