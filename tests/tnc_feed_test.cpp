@@ -149,7 +149,9 @@ TEST_F(Feed, TheServersLinesAreSkippedAndPacketsHandedOverAsMonitorLines) {
                    "garbage without a header\r\n\r\n"
                    "K3BCN>BEACON,TCPIP*,qAC,T2TEST:bell\x07 and\ttab\r\n",
                    5);
-    EXPECT_EQ(tnc.TakeOutput(), "N3ABC>XNET:!3900.00N/07630.00W-Home\rK3BCN>BEACON:bell  and tab\r");
+    // The packet's bytes as they came: the station blanks control
+    // characters where it keeps or shows text.
+    EXPECT_EQ(tnc.TakeOutput(), "N3ABC>XNET:!3900.00N/07630.00W-Home\rK3BCN>BEACON:bell\x07 and\ttab\r");
     EXPECT_EQ(tnc.comments, 2);
     EXPECT_EQ(tnc.bad, 1);
     EXPECT_EQ(tnc.heard, 2);

@@ -297,9 +297,11 @@ TEST_F(Kiss, HeardFramesBecomeMonitorLinesAndTheRestIsCounted) {
     tnc.Input("\x03MRPT on\rconv\r", 1);
     tnc.TakeOutput();
     EXPECT_EQ(Heard(Packet("N3ABC-9", "XNET", {"RELAY", "WIDE2-1"}, 1, "x")), "N3ABC-9>XNET,RELAY*,WIDE2-1:x\r");
-    // Control characters never break the line: inside the text they become
-    // blanks, at its end they go.
-    EXPECT_EQ(Heard(Packet("N3ABC", "BEACON", {}, 0, "one\rtwo\nthree\x07\x03\r\n")), "N3ABC>BEACON:one two three\r");
+    // Line ends never break the line: inside the text they become blanks,
+    // at its end they go.  Every other byte reaches the station as it came
+    // (a tracker's position is made of such bytes).
+    EXPECT_EQ(Heard(Packet("N3ABC", "BEACON", {}, 0, "one\rtwo\nthree\x07\x03\x1c\x7f\r\n")),
+              "N3ABC>BEACON:one two three\x07\x03\x1c\x7f\r");
     // What is not taken is dropped and counted, and never reaches the station.
     std::string ui = Frame(Packet("N3ABC", "KVOR", {}, 0, "text"));
     std::string iframe = ui;

@@ -109,9 +109,10 @@ bool TncValidCall(std::string_view c) {
 
 void TncCleanForMonitor(TncPacket& p) {
     std::string& s = p.info;
-    while (!s.empty() && (static_cast<unsigned char>(s.back()) < 32 || s.back() == 127)) s.pop_back();
+    auto lineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    while (!s.empty() && lineEnd(s.back())) s.pop_back();
     for (char& c : s)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+        if (lineEnd(c)) c = ' ';
     size_t header = p.source.size() + 1 + p.dest.size() + 1;
     for (const std::string& hop : p.path) header += hop.size() + 2;
     if (header >= TncMonitorLimit) s.clear();

@@ -48,12 +48,16 @@ constexpr double TncDupeSeconds = 30;
 // dropped.
 constexpr size_t TncLineLimit = 256;
 
-// A packet from outside (a KISS TNC, an internet feed) cleaned for the
-// monitor line the station reads: control characters in the information
-// field become blanks (those at its end are dropped), so a heard packet is
-// always one line, and a field that would make the monitor line longer
-// than TncMonitorLimit is cut.  The simulated net's packets are printed as
-// its scenario wrote them.
+// A packet from outside (a KISS TNC, an internet feed) made fit for the
+// monitor line the station reads: a carriage return or line feed in the
+// information field becomes a blank (those at its end are dropped), so a
+// heard packet is always one line, and a field that would make the
+// monitor line longer than TncMonitorLimit is cut.  Every other byte goes
+// to the station as it came, as a TNC-2 prints it: the bytes of a
+// position encoded in the destination (characters 28 to 31, 127) are
+// data, and the station makes control characters blanks itself, where it
+// stores or shows text.  The simulated net's packets are printed as its
+// scenario wrote them.
 constexpr size_t TncMonitorLimit = 480;
 void TncCleanForMonitor(TncPacket& p);
 
