@@ -136,7 +136,7 @@ std::string NewStationMapList(const std::string& shipped, double lat, double lon
 
 std::string OwnRecordAt(double lat, double lonWest, const std::string& timeGroup) {
     std::string latText, lonText;
-    FormatPosition(float(lat), float(lonWest), latText, lonText);
+    FormatPositionDigits(float(lat), float(lonWest), latText, lonText);
     // The own station as a fixed site with the house symbol; the call is
     // asked at the first start and replaces NOCALL.
     return Pad("NOCALL", 9) + " " + timeGroup + " @" + timeGroup + "/" + latText + "/" + lonText + "-";

@@ -66,9 +66,13 @@ void ShowCursor() {
     Circle(S.CursorX, S.CursorY, 4, 0);
     ProjectToScreen(S.CursorLat, S.CursorLon, S.CursorX, S.CursorY);
     Circle(S.CursorX, S.CursorY, 4, 14);
-    std::string lat, lon;
+    // The read-out shows the cut minutes; the position text a station or
+    // object is placed at writes every digit, a blank there being a
+    // report's ambiguity.
+    std::string lat, lon, latDigits, lonDigits;
     FormatPosition(S.CursorLat, S.CursorLon, lat, lon);
-    S.CursorPosText = "/" + lat + "/" + lon;
+    FormatPositionDigits(S.CursorLat, S.CursorLon, latDigits, lonDigits);
+    S.CursorPosText = "/" + latDigits + "/" + lonDigits;
     // While keys come quickly only the circle moves; the read-out follows
     // once they stop.
     if (SinceLastKey() > 0.1f && S.ShowAll) {

@@ -39,11 +39,23 @@ std::string DegreeText(float d, int digits) {
     return Right(t, digits);
 }
 
-std::string Part(float v, int digits, char positive, char negative) {
+// The minutes with every digit written: the text of MinuteText with its
+// blanks made zeros, the point where the short form had none.  Minutes
+// that the short form rounds up to 60 stay below it.
+std::string MinuteDigits(float m) {
+    std::string t = MinuteText(m);
+    if (t.find('.') == std::string::npos) t = Pad(Left(RTrim(t) + ".", 5), 5);
+    for (char& c : t)
+        if (c == ' ') c = '0';
+    if (t >= "60") t = "59.99";
+    return t;
+}
+
+std::string Part(float v, int digits, char positive, char negative, bool allDigits) {
     float a = std::fabs(v);
     float d = std::floor(a);
     float m = (a - d) * 60;
-    return DegreeText(d, digits) + MinuteText(m) + (v >= 0 ? positive : negative);
+    return DegreeText(d, digits) + (allDigits ? MinuteDigits(m) : MinuteText(m)) + (v >= 0 ? positive : negative);
 }
 
 float Code(const std::string& s) { return s.empty() ? 0 : float(static_cast<unsigned char>(s[0])); }
@@ -51,8 +63,13 @@ float Code(const std::string& s) { return s.empty() ? 0 : float(static_cast<unsi
 }  // namespace
 
 void FormatPosition(float lat, float lon, std::string& latText, std::string& lonText) {
-    latText = Part(lat, 2, 'N', 'S');
-    lonText = Part(lon, 3, 'W', 'E');
+    latText = Part(lat, 2, 'N', 'S', false);
+    lonText = Part(lon, 3, 'W', 'E', false);
+}
+
+void FormatPositionDigits(float lat, float lon, std::string& latText, std::string& lonText) {
+    latText = Part(lat, 2, 'N', 'S', true);
+    lonText = Part(lon, 3, 'W', 'E', true);
 }
 
 void GridToPosition(const std::string& line, int c, const std::string& sender9, std::string& position,

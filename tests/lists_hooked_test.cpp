@@ -388,7 +388,7 @@ TEST_F(HookFollows, InsertMovesTheHookedStationAfterTheTableMoved) {
     ShowCursor();
     Press(ExtKey(Scan::Ins), "\n\n\n\n\ny\n");
     EXPECT_EQ(S.PositList[20].Field(1, 5), "W3S02");
-    EXPECT_EQ(S.PositList[20].Field(25, 19), "/3930   N/07645   W");
+    EXPECT_EQ(S.PositList[20].Field(25, 19), "/3930.00N/07645.00W");
     EXPECT_EQ(S.PositList[2].Trimmed(), Posit(Call(3), '!', Lat(3), "07650.00W", "-"));
 }
 

@@ -164,7 +164,7 @@ TEST_F(Placement, AltAAddsAtTheCursorOnlyOnTheMap) {
     S.CursorLon = 76.25f;
     ShowCursor();
     Press(ExtKey(Scan::AltA), "BOAT\nS\n\n\nAnchored\n\ny\n");
-    EXPECT_EQ(S.PositList[2].Trimmed(), "BOAT      221200 +221200/3830   N/07615   W~Anchored");
+    EXPECT_EQ(S.PositList[2].Trimmed(), "BOAT      221200 +221200/3830.00N/07615.00W~Anchored");
     Press("L");
     Press(ExtKey(Scan::AltA), "BUOY\n");
     EXPECT_EQ(S.PositCount, 2);
@@ -179,7 +179,7 @@ TEST_F(Placement, InsMovesTheHookedStationToTheCursor) {
     S.CursorLat = 38.75f;
     S.CursorLon = 76.5f;
     Press(ExtKey(Scan::Ins), "\n045\n\n\n\ny\n");
-    EXPECT_EQ(S.PositList[1].Trimmed(), "W3ABC     221200 +221200/3845   N/07630   W-045/000/Fixed site");
+    EXPECT_EQ(S.PositList[1].Trimmed(), "W3ABC     221200 +221200/3845.00N/07630.00W-045/000/Fixed site");
     EXPECT_TRUE(S.Hooked);
     EXPECT_EQ(S.HookedIndex, 1);
     // A station moved by hand counts as moved, however little.
@@ -292,7 +292,7 @@ TEST_F(PlaceOwn, TheCursorAndInsPlaceIt) {
     MoveCursor(0.25f, 0.5f);
     ClearSent();
     Press(ExtKey(Scan::Ins), "Q\n\n\nHome QTH\n\ny\n");
-    EXPECT_EQ(S.PositList[0].Trimmed(), "N0CALL    221200 +221200/3915   N/07730   W-Home QTH");
+    EXPECT_EQ(S.PositList[0].Trimmed(), "N0CALL    221200 +221200/3915.00N/07730.00W-Home QTH");
     EXPECT_FALSE(S.OwnPosDefault);
     EXPECT_TRUE(S.Hooked);
     EXPECT_EQ(S.HookedIndex, 0);
@@ -300,15 +300,15 @@ TEST_F(PlaceOwn, TheCursorAndInsPlaceIt) {
     // The next position report carries it, at once, and the TNC's beacon
     // takes it at its next visit.
     RunFor(1.5f);
-    EXPECT_EQ(Count(Sent(), "@221200/3915   N/07730   W-Home QTH\r"), 1) << Sent();
-    EXPECT_EQ(S.PendingTncCommand, "BT @221200/3915   N/07730   W/KVOR off. TNC only");
+    EXPECT_EQ(Count(Sent(), "@221200/3915.00N/07730.00W-Home QTH\r"), 1) << Sent();
+    EXPECT_EQ(S.PendingTncCommand, "BT @221200/3915.00N/07730.00W/KVOR off. TNC only");
     // The saved configuration holds it.
     SaveConfig();
-    EXPECT_EQ(ReadFile("CFIG212.KVO").substr(0, 54), "N0CALL    221200 @221200/3915   N/07730   W-Home QTH\r\n");
+    EXPECT_EQ(ReadFile("CFIG212.KVO").substr(0, 54), "N0CALL    221200 @221200/3915.00N/07730.00W-Home QTH\r\n");
     // After an unhook, Ins with the position known moves nothing.
     Press("U");
     Press(ExtKey(Scan::Ins));
-    EXPECT_EQ(S.PositList[0].Field(26, 8), "3915   N");
+    EXPECT_EQ(S.PositList[0].Field(26, 8), "3915.00N");
 }
 
 TEST_F(PlaceOwn, InsPlacesTheOwnStationNotOneHookedBefore) {
@@ -321,6 +321,6 @@ TEST_F(PlaceOwn, InsPlacesTheOwnStationNotOneHookedBefore) {
     S.CursorLon = 76.5f;
     ShowCursor();
     Press(ExtKey(Scan::Ins), "\n\n\n\n\ny\n");
-    EXPECT_EQ(S.PositList[0].Field(25, 19), "/3930   N/07630   W");
+    EXPECT_EQ(S.PositList[0].Field(25, 19), "/3930.00N/07630.00W");
     EXPECT_EQ(S.PositList[1].Field(25, 19), "/3910.00N/07650.00W");
 }

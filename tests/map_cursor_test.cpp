@@ -63,7 +63,7 @@ TEST_F(MapCursor, ReadoutShowsRangeAndPosition) {
         EXPECT_EQ(Pixel(126, 20), 12);
         EXPECT_EQ(Pixel(60, 42), 12);
     }
-    EXPECT_EQ(S.CursorPosText, "/3830   N/07615   W");
+    EXPECT_EQ(S.CursorPosText, "/3830.00N/07615.00W");
 }
 
 TEST_F(MapCursor, ReadoutWaitsForTheKeysToStop) {
@@ -72,7 +72,7 @@ TEST_F(MapCursor, ReadoutWaitsForTheKeysToStop) {
     ShowCursor();
     EXPECT_TRUE(S.ReadoutPending);
     EXPECT_EQ(Row(1), "");
-    EXPECT_EQ(S.CursorPosText, "/3930   N/07600.00W");
+    EXPECT_EQ(S.CursorPosText, "/3930.00N/07600.00W");
     // The circle moves at once.
     EXPECT_EQ(Pixel(int(Nearest(S.CursorX)) + 4, int(Nearest(S.CursorY))), 14);
     TestPlatform::Step(1);   // 0.05 s: still pending

@@ -54,10 +54,11 @@ TEST_F(Mouse, AClickOnTheMapMovesTheCursorThere) {
     // The keys pausing, the read-out shows the place at once, and the
     // position text follows it.
     auto readout = [] {
-        std::string lat, lon;
+        std::string lat, lon, latDigits, lonDigits;
         FormatPosition(S.CursorLat, S.CursorLon, lat, lon);
+        FormatPositionDigits(S.CursorLat, S.CursorLon, latDigits, lonDigits);
         return std::vector<std::string>{" Lat  " + Left(lat, 2) + " " + Right(lat, 6),
-                                        " Lon " + Left(lon, 3) + " " + Right(lon, 6), "/" + lat + "/" + lon};
+                                        " Lon " + Left(lon, 3) + " " + Right(lon, 6), "/" + latDigits + "/" + lonDigits};
     };
     const auto first = readout();
     EXPECT_FALSE(S.ReadoutPending);
