@@ -17,10 +17,19 @@
 // Stations of today write the same line with a ":" before the addressee
 // (":N3ABC    :text{12AB5"), number their lines with 1 to 5 letters and
 // digits, and are answered in their own form (":N3ABC    :ack12AB5"); an
-// acknowledgement's number is compared whole.  A line to BLN0 to BLN9 or
-// BLNA to BLNZ is a bulletin to everybody: it is shown and kept like a
-// line to this station, but never answered, and a full list keeps it out
-// without a word.
+// acknowledgement's number is compared whole.  A line of today without a
+// number asks for no answer and gets none.  In their reply form a line
+// carries two numbers, "{MM}AA": MM is its own (answered "ackMM"), AA
+// acknowledges the receiver's line AA, which then counts as acknowledged.
+// A line to BLN0 to BLN9 or BLNA to BLNZ, to a group (BLN4WX) or from a
+// weather service (NWS-WARN) is a bulletin to everybody: it is shown and
+// kept like a line to this station, but never answered, and a full list
+// keeps it out without a word.  A line to this station never is: the
+// oldest bulletin gives its row first.
+//
+// With today's forms on (S.TodaysForms) the station writes its own lines
+// as today's stations do, with the ":" before the addressee
+// (SendMessages); it keeps them in its own form.
 //
 // Incoming lines are shown in a window on the rows just above the status
 // rows, the outgoing ones in a window above that; the two share 22 rows.
@@ -52,30 +61,42 @@ bool Acknowledged(const std::string& line) { return Mid(line, 14, 2) == "* "; }
 
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The length of the line number a text ends with: after its last "{", one
-// character (the station's own rule), or 2 to 5 letters and digits; 0 when
-// it has none.
-size_t NumberLength(std::string_view text) {
+bool Alnums(std::string_view s, size_t most) {
+    return s.size() <= most && std::all_of(s.begin(), s.end(), IsAlnum);
+}
+
+// The numbers a text ends with, after its last "{": one character (the
+// station's own rule), 2 to 5 letters and digits, or the reply form of
+// today, "MM}AA" (MM 1 to 5 letters and digits, AA up to 5).
+struct Numbers {
+    size_t brace = std::string_view::npos;   // where they begin; npos: none
+    std::string own, reply;
+};
+Numbers NumbersOf(std::string_view text) {
+    Numbers n;
     const size_t brace = text.rfind('{');
-    if (brace == std::string_view::npos) return 0;
-    const std::string_view n = text.substr(brace + 1);
-    if (n.size() == 1) return 1;
-    if (n.size() > kNumberMax || n.empty()) return 0;
-    for (char c : n)
-        if (!IsAlnum(c)) return 0;
-    return n.size();
+    if (brace == std::string_view::npos) return n;
+    const std::string_view after = text.substr(brace + 1);
+    const size_t close = after.find('}');
+    if (after.size() == 1) {
+        n.own = std::string(after);
+    } else if (close == std::string_view::npos) {
+        if (after.empty() || !Alnums(after, kNumberMax)) return n;
+        n.own = std::string(after);
+    } else {
+        const std::string_view own = after.substr(0, close), reply = after.substr(close + 1);
+        if (own.empty() || !Alnums(own, kNumberMax) || !Alnums(reply, kNumberMax)) return n;
+        n.own = std::string(own);
+        n.reply = std::string(reply);
+    }
+    n.brace = brace;
+    return n;
 }
 
-// The stored text as a window shows it: without its number.
+// The stored text as a window shows it: without its numbers.
 std::string WithoutNumber(const std::string& text) {
-    const size_t n = NumberLength(text);
-    return n == 0 ? text : text.substr(0, text.size() - n - 1);
-}
-
-bool IsBulletin(const std::string& addressee) {
-    if (addressee.size() != 9 || addressee.compare(0, 3, "BLN") != 0 || addressee.compare(4, 5, "     ") != 0) return false;
-    const char c = addressee[3];
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+    const Numbers n = NumbersOf(text);
+    return n.brace == std::string_view::npos ? text : text.substr(0, n.brace);
 }
 
 std::string WindowLine(const char* prefix, const std::string& text) {
@@ -90,8 +111,8 @@ void FrameOutgoing(int colour) {
 
 // The acknowledgement names line `number` of ours to its sender.
 bool AcknowledgementMatches(const std::string& line, const MessageLine& m) {
-    const size_t n = NumberLength(line);
-    return !m.number.empty() && n > 0 && Right(line, int(n)) == m.number && Left(line, 9) == S.Line.source9;
+    const Numbers n = NumbersOf(line);
+    return !m.number.empty() && !n.own.empty() && n.own == m.number && Left(line, 9) == S.Line.source9;
 }
 
 void AcknowledgementReceived(const MessageLine& m) {
@@ -112,6 +133,26 @@ void AcknowledgementReceived(const MessageLine& m) {
 // without its number.
 std::string AllEntry(const std::string& stored) {
     return Left(stored, 9) + " " + WithoutNumber(Mid(stored, 10));
+}
+
+// Incoming line i goes; the lines after it move up.
+void RemoveInLine(int i) {
+    for (int k = i; k < S.InCount; k++) {
+        S.InMsg[k] = S.InMsg[k + 1];
+        S.InRepeat[k] = S.InRepeat[k + 1];
+        S.InBulletin[k] = S.InBulletin[k + 1];
+    }
+    S.InMsg[S.InCount].clear();
+    S.InRepeat[S.InCount] = 0;
+    S.InBulletin[S.InCount] = 0;
+    S.InCount--;
+}
+
+// The oldest incoming bulletin, 0 when none is kept.
+int OldestBulletin() {
+    for (int i = 1; i <= S.InCount; i++)
+        if (S.InBulletin[i]) return i;
+    return 0;
 }
 
 void RemoveOutLine(int i) {
@@ -138,9 +179,23 @@ MessageLine ParseMessageLine(std::string_view info) {
     while (end < info.size() && IsAlnum(info[end])) end++;
     m.number = info.size() > 13 ? std::string(info.substr(13, end - 13)) : std::string();
     m.body = Mid(info, 10);
-    const size_t n = NumberLength(info.substr(std::min<size_t>(info.size(), 10)));
-    if (n > 0 && IsAlnum(info.back())) m.lineNo = Right(info, int(n));
+    const Numbers n = NumbersOf(info.substr(std::min<size_t>(info.size(), 10)));
+    if (!n.own.empty() && std::all_of(n.own.begin(), n.own.end(), IsAlnum)) {
+        m.lineNo = n.own;
+        m.replyAck = n.reply;
+    }
     return m;
+}
+
+bool IsBulletin(const std::string& addressee) {
+    const std::string a = RTrim(addressee);
+    if (a.size() < 4 || a.size() > 9) return false;
+    if (a.compare(0, 3, "BLN") == 0) {
+        const char c = a[3];
+        if (a.size() == 4) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+        return c >= '0' && c <= '9' && Alnums(std::string_view(a).substr(4), kNumberMax);
+    }
+    return a.size() > 4 && a.compare(0, 4, "NWS-") == 0 && Alnums(std::string_view(a).substr(4), kNumberMax);
 }
 
 void ReceiveMessage() {
@@ -162,8 +217,11 @@ void ReceiveMessage() {
     for (int i = 1; i <= S.InCount; i++)
         if (S.InMsg[i] == stored) copy = i;
     std::string reply = ":ack" + m.lineNo;
+    auto full = [] { return S.InCount + 1 > S.MsgRows - S.OutCount; };
     if (copy == 0) {
-        if (S.InCount + 1 > S.MsgRows - S.OutCount) {
+        // A line to this station takes the row of the oldest bulletin.
+        if (full() && !bulletin && OldestBulletin() > 0) RemoveInLine(OldestBulletin());
+        if (full()) {
             // No room: the sender marks its line rejected and stops.  A
             // bulletin is simply not kept.
             if (bulletin) return;
@@ -173,6 +231,7 @@ void ReceiveMessage() {
             S.InCount++;
             S.InMsg[S.InCount] = stored;
             S.InRepeat[S.InCount] = 0;
+            S.InBulletin[S.InCount] = bulletin;
             if (S.ShowAll) {
                 S.MsgWindowsDrawn = false;
                 DrawMessageWindows();
@@ -187,8 +246,17 @@ void ReceiveMessage() {
         S.Line.kind = "[" + std::to_string(S.InRepeat[copy]) + "]";
     }
     // Every copy, new, repeated or rejected, is answered at once, in the
-    // form it came in; a bulletin never is.
-    if (S.XmtOn && !bulletin) TncConverse((m.today ? ":" : "") + S.Line.source9 + reply);
+    // form it came in; a bulletin never is, nor a line of today without a
+    // number.
+    if (S.XmtOn && !bulletin && !(m.today && m.lineNo.empty()))
+        TncConverse((m.today ? ":" : "") + S.Line.source9 + reply);
+    // The reply form acknowledges one of the station's own lines too.
+    if (!bulletin && !m.replyAck.empty()) {
+        MessageLine ack;
+        ack.key = "ACK";
+        ack.number = m.replyAck;
+        AcknowledgementReceived(ack);
+    }
 }
 
 void StartMessageRound(int first) {
@@ -292,9 +360,11 @@ void KillReceivedLine() {
     for (int i = 1; i <= S.InCount; i++) {
         S.InMsg[i] = S.InMsg[i + 1];
         S.InRepeat[i] = S.InRepeat[i + 1];
+        S.InBulletin[i] = S.InBulletin[i + 1];
     }
     S.InMsg[S.InCount + 1].clear();
     S.InRepeat[S.InCount + 1] = 0;
+    S.InBulletin[S.InCount + 1] = 0;
     Locate(23 - S.InCount - S.OutCount, 1);
     Print(Spaces(80));
     DrawMessageWindows();

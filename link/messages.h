@@ -17,6 +17,9 @@ struct MessageLine {
     std::string number;      // the letters and digits from character 14: the number an acknowledgement names
     std::string body;        // the line from character 10 on: ":", the text and its number
     std::string lineNo;      // the line's own number after its last "{" (1 to 5 letters and digits), or ""
+    // In the reply form of today ("{MM}AA"): the number of a line of the
+    // receiver's that this line acknowledges (AA), or "".
+    std::string replyAck;
 };
 MessageLine ParseMessageLine(std::string_view info);
 
@@ -24,6 +27,11 @@ MessageLine ParseMessageLine(std::string_view info);
 // own: called by the receive loop for a line whose information character
 // 10 is ":", with S.Line set: its text, colon and source9.
 void ReceiveMessage();
+// Whether an addressee (9 characters, upper case) names a bulletin to
+// everybody: BLN0 to BLN9 and BLNA to BLNZ, a group's bulletin (BLN, a
+// digit and the group's name of up to 5 letters and digits, BLN4WX), or a
+// weather service's (NWS-WARN, NWS-ADVIS).
+bool IsBulletin(const std::string& addressee);
 // The S key: a new outgoing line, asked for in the message rows.
 void SendMessageCommand();
 // The E key (also used by S): removes the first acknowledged outgoing line;

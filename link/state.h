@@ -157,6 +157,9 @@ struct LinkState {
     int OutCount = 0;
     Table<std::string> InMsg{MsgRows + 1};
     Table<int> InRepeat{MsgRows + 1};
+    // Whether incoming line i is a bulletin (to everybody): a bulletin
+    // gives its row to a line addressed to this station.
+    Table<char> InBulletin{MsgRows + 1};
     int InCount = 0;
     int MsgLineNo = 0;           // the number of the last line sent, 1 to 9
     bool MsgWindowsDrawn = false;

@@ -161,8 +161,8 @@ TEST_F(Messages, LinesOfTodayAreAnsweredInTheirFormWithTheirWholeNumber) {
          "N3ABC    :see you there{AB123", "Fm N3ABC    :see you there"},
         {"a number of 1", "N3ABC-7>XNET,WIDE1-1::n0call   :hi{7", ":N3ABC-7  :ack7\r", "N3ABC-7  :hi{7",
          "Fm N3ABC-7  :hi"},
-        {"no number", "N3ABC>XNET::N0CALL   :just text", ":N3ABC    :ack\r", "N3ABC    :just text",
-         "Fm N3ABC    :just text"},
+        // Today's rule: a line without a number asks for no answer.
+        {"no number", "N3ABC>XNET::N0CALL   :just text", "", "N3ABC    :just text", "Fm N3ABC    :just text"},
         {"to another station", "N3ABC>XNET::W1AW     :not for you{12", "", "", ""},
     };
     for (const Case& c : cases) {
@@ -222,7 +222,9 @@ TEST_F(Messages, BulletinsAreShownAndNeverAnswered) {
         {"BLNZ in the station's form", "N3EOC>KVOR:BLNZ     :Hamfest Sunday", true},
         {"lower case", "N3EOC>XNET::bln0     :Repeater down", true},
         {"an acknowledgement's look", "N3EOC>XNET::BLN2     :ack1 is no ack", true},
-        {"a group name is no bulletin", "N3EOC>XNET::BLN1WX   :Storm", false},
+        {"a group's bulletin", "N3EOC>XNET::BLN1WX   :Storm", true},
+        {"a weather service's", "N3EOC>XNET::NWS-WARN :Gale warning{AB1", true},
+        {"a group name of signs is none", "N3EOC>XNET::BLN1W_   :Storm", false},
         {"nor is BLN alone", "N3EOC>XNET::BLN      :Nothing", false},
         {"nor BLN and a sign", "N3EOC>XNET::BLN_     :Nothing", false},
     };
