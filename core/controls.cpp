@@ -8,25 +8,31 @@
 
 void ControlsLine() {
     S.ControlsDirty = false;
+    // With today's forms on the line says so ("|TODAY"), in the room the
+    // switches give up when each is written without the blank after its
+    // bar; the path keeps its place.
+    const std::string bar = S.TodaysForms ? "|" : "| ";
+    auto cell = [&](const char* text) { Print(bar + text); };
     Locate(24, 1);
     Print(S.AutoDisplay ? " ATO " : "     ");
-    Print(S.WxStation ? "| WX  " : "| TNC ");
+    cell(S.WxStation ? "WX  " : "TNC ");
     if (!S.TncEnabled) S.XmtOn = false;
-    Print(S.XmtOn ? "| XMT-ON " : "| xmtoff ");
-    Print(S.UplinkOn ? "| UPLNK " : "| upoff ");
-    Print(S.LogOn ? "| LOGon " : "| nolog ");
-    Print(S.BeaconsOnly ? "| BEACONS " : "| allpkts ");
-    Print(S.CwOn ? "| *CW* " : "| noCW ");
+    cell(S.XmtOn ? "XMT-ON " : "xmtoff ");
+    cell(S.UplinkOn ? "UPLNK " : "upoff ");
+    cell(S.LogOn ? "LOGon " : "nolog ");
+    cell(S.BeaconsOnly ? "BEACONS " : "allpkts ");
+    cell(S.CwOn ? "*CW* " : "noCW ");
     // Drawing the controls line sets the position period to the band's
     // own, or to a weather station's 12 minutes.
     if (S.HfMode) {
-        Print("| HF  ");
+        cell("HF  ");
         S.PositPeriod = 480;
     } else {
-        Print("| VHF ");
+        cell("VHF ");
         S.PositPeriod = 120;
     }
     if (S.WxStation) S.PositPeriod = 720;
+    if (S.TodaysForms) Print("|TODAY ");
     Print("| " + Left(S.UnprotoPath, 19) + Spaces(12));
     Box(0, RowTop(24), 639, RowBottom(24), 14);
 }

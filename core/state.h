@@ -119,6 +119,14 @@ struct CoreState {
     // [FORMS=] What the station sends goes out in the forms today's
     // stations read; off for a configuration that does not name it.
     bool TodaysForms = false;
+    // [DIGI=] What the TNC digipeats for besides its own call: an alias
+    // (MYALIAS, on VHF), or "OFF" for no digipeating at all.  A
+    // configuration that does not name it makes the TNC a RELAY
+    // digipeater, as the initialisation always did.
+    std::string DigiAlias = "RELAY";
+    // How many lines the configuration file gave at start-up: the first-
+    // start questions that follow a file ending early keep what it said.
+    int ConfigLinesRead = 0;
     float PositPeriod = 120;
 
     // Switches.

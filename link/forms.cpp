@@ -446,6 +446,35 @@ FormStamp ReadTimeStamp(std::string_view s, const FormClock& c, std::string& ddh
     return FormStamp::Read;
 }
 
+std::string UtcStampOf(std::string_view ddhhmm, const FormClock& c) {
+    const long nowLocal = DaysFromCivil(c.year, c.month, c.day) * 1440 + c.hour * 60 + c.minute;
+    long best = nowLocal;
+    if (ddhhmm.size() == 6 && AllDigits(ddhhmm)) {
+        const int d = Digits(ddhhmm.substr(0, 2)), h = Digits(ddhhmm.substr(2, 2)), m = Digits(ddhhmm.substr(4, 2));
+        if (d >= 1 && h <= 23 && m <= 59) {
+            bool found = false;
+            for (int k = -1; k <= 1; k++) {
+                int yy = c.year, mm = c.month + k;
+                if (mm < 1) mm = 12, yy--;
+                if (mm > 12) mm = 1, yy++;
+                if (d > DaysInMonth(yy, mm)) continue;
+                const long t = DaysFromCivil(yy, mm, d) * 1440 + h * 60 + m;
+                if (!found || std::labs(t - nowLocal) < std::labs(best - nowLocal)) best = t;
+                found = true;
+            }
+        }
+    }
+    return GroupOf(best - c.offsetMinutes) + "z";
+}
+
+std::string UtcMonthDayTime(const FormClock& c) {
+    const long utc = DaysFromCivil(c.year, c.month, c.day) * 1440 + c.hour * 60 + c.minute - c.offsetMinutes;
+    int y, m, d;
+    const long day = FloorDiv(utc, 1440);
+    CivilFromDays(day, y, m, d);
+    return TwoDigits(m) + GroupOf(utc);
+}
+
 FormFault ReadPlainPosition(std::string_view s, FormPosition& p) {
     if (s.size() < 19) return FormFault::Form;
     int latDeg, lonDeg, latBlanks, lonBlanks;

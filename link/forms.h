@@ -31,6 +31,15 @@ FormClock StationFormClock();
 enum class FormStamp { Read, Unknown, Impossible };
 FormStamp ReadTimeStamp(std::string_view stamp, const FormClock& clock, std::string& ddhhmm, char& kind);
 
+// What the station sends, the other way round: a time group of its own
+// clock (DDHHMM: local time, or UTC when the clock runs on UTC) as today's
+// UTC stamp "DDHHMMz", the moment nearest to now that it names (a day of
+// this month or a month either side).  A group that names no moment (day
+// 0, hour 24, "******") stands for now.
+std::string UtcStampOf(std::string_view ddhhmm, const FormClock& clock);
+// Now in UTC as MMDDHHMM, the time of a weather report without a position.
+std::string UtcMonthDayTime(const FormClock& clock);
+
 // Position readers.  Each fills `p` and says whether the text is a
 // position of its form; a position beyond the poles or the date line, or
 // with minutes of 60 or more, is FormFault::Position.

@@ -9,6 +9,11 @@
 // with each transmission up to a ceiling, so that a quiet net carries few
 // repeats.  Times are seconds since midnight; at midnight the due times
 // start again from the periods.
+//
+// With today's forms on (S.TodaysForms) each kind goes out in the form
+// today's stations read (link/ownforms.h), made from the same records; an
+// object the operator deleted goes out killed KillRepeats times on the
+// object schedule, so that the stations that have it take it away too.
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -19,6 +24,8 @@
 #include "core/tables.h"
 #include "core/text.h"
 #include "files/beaconlog.h"
+#include "link/forms.h"
+#include "link/ownforms.h"
 #include "link/receive.h"
 #include "link/schedule.h"
 #include "link/tnc.h"
@@ -28,6 +35,47 @@
 namespace {
 
 bool Sending() { return S.XmtOn || S.LastCommand == "T"; }
+
+// A navigation receiver moves the own station: its reports carry a time.
+bool OwnStationMoving() { return S.GpsEnabled || S.SatnavEnabled; }
+
+// Whether an object of this name is one the station sends now.
+bool LiveOwnObject(const std::string& name9) {
+    for (int i = 1; i <= S.PositCount; i++)
+        if (S.PositList[i].At(18) == '+' && S.PositList[i].Field(1, 9) == name9) return true;
+    return false;
+}
+
+void DropKilled(int k) {
+    for (int j = k; j < S.KilledCount; j++) {
+        S.KilledList[j] = S.KilledList[j + 1];
+        S.KilledLeft[j] = S.KilledLeft[j + 1];
+    }
+    S.KilledList[S.KilledCount].Clear();
+    S.KilledLeft[S.KilledCount] = 0;
+    S.KilledCount--;
+}
+
+// The killed objects of this round: each goes out once more, and is
+// forgotten after its last time.  One placed again under its name since is
+// no longer killed.
+void SendKilledObjects(const FormClock& clock) {
+    for (int k = 1; k <= S.KilledCount;) {
+        const Rec80 killed = S.KilledList[k];
+        if (LiveOwnObject(killed.Field(1, 9))) {
+            DropKilled(k);
+            continue;
+        }
+        Delay(0.4f * float(S.QueryFactor));
+        if (Sending()) {
+            ShowSendingToTnc();
+            TncConverse(TodayObject(killed, true, clock));
+        }
+        S.ObjectsSent = true;
+        if (--S.KilledLeft[k] <= 0) DropKilled(k);
+        else k++;
+    }
+}
 
 }  // namespace
 
@@ -53,7 +101,7 @@ void RunSchedule() {
 
 void SendBeacon() {
     PrepareTncForBeacon();
-    if (Sending()) TncConverse(RTrim(S.LatestList[0].From(18)));
+    if (Sending()) TncConverse(S.TodaysForms ? TodayStatus(S.LatestList[0]) : RTrim(S.LatestList[0].From(18)));
     if (S.LastCommand != "T") S.BcnPeriod = std::min(S.BcnPeriod * 2, 999.0f);
     S.BcnDue = Timer() + S.BcnPeriod;
 }
@@ -67,14 +115,25 @@ void SendPosition() {
     }
     const std::string r = RTrim(p.Field(18, 63));
     ShowSendingToTnc();
-    if (OwnPositionKnown() && Sending()) TncConverse(r);
+    if (Sending()) {
+        if (!S.TodaysForms) {
+            if (OwnPositionKnown()) TncConverse(r);
+        } else if (OwnPositionKnown()) {
+            TncConverse(TodayOwnPosition(p, OwnStationMoving(), StationFormClock()));
+        } else if (const std::string w = TodayWeatherReport(p, StationFormClock()); !w.empty()) {
+            // A weather station not yet placed still reports its weather.
+            TncConverse(w);
+        }
+    }
     // The time stamp alone is no change.
     if (Mid(r, 8) != Mid(S.LastPositSent, 8)) {
-        S.PosPeriod = S.GpsEnabled || S.SatnavEnabled ? S.PositPeriod : 5;
+        S.PosPeriod = OwnStationMoving() ? S.PositPeriod : 5;
         // The TNC's own beacon takes the position, for when the station
         // stops; a station that has not placed itself gives the TNC no
-        // position of 0 degrees to beacon.
-        if (OwnPositionKnown()) S.PendingTncCommand = "BT " + Left(r, 26) + "/KVOR off. TNC only";
+        // position of 0 degrees to beacon.  In today's forms it carries
+        // no time stamp, which would be the time the station stopped.
+        if (OwnPositionKnown())
+            S.PendingTncCommand = "BT " + (S.TodaysForms ? TodayTncBeacon(p) : Left(r, 26) + "/KVOR off. TNC only");
     } else if (S.LastCommand != "T") {
         S.PosPeriod = std::min(S.PosPeriod * 2, 3000.0f);
     }
@@ -86,6 +145,7 @@ void SendPosition() {
 void SendObjects() {
     S.ObjectsSent = false;
     const int n = S.PositCount;
+    const FormClock clock = S.TodaysForms ? StationFormClock() : FormClock{};
     for (int i = 1; i <= n; i++) {
         const Rec80& e = S.PositList[i];
         if (!S.UplinkOn || !(S.NetconOn || e.At(18) == '+')) continue;
@@ -95,10 +155,11 @@ void SendObjects() {
             // With NETCON on, received objects go out again: their text came
             // from the air, and TncConverse keeps its control characters off
             // the TNC.
-            TncConverse(e.Field(1, 9) + "*" + RTrim(e.Field(19, 62)));
+            TncConverse(S.TodaysForms ? TodayObject(e, false, clock) : e.Field(1, 9) + "*" + RTrim(e.Field(19, 62)));
         }
         S.ObjectsSent = true;
     }
+    if (S.UplinkOn && S.TodaysForms) SendKilledObjects(clock);
     if (S.LastCommand != "T") S.ObjPeriod = std::min(S.ObjPeriod + 10, 999.0f);
     S.ObjDue = Timer() + S.ObjPeriod;
 }
@@ -115,7 +176,7 @@ void SendMessages(int first) {
             const std::string to = Left(m, 9);
             if (Mid(m, 14, 2) == "* " || std::find(served.begin(), served.end(), to) != served.end()) continue;
             ShowSendingToTnc();
-            TncConverse(m);
+            TncConverse(S.TodaysForms ? TodayMessage(m) : m);
             served.push_back(to);
             S.MessagesSent = true;
         }

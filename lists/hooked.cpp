@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "lists/hooked.h"
 #include "lists/lists.h"
+#include "lists/placement.h"
 #include "map/hook.h"
 #include "map/symbols.h"
 #include "platform/platform.h"
@@ -84,6 +85,7 @@ void PositHookMenu() {
         ShowStationOnMap();
     } else if (key == "D") {
         if (S.CurPosit > 0) {
+            KeepKilledObject();
             DeletePositEntry();
             S.ScratchKey = "P";
         }

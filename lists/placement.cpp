@@ -51,6 +51,26 @@ void KeepCorrection(const Rec80& r) {
 
 }  // namespace
 
+void KeepKilledObject() {
+    const int i = S.CurPosit;
+    if (!S.TodaysForms || i < 1 || i > S.PositCount || S.PositList[i].At(18) != '+') return;
+    if (S.KilledCount >= MaxKilled) {
+        for (int k = 1; k < MaxKilled; k++) {
+            S.KilledList[k] = S.KilledList[k + 1];
+            S.KilledLeft[k] = S.KilledLeft[k + 1];
+        }
+        S.KilledCount = MaxKilled - 1;
+    }
+    S.KilledCount++;
+    S.KilledList[S.KilledCount] = S.PositList[i];
+    S.KilledLeft[S.KilledCount] = KillRepeats;
+    // Sent at once, as a changed object is.
+    if (S.UplinkOn) {
+        S.ObjPeriod = 5;
+        S.ObjDue = Timer();
+    }
+}
+
 void ShowNewPosit() {
     Locate(24, 1);
     Print("POS: " + S.NewPosit.Field(1, 75));

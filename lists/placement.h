@@ -24,3 +24,9 @@ void MoveToCursor();
 void EditStationDialogue();
 void ShowNewPosit();
 void ClearStatusRow();
+// Before PositList entry CurPosit is deleted by the operator: an object
+// the station sends (report kind "+"), with today's forms on, is kept to
+// go out killed on the object schedule, KillRepeats times, so that the
+// stations that have it take it away.  The oldest such kill gives way
+// when MaxKilled wait.
+void KeepKilledObject();

@@ -10,6 +10,10 @@
 
 // PosCorList holds corrections 1..MaxPosCor.
 constexpr int MaxPosCor = 10;
+// Objects deleted while the station sends today's forms: KilledList holds
+// 1..MaxKilled of them, each sent killed KillRepeats times.
+constexpr int MaxKilled = 10;
+constexpr int KillRepeats = 3;
 
 struct ListsState {
     int ListEnd = 0;
@@ -26,4 +30,11 @@ struct ListsState {
     std::string PosText;
     Table<Rec80> PosCorList{MaxPosCor + 1};   // 0..10
     int PosCorCount = 0;
+
+    // The objects the station sent and the operator deleted, with today's
+    // forms on: their records as they were, and how many more times each
+    // goes out killed on the object schedule before it is forgotten.
+    Table<Rec80> KilledList{MaxKilled + 1};   // 0..10
+    Table<int> KilledLeft{MaxKilled + 1};
+    int KilledCount = 0;
 };

@@ -19,7 +19,9 @@
 // sentence whose checksum is wrong, so the own position never becomes the
 // commas and blanks of an empty field.  Course and speed fields that are
 // empty or not numbers give "000".
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/secondhook.h"
 #include "core/station.h"
@@ -40,6 +42,8 @@ struct Fix {
     std::string position;   // 19
     std::string course;     // 7: course "/" speed
     std::string altitude;   // GGA only
+    // The GGA's altitude field and its unit, as sent.
+    std::string altitudeField, altitudeUnit;
     std::string label;
     bool noFix = false;
 };
@@ -109,8 +113,29 @@ void ParseGga(const std::string& line, int& cursor, Fix& f) {
     NextField(line, cursor, err);
     const int a = cursor;
     NextField(line, cursor, err);
-    f.altitude = "'" + Mid(line, a, cursor - 1 - a) + " Altitude";
+    f.altitudeField = Mid(line, a, cursor - 1 - a);
+    f.altitudeUnit = FieldAt(line, cursor);
+    f.altitude = "'" + f.altitudeField + " Altitude";
 }
+
+// The own station's altitude as today's reports carry it: "/A=" and six
+// digits of feet (a minus sign first below the sea), from a GGA altitude
+// in metres (or feet, when its unit says F); empty when it sends none.
+std::string AltitudeFeet(const Fix& f) {
+    const std::string v = Trim(f.altitudeField);
+    if (v.empty() || v.find_first_not_of("0123456789.-") != std::string::npos) return "";
+    if (v.find_first_of("0123456789") == std::string::npos) return "";
+    const double feet = std::clamp(Val(v) * (UCase(f.altitudeUnit) == "F" ? 1.0 : 3.2808399), -99999.0, 999999.0);
+    const long n = std::lrint(feet);
+    char b[32];
+    if (n < 0) std::snprintf(b, sizeof b, "/A=-%05ld", -n);
+    else std::snprintf(b, sizeof b, "/A=%06ld", n);
+    return b;
+}
+
+// With today's forms the own station keeps the symbol its operator gave
+// it, not one chosen from its call, and its reports carry the altitude.
+bool OwnFixOfToday(const std::string& key) { return S.TodaysForms && Pad(Left(key, 9), 9) == S.PositList[0].Field(1, 9); }
 
 // RMC: time, status, latitude, N/S, longitude, E/W, speed, course ...
 void ParseRmc(const std::string& line, int& cursor, Fix& f) {
@@ -146,8 +171,12 @@ void FindOrAdd(const std::string& key) {
 void Stage(const std::string& key, const Fix& f) {
     FindOrAdd(key);
     std::string altitude = f.altitude;
-    const char symbol = FixSymbol(key);
+    char symbol = FixSymbol(key);
     if (symbol != '\'') altitude.clear();
+    if (OwnFixOfToday(key)) {
+        symbol = S.PositList[0].At(44);
+        altitude = AltitudeFeet(f);
+    }
     S.PendingFix = Pad(key, 10) + S.TimeGroupSp + f.time + f.position + std::string(1, symbol) + f.course + altitude + f.label;
     S.PendingIndex = S.CurPosit;
     S.PendingTime = Timer();
@@ -292,7 +321,7 @@ NmeaResult HandleRmc(const std::string& line, int L, const std::string& key) {
     ParseRmc(line, cursor, f);
     if (f.noFix) return NmeaResult::NoFix;
     FindOrAdd(key);
-    const char symbol = FixSymbol(key);
+    const char symbol = OwnFixOfToday(key) ? S.PositList[0].At(44) : FixSymbol(key);
     S.NewPosit = Pad(key, 10) + S.TimeGroupSp + f.time + f.position + std::string(1, symbol) + f.course + "/RMC Fix";
     UpdateStation();
     return NmeaResult::Taken;

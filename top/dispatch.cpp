@@ -202,6 +202,21 @@ void TransmitNow() {
     RunSchedule();
 }
 
+// alt-T: what the station sends goes out in today's forms, or in the
+// station's own again.  The controls line shows "|TODAY" while it is on;
+// alt-C and S keep the setting for the next start.
+void TodaysFormsToggle() {
+    S.TodaysForms = !S.TodaysForms;
+    ControlsLine();
+    Locate(25, 1);
+    Print(Pad(S.TodaysForms ? " Today's forms ON: packets go out as today's stations read them (alt-T: off)"
+                            : " Today's forms OFF: packets go out in KVOR's own forms (alt-T: on)",
+              80));
+    // Everything goes out again at once, in the forms now chosen.
+    S.PosPeriod = S.BcnPeriod = S.ObjPeriod = 5;
+    S.PosDue = S.BcnDue = S.ObjDue = Timer();
+}
+
 // J: only the stations of one chosen symbol (and the marked ones).
 void JustOneSymbol() {
     S.ShowAll = true;
@@ -220,6 +235,7 @@ void JustOneSymbol() {
 void DeleteHooked() {
     if (!S.Hooked || S.HookedIndex == 0) return;
     S.CurPosit = S.HookedIndex;
+    KeepKilledObject();
     DeletePositEntry();
     S.Hooked = false;
     ShowMap();
@@ -307,6 +323,7 @@ const KeyBinding kExtendedKeys[] = {
     {Scan::AltP, [] { S.DupeFilterOff = !S.DupeFilterOff; ShowPosits(); }},
     {Scan::AltR, TrackReplay},
     {Scan::AltS, SetPeriods},
+    {Scan::AltT, TodaysFormsToggle},
     {Scan::AltV, ViewMode},
     {Scan::AltW, NextWeatherStation},
     {Scan::AltZ, [] { ZeroMemory(); ShowLatest(); }},
