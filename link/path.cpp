@@ -1,4 +1,6 @@
 // The digipeater path, the WIDE alias, the net queries and the ping.
+// With today's forms on, the path help advises the paths today's
+// digipeaters answer.
 //
 // The path lives in the TNC (its UNPROTO setting); the station reads it back
 // after every change and keeps a copy in UnprotoPath, which the
@@ -77,7 +79,20 @@ void ShowViaHelp() {
     S.CurrentScreen = Screens::Via;
     PrintLn(" VIA DIGIPEATER CONSIDERATIONS:");
     PrintLn();
-    if (S.StandardEdition) {
+    if (S.StandardEdition && S.TodaysForms) {
+        // Today's digipeaters answer the n-N aliases: WIDEn-N, each one
+        // taking a hop off N and marking it used.
+        PrintLn(" Today's digipeaters answer WIDE1-1 (a fill-in, one hop) and WIDEn-N (n hops");
+        PrintLn(" of wide-area digipeaters); RELAY, WIDE and TRACE are no longer answered.");
+        PrintLn(" Your TNC digipeats: " + std::string(S.DigiAlias == "OFF" ? "no (DIGI=OFF in the configuration)"
+                                                                             : "for " + S.DigiAlias + " (DIGI=)"));
+        PrintLn(" Suggested paths:");
+        PrintLn();
+        PrintLn("   Home station ...... WIDE1-1,WIDE2-1   (WIDE2-1 where a digipeater hears you)");
+        PrintLn("   Mobiles ........... WIDE1-1,WIDE2-1");
+        PrintLn("   Far from a digi ... WIDE1-1,WIDE2-2   (no more than two wide hops)");
+        PrintLn("   Local Area ........ the best local digipeater's call");
+    } else if (S.StandardEdition) {
         PrintLn(" KVOR initialises every TNC with the alias RELAY and the path KVOR VIA RELAY,");
         PrintLn(" so that on power-up all stations report through their neighbours.  Mature");
         PrintLn(" nets give their dedicated wide-area digipeaters the generic alias WIDE;");

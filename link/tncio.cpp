@@ -83,9 +83,12 @@ void InitialiseTnc(const std::string& path) {
     // Where a TNC-2 and an AEA TNC name the same setting differently, both
     // forms are sent; a TNC answers the one it does not know with an error
     // line that the receive loop later files as an ordinary line.
+    // A station whose operator made its TNC no digipeater (DIGI=OFF)
+    // turns digipeating off; the alias then answers nothing.
+    const bool digi = S.DigiAlias != "OFF";
     const std::string commands[] = {
         "Echo off", "MRPT off", "FLow off", "MCOM off", "PACLen 128", "MSTamp off",
-        "SCR 0", "ACRD 0", "HEA off", "UN KVOR via " + path, "DIGi on", "LFadd off",
+        "SCR 0", "ACRD 0", "HEA off", "UN KVOR via " + path, digi ? "DIGi on" : "DIGi off", "LFadd off",
         "ALFP off", "AUTOLF off", "ALFD off", "B E 0",
     };
     for (const std::string& c : commands) {
@@ -105,8 +108,8 @@ void InitialiseTnc(const std::string& path) {
             TncCommand(c);
             Delay(0.05f);
         }
-    } else {
-        TncCommand("MYA RELAY");
+    } else if (digi) {
+        TncCommand("MYA " + S.DigiAlias);
         Delay(0.05f);
     }
     TncCommand("conv");

@@ -48,6 +48,34 @@ TEST(MapPositionText, LongitudeHasThreeDegreeDigitsAndWestIsPositive) {
     for (const auto& c : cases) EXPECT_EQ(LonText(c.lon), c.text) << c.lon;
 }
 
+// The position text of a record the station makes: the same minutes, cut,
+// with every digit written, so that no blank says "ambiguous".
+TEST(MapPositionText, ARecordsPositionWritesEveryMinuteDigit) {
+    struct Case { float lat, lon; std::string lat8, lon9; } cases[] = {
+        {38.5f, 76.25f, "3830.00N", "07615.00W"},
+        {48.14f, -11.58f, "4808.39N", "01134.80E"},   // Munich: 48.14 is 48.1399994 in single precision
+        {40.5f, 3.7f, "4030.00N", "00342.00W"},        // Madrid, 3.7 W
+        {0.5f / 60, 5.5f / 60, "0000.50N", "00005.50W"},
+        {58.997955f / 60, 0, "0058.99N", "00000.00W"},   // cut, not rounded
+        {0.05f / 60, -179.5f, "0000.05N", "17930.00E"},
+        {-33.5f, -151.21f, "3330.00S", "15112.60E"},
+        {-38, 2, "3800.00S", "00200.00W"},
+    };
+    for (const auto& c : cases) {
+        std::string a, b;
+        FormatPositionDigits(c.lat, c.lon, a, b);
+        EXPECT_EQ(a, c.lat8) << c.lat;
+        EXPECT_EQ(b, c.lon9) << c.lon;
+    }
+    for (float v : {0.001f, 9.99999f, 99.999f, 123.4f, -1000.5f, 1e-7f}) {
+        std::string a, b;
+        FormatPositionDigits(v, v, a, b);
+        EXPECT_EQ(a.size(), 8u) << v;
+        EXPECT_EQ(b.size(), 9u) << v;
+        EXPECT_EQ(a.find(' '), std::string::npos) << v;
+    }
+}
+
 TEST(MapPositionText, AlwaysTheWidthOfItsColumns) {
     // Far outside the earth (a cursor driven over a pole) the texts keep
     // their widths, so a record built from them keeps its columns.

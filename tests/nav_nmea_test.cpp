@@ -107,6 +107,50 @@ TEST_F(NmeaTest, SentencesFromTheOwnReceiver) {
     }
 }
 
+// With today's forms the own station's fix keeps the symbol its operator
+// gave it and carries the GGA's altitude in feet, as today's reports do;
+// a packet's sentences are read as before.
+TEST_F(NmeaTest, TheOwnFixOfTodayKeepsTheOperatorsSymbolAndTheAltitude) {
+    struct Case {
+        const char* name;
+        std::string sentence;
+        std::string pending, own;
+    };
+    const Case cases[] = {
+        {"GGA, altitude in metres", Nmea(kGga), "N0CALL    221200 z221235/4807.03N/01131.00E-GGA/NUL/A=001789/GGA FIX",
+         kOwnHome},
+        {"GGA, altitude in feet", Nmea("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,1200,F,46.9,M,,"),
+         "N0CALL    221200 z221235/4807.03N/01131.00E-GGA/NUL/A=001200/GGA FIX", kOwnHome},
+        {"GGA below the sea", Nmea("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-3.5,M,46.9,M,,"),
+         "N0CALL    221200 z221235/4807.03N/01131.00E-GGA/NUL/A=-00011/GGA FIX", kOwnHome},
+        {"GGA without an altitude", Nmea("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,,M,46.9,M,,"),
+         "N0CALL    221200 z221235/4807.03N/01131.00E-GGA/NUL/GGA FIX", kOwnHome},
+        {"RMC", Nmea(kRmc), "", "N0CALL    221200 z221235/4807.03N/01131.00E-084/022/RMC Fix"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        S.TodaysForms = true;
+        S.ZuluClock = true;
+        RefreshTimeGroups();
+        S.PositList[0] = kOwnHome;
+        TestPlatform::SetHundredths(12 * 360000 + 500);
+        EXPECT_EQ(OnPort(c.sentence), NmeaResult::Taken);
+        EXPECT_EQ(S.PendingTime == 0 ? "" : S.PendingFix.Trimmed(), c.pending);
+        EXPECT_EQ(S.PositList[0].Trimmed(), c.own);
+        TearDown();
+    }
+    // Another station's sentence, heard as a packet: its symbol from its
+    // call, as always.
+    SetUp();
+    S.TodaysForms = true;
+    S.ZuluClock = true;
+    RefreshTimeGroups();
+    S.Line.key10 = "N3ABC-9   ";
+    EXPECT_EQ(HandleGga(":" + Nmea(kGga), 1, "N3ABC-9   "), NmeaResult::Taken);
+    EXPECT_EQ(S.PendingFix.At(44), '>');
+}
+
 TEST_F(NmeaTest, TheDayOfAUtcTimeAheadOfTheLocalClock) {
     // 02:15 UTC with the local time 5 hours behind, on the local 31st: the
     // fix is of the 1st.  Without the offset, or on a UTC clock, the day

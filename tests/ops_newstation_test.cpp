@@ -205,6 +205,10 @@ TEST(NewStationAt, TheMapListIsCentredThereAndKeepsTheShippedMaps) {
     // precision value cut, not rounded: 151.209 E is 151 12.5399').
     EXPECT_EQ(OwnRecordAt(51.507, 0.128, "221200"), "NOCALL    221200 @221200/5130.42N/00007.68W-");
     EXPECT_EQ(OwnRecordAt(-33.868, -151.209, "010203"), "NOCALL    010203 @010203/3352.08S/15112.53E-");
+    // Every minute digit is written, zeros too: a blank would make the
+    // position an ambiguous one, and the own position no position.
+    EXPECT_EQ(OwnRecordAt(48.14, -11.58, "221200"), "NOCALL    221200 @221200/4808.39N/01134.80E-");
+    EXPECT_EQ(OwnRecordAt(40.5, 3.7, "221200"), "NOCALL    221200 @221200/4030.00N/00342.00W-");
 }
 
 class NewStationStart : public OpsTest {};
@@ -245,6 +249,25 @@ TEST_F(NewStationStart, TheFirstStartAsksTheQuestionsAndKeepsThePosition) {
     EXPECT_EQ(S.OwnCall, "G4ABC");
     EXPECT_FALSE(S.OwnPosDefault);
     EXPECT_EQ(S.PositList[0].Field(25, 20), "/5130.42N/00007.68W-");
+}
+
+// Munich with --at: the own station stands there from the first start,
+// the saved configuration holds it, and the first start makes the
+// station one for today's net.
+TEST_F(NewStationStart, APositionWithZeroMinuteDigitsPlacesTheStation) {
+    WriteFile("MAPLIST.map", "39\r\n76\r\n64\r\n0\r\n");
+    ASSERT_EQ(WriteStationPosition(dir, "CFIG212.KVO", 48.14, -11.58, 32, 1, 0), "");
+    TestPlatform::Type("dl1abc\nn\nn\n\n");
+    StartUp();
+    EXPECT_FALSE(S.OwnPosDefault);
+    EXPECT_EQ(S.PositList[0].Field(25, 20), "/4808.39N/01134.80E-");
+    EXPECT_TRUE(S.TodaysForms);
+    SaveConfig();
+    S = Station{};
+    StartUp();
+    EXPECT_FALSE(S.OwnPosDefault);
+    EXPECT_EQ(S.PositList[0].Field(25, 20), "/4808.39N/01134.80E-");
+    EXPECT_TRUE(S.TodaysForms);
 }
 
 TEST_F(NewStationStart, WithoutAPositionTheMapStillAsksForIt) {

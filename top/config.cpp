@@ -96,11 +96,32 @@ struct NamedSetting {
 
 bool FlagGood(const std::string& v) { return Good(Kind::Flag, v); }
 
+// The TNC's digipeater alias: OFF, or a call a TNC takes as MYALIAS (1 to
+// 6 letters and digits, an SSID of 0 to 15), so that nothing else ever
+// becomes a TNC command.
+bool DigiGood(const std::string& v) {
+    if (UCase(v) == "OFF") return true;
+    const size_t dash = v.find('-');
+    const std::string base = v.substr(0, dash);
+    if (base.empty() || base.size() > 6) return false;
+    for (char c : base)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    if (dash == std::string::npos) return true;
+    const std::string ssid = v.substr(dash + 1);
+    return !ssid.empty() && ssid.size() <= 2 && AllDigits(ssid) && std::stoi(ssid) <= 15;
+}
+
 const NamedSetting kNamedSettings[] = {
     // What the station sends goes out in today's forms.
     {"FORMS", FlagGood, [](const std::string& v) { S.TodaysForms = Val(v) != 0; },
      [] { return S.TodaysForms ? Flag(true) : std::string(); }},
+    // What the TNC digipeats for: an alias, or OFF.
+    {"DIGI", DigiGood, [](const std::string& v) { S.DigiAlias = UCase(v); },
+     [] { return S.DigiAlias == "RELAY" ? std::string() : S.DigiAlias; }},
 };
+
+// The path today's digipeaters answer: one fill-in hop, then one wide one.
+constexpr const char* kTodaysPath = "WIDE1-1,WIDE2-1";
 
 const NamedSetting* FindNamedSetting(std::string_view name) {
     for (const NamedSetting& n : kNamedSettings)
@@ -176,6 +197,7 @@ void ReadConfig() {
     number(8, S.CentreLon);
     number(9, S.Range);
     if (auto l = at(11)) S.UnprotoPath = *l;   // whole
+    S.ConfigLinesRead = int(lines.size());
     flag(13, S.HfMode);
     flag(14, S.GpsEnabled);
     field(15, S.NavComPort);
@@ -279,6 +301,16 @@ void StartupQueries() {
         }
         ClearPromptLine();
         if (UCase(Ask("PC clock running on (Z)ulu or (L)ocal (L)")) == "Z") S.ZuluClock = true;
+    }
+    // A station made new is set for today's net: it sends today's forms,
+    // takes every destination, goes by the path today's digipeaters
+    // answer and makes its TNC no digipeater.  What a file that ended
+    // early said stays: its path, when it got that far.
+    if (S.StandardEdition) {
+        S.TodaysForms = true;
+        S.AllDestinations = true;
+        S.DigiAlias = "OFF";
+        if (S.ConfigLinesRead < 11) S.UnprotoPath = kTodaysPath;
     }
     // The own position starts as the default one, and the map asks the
     // operator to put the cursor on it; a position the configuration gave
