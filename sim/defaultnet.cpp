@@ -11,8 +11,9 @@ seed 1939
 answer 3 25
 
 # The digipeater on Sandy Point: it repeats packets sent via RELAY or WIDE,
-# so the station hears its own packets come back.
-digi W3DIG RELAY WIDE delay 0.8
+# or via today's WIDE1-1 and WIDE2-1, so the station hears its own packets
+# come back.
+digi W3DIG RELAY WIDE WIDE1-1 WIDE2-1 delay 0.8
 every 600 from 1 W3DIG>BEACON:!3900.72N/07623.88W#WIDE digi, Sandy Point
 every 600 from 6 W3DIG>ID:W3DIG/R RELAY/D WIDE/D
 

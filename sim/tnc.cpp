@@ -93,10 +93,13 @@ void SimTnc::Transmit(const SimPacket& p, double st) {
     HeardQuery(p, st);
 
     // Messages: the station's acknowledgements end the scenario's messages,
-    // and its messages to the scenario's stations are acknowledged.
-    if (p.info.size() < 10 || p.info[9] != ':') return;
-    std::string to = RTrim(UCase(p.info.substr(0, 9)));
-    std::string text = p.info.substr(10);
+    // and its messages to the scenario's stations are acknowledged, in the
+    // form they came in (today's with a ":" before the addressee).
+    const bool today = p.info.size() >= 11 && p.info[0] == ':' && p.info[10] == ':';
+    const std::string info = today ? p.info.substr(1) : p.info;
+    if (info.size() < 10 || info[9] != ':') return;
+    std::string to = RTrim(UCase(info.substr(0, 9)));
+    std::string text = info.substr(10);
     std::string key = UCase(text.substr(0, 3));
     if (key == "ACK" || key == "REJ") {
         char number = text.size() > 3 ? text[3] : 0;
@@ -125,7 +128,7 @@ void SimTnc::Transmit(const SimPacket& p, double st) {
     SimPacket ack;
     ack.source = to;
     ack.dest = "KVOR";
-    ack.info = Pad9(p.source) + ":ack";
+    ack.info = (today ? ":" : "") + Pad9(p.source) + ":ack";
     if (text.size() >= 2 && text[text.size() - 2] == '{') ack.info += text.back();
     pending.push_back({st + Uniform(2, 6), ack, false});
 }

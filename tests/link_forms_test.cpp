@@ -19,6 +19,7 @@
 #include "map/geometry.h"
 #include "map/symbols.h"
 #include "tests/link_fixture.h"
+#include "tnc/kiss.h"
 
 namespace {
 
@@ -167,8 +168,13 @@ TEST_F(Forms, EachPositionFormBecomesTheStationsOwnRecord) {
     }
 }
 
-TEST_F(Forms, ATrackerPutsItsPositionInTheDestination) {
-    const FormCase cases[] = {
+namespace {
+
+// The cases of a position encoded in the destination, each with the
+// record it leaves (read over a TNC-2, and over the station's own TNC on a
+// KISS TNC, below).
+std::vector<FormCase> TrackerCases() {
+    return {
         // T P-Y, 4 a digit, S P-Y: 4 4 3, bits 1 0 1.  Q north, 1 no
         // offset, W west.
         {"every digit class, north, west", "N3ABC>T4SQ1W:" + Tracker({76, 30, 50, 4, 52, 70}, '>', '/'), "N3ABC",
@@ -208,11 +214,59 @@ TEST_F(Forms, ATrackerPutsItsPositionInTheDestination) {
         {"an old fix", "N3ABC>T4SQ1W:'" + Tracker({76, 30, 50, 0, 0, 0}, '>', '/').substr(1), "N3ABC",
          "!******/4431.17N/07630.50W>In service"},
     };
-    for (const auto& c : cases) {
+}
+
+// A monitor line as the station's own TNC prints it when the line's
+// packet comes to it as a KISS frame: the header parsed (SOURCE>DEST:,
+// no path shown), the packet framed as AX.25, deframed and printed by the
+// TNC the station initialised.  "" when no frame can carry the line.
+std::string ThroughKiss(const std::string& line) {
+    const size_t gt = line.find('>'), colon = line.find(':');
+    if (gt == std::string::npos || colon == std::string::npos || gt > colon) return "";
+    TncPacket p;
+    p.source = line.substr(0, gt);
+    p.dest = line.substr(gt + 1, colon - gt - 1);
+    p.info = line.substr(colon + 1);
+    std::string frame;
+    if (!Ax25Encode(p, frame)) return "";
+    KissTnc tnc;
+    tnc.Connected(0);
+    tnc.Input("\x03\r\nEcho off\rMRPT off\rFLow off\rMCOM off\rPACLen 128\rMSTamp off\rSCR 0\rHEA off\r"
+              "UN KVOR via WIDE1-1,WIDE2-1\rDIGi off\rAUTOLF off\rB E 0\rMYCALL N0CALL\rconv\r",
+              0);
+    tnc.TakeOutput();
+    tnc.FromDevice(KissDataFrame(frame), 1);
+    std::string out = tnc.TakeOutput();
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Forms, ATrackerPutsItsPositionInTheDestination) {
+    for (const auto& c : TrackerCases()) {
         SCOPED_TRACE(c.name);
         Hear(c.line);
         EXPECT_EQ(Stored(c.key), Expected(c.key, c.from18));
     }
+}
+
+// The same trackers heard through the station's own TNC on a KISS TNC:
+// its bytes reach the decoders as they came, and every record is the one
+// a TNC-2 gives.
+TEST_F(Forms, ATrackerHeardOverKissLeavesTheRecordOfATnc2) {
+    for (const auto& c : TrackerCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string monitor = ThroughKiss(c.line);
+        ASSERT_EQ(monitor, c.line);
+        Hear(monitor);
+        EXPECT_EQ(Stored(c.key), Expected(c.key, c.from18));
+    }
+    // The bytes below 32 and 127 of a slow tracker (speed 0 to 39 knots)
+    // and of minutes of longitude 0 to 3 and hundredths 99 are data.
+    const std::string slow = "N3ABC>T4SQ1W:" + Tracker({76, 0, 99, 0, 1, 3}, '>', '/', "Car");
+    Hear(ThroughKiss(slow));
+    EXPECT_EQ(Stored("N3ABC"), Expected("N3ABC", "!******/4431.17N/07600.99W>103/000/In service Car"));
 }
 
 // Bytes below 32 and 127 carry a tracker's position: they are read as they
@@ -666,6 +720,40 @@ TEST_F(Forms, EachLineOfTheCorpusLeavesTheRecordsOfItsGoldenFile) {
                   << (n >= 1 && size_t(n) <= corpus.size() ? corpus[size_t(n - 1)] : "(past the corpus)")
                   << "\n  the station leaves:" << left << "\n  the file holds:" << held
                   << "\n  (" << leaves.size() << " lines made, " << golden.size() << " in the file)";
+}
+
+// The corpus through the station's own TNC on a KISS TNC, against the
+// same lines from a TNC-2: line for line, the same records made, changed
+// and taken away.  Lines no AX.25 frame can carry (a bad header) come
+// over neither.
+TEST_F(Forms, TheCorpusOverKissLeavesTheRecordsOfATnc2) {
+    std::vector<std::string> overTnc2, overKiss;
+    int carried = 0, destinationEncoded = 0;
+    for (bool kiss : {false, true}) {
+        std::vector<std::string>& leaves = kiss ? overKiss : overTnc2;
+        ASSERT_TRUE(HearCorpus([&](int n, const std::string& l) {
+            const std::string monitor = ThroughKiss(l);
+            if (monitor.empty()) return;
+            const auto posits = Keyed(S.PositList, S.PositCount);
+            const auto latest = Keyed(S.LatestList, S.LatestCount);
+            Hear(kiss ? monitor : l);
+            Leaves(n, posits, latest, leaves);
+            if (kiss) {
+                carried++;
+                const size_t colon = l.find(':');
+                if (colon + 1 < l.size() && (l[colon + 1] == '`' || l[colon + 1] == '\'')) destinationEncoded++;
+            }
+        })) << kCorpus;
+        // The next run starts from a station as fresh as this one did.
+        TearDown();
+        SetUp();
+    }
+    EXPECT_GE(carried, 1000);
+    EXPECT_GE(destinationEncoded, 30);
+    ASSERT_EQ(overKiss.size(), overTnc2.size());
+    for (size_t i = 0; i < overKiss.size(); i++) {
+        ASSERT_EQ(overKiss[i], overTnc2[i]) << "the first record that differs";
+    }
 }
 
 // The form table: each first character leads to one form at most (a second
