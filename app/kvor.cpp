@@ -268,7 +268,10 @@ void Usage(FILE* to) {
         "  --headless         show no window (also chosen when there is no display)\n"
         "  --edition E        standard (default), yp or teskar\n"
         "  --new-station DIR  make a new station directory DIR holding the shipped\n"
-        "                     maps, then start kvor with --dir DIR\n"
+        "                     maps, and stop; then start the station with --dir DIR:\n"
+        "                     its first start asks its questions and sets it for\n"
+        "                     today's net (today's forms, every destination, the path\n"
+        "                     WIDE1-1,WIDE2-1, the TNC no digipeater)\n"
         "  --at LAT,LON       with --new-station: the station's position in decimal\n"
         "                     degrees, NORTH and EAST positive (London 51.51,-0.13,\n"
         "                     Sydney -33.87,151.21); adds maps for ranges 1024 down\n"
@@ -282,7 +285,15 @@ void Usage(FILE* to) {
         "  --trace FILE       write a line to FILE for every monitor line handled (its\n"
         "                     time, kind, sender and LATEST entry), for timing the station\n"
         "  --version          the version of kvor\n"
-        "  --help             this text\n");
+        "  --help             this text\n"
+        "keys of the station (H shows them all):\n"
+        "  S, E, K, M         messages: send a new line, erase a sent one, erase the\n"
+        "                     oldest received one, send the waiting lines now\n"
+        "  ctrl-O             beacons only, or every packet (today's stations need it)\n"
+        "  alt-T              today's forms on the air, on or off (FORMS=-1 in the\n"
+        "                     configuration; row 24 shows |TODAY); alt-C S keeps it\n"
+        "  ctrl-V             the digipeater path; in the configuration DIGI=OFF makes\n"
+        "                     the TNC digipeat nothing, DIGI=WIDE1-1 a fill-in\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the docs fails here.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -108,4 +109,36 @@ TEST(Docs, EveryKindOfTheStationsOwnTncIsInTheManualAndTheReadme) {
             EXPECT_NE(man.find("default port " + port), std::string::npos);
         }
     }
+}
+
+namespace {
+
+// What a program prints (its standard output).
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The manual and --help both name the options of the station's own TNC,
+// the message keys, ctrl-O and the setting for today's forms with its key;
+// --help says that --new-station stops once the directory is made.
+TEST(Docs, TheManualAndHelpNameTheFeedOptionsTheMessageKeysAndTodaysForms) {
+    const std::string man = ManText(ReadSource("docs/kvor.1"));
+    const std::string help = Output("'" KVOR_BINARY_DIR "/kvor' --help");
+    ASSERT_NE(help.find("usage: kvor"), std::string::npos);
+    for (const char* word : {"--feed-passcode-file", "--feed-filter", "kiss:", "kiss-tcp:", "feed:", "S, E, K, M",
+                             "ctrl-O", "alt-T", "FORMS=-1", "DIGI=OFF", "|TODAY", "WIDE1-1,WIDE2-1"}) {
+        EXPECT_NE(man.find(word), std::string::npos) << "docs/kvor.1 does not name " << word;
+        EXPECT_NE(help.find(word), std::string::npos) << "--help does not name " << word;
+    }
+    EXPECT_NE(help.find("--new-station DIR  make a new station directory DIR holding the shipped\n"
+                        "                     maps, and stop"),
+              std::string::npos);
 }
