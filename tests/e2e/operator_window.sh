@@ -14,8 +14,10 @@
 # report carries the place; the default position never went out), the
 # track memory is replayed, L lists the stations heard from the simulated
 # net, the other screens are visited, a click of the mouse moves the
-# cursor and the wheel zooms, ctrl-S saves, alt-C S saves the
-# configuration (which holds the place), and Q Q with RETURN at both
+# cursor and the wheel zooms, alt-B sets a beacon text (a status report on
+# the air: the first start made a station of today), ctrl-S saves, alt-C S
+# saves the configuration (which holds the place and the settings of
+# today), and Q Q with RETURN at both
 # questions ends the program with BACKUP.BK written.  Second start in the same directory: the
 # configuration is read (no questions, the map at once) and alt-L loads
 # BACKUP.BK.  The second start hears a net of one station, so what the
@@ -299,6 +301,15 @@ done
 expect_row 1 "Rng  64 Miles"
 [ -n "$POS" ] || fail "the cursor read-out shows no position: \"$(row 2)\" \"$(row 3)\""
 [ "$POS" != "/3900.00N/07630   W" ] || fail "the cursor did not move"
+# The read-out cuts the minutes ("30   "); the position the station places
+# itself at writes every digit ("30.00"), a blank there being ambiguity.
+pos_digits() {
+    local lat=${1:1:8} lon=${1:10:9}
+    lat="${lat:0:4}.${lat:5:3}"
+    lon="${lon:0:5}.${lon:6:3}"
+    echo "/${lat// /0}/${lon// /0}"
+}
+POS=$(pos_digits "$POS")
 keys Insert
 wait_row 23 "Enter letter indicating object type" 5 ins-symbol
 typed Q
@@ -323,9 +334,11 @@ row 23 | grep -q '^Pos:+[0-9]\{6\}/' && row 23 | grep -qF -- "$POS-Home QTH" ||
 step "first start: the next position report carries the place"
 # Every "air tx" packet is the station's own, under its call: the station
 # gives the TNC its call when it initialises it, before anything is sent.
+# The first start made a station of today: its position goes out via
+# today's path as "=" and the position, without a time stamp.
 carried=0
 for _ in $(seq 40); do
-    air_tx | grep -qE -- " $CALL>KVOR,RELAY:@[0-9]{6}$(printf '%s' "$POS" | sed 's/[.]/[.]/g')-Home QTH$" && { carried=1; break; }
+    air_tx | grep -qE -- " $CALL>KVOR,WIDE1-1,WIDE2-1:=$(printf '%s' "${POS#/}" | sed 's/[.]/[.]/g')-Home QTH$" && { carried=1; break; }
     sleep 0.25
 done
 [ "$carried" = 1 ] || fail "no position report with $POS-Home QTH went on the air: $(air_tx | tail -5)"
@@ -460,6 +473,21 @@ keys End
 wait_row 1 "Rng  64 Miles" 10 map-startup-view
 expect_row 15 "Annapolis"
 
+step "first start: alt-B, a new beacon text goes out as a status report"
+# The station takes every packet (it was made for today's net), so no
+# beacon heard is filed as new; the beacon text typed here is, and the
+# save below writes it to the beacon log.
+keys alt+b
+wait_row 23 "Enter new Beacon Text..." 5 beacon-prompt
+typed "Home station of today"
+keys Return
+sent_status=0
+for _ in $(seq 40); do
+    air_tx | grep -qE -- " $CALL>KVOR,WIDE1-1,WIDE2-1:>Home station of today$" && { sent_status=1; break; }
+    sleep 0.25
+done
+[ "$sent_status" = 1 ] || fail "the new beacon text did not go out as a status report: $(air_tx | tail -3)"
+
 step "first start: ctrl-S saves the situation"
 keys ctrl+s
 wait_row 23 "Enter file if other than (BK" 5 save-prompt
@@ -481,7 +509,12 @@ typed S
 keys Return
 wait_row 23 "Saving Configuration to \\CFIG212.KVO...  DONE!" 5 config-saved
 [ -f "$ST/CFIG212.KVO" ] || fail "alt-C S wrote no CFIG212.KVO"
-[ "$(wc -l <"$ST/CFIG212.KVO")" = 21 ] || fail "CFIG212.KVO does not have 21 lines"
+# The 21 lines, the 22nd (every destination) and the settings of a station
+# of today, each written as it is not at its default.
+[ "$(wc -l <"$ST/CFIG212.KVO")" = 24 ] || fail "CFIG212.KVO does not have 24 lines"
+[ "$(sed -n 11p "$ST/CFIG212.KVO" | tr -d '\r')" = "WIDE1-1,WIDE2-1" ] || fail "CFIG212.KVO line 11 is not today's path"
+[ "$(sed -n '22,24p' "$ST/CFIG212.KVO" | tr -d '\r' | tr '\n' ' ')" = "-1  FORMS=-1 DIGI=OFF " ] ||
+    fail "CFIG212.KVO does not end in the settings of today: $(sed -n '22,24p' "$ST/CFIG212.KVO")"
 head -1 "$ST/CFIG212.KVO" | grep -q "^$CALL " || fail "CFIG212.KVO line 1 is not the own record: $(head -1 "$ST/CFIG212.KVO")"
 [ "$(head -1 "$ST/CFIG212.KVO" | cut -c25-43)" = "$POS" ] ||
     fail "CFIG212.KVO line 1 does not hold the place $POS: $(head -1 "$ST/CFIG212.KVO")"
