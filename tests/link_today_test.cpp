@@ -304,7 +304,7 @@ TEST_F(Today, EachKindGoesOutInTheFormOfItsSettingAndReadsBackAsMade) {
              SendPosition();
          },
          "_12221700c090s005g...t104r120p...P...h..b.....WXstn(auto)",
-         [this](const std::string& bytes) {
+         [](const std::string& bytes) {
              const TodayForm f = ReadTodayForm(bytes, bytes, "KVOR", StationFormClock());
              EXPECT_EQ(f.kind, TodayKind::Weather);
              EXPECT_EQ(f.fault, FormFault::None);
