@@ -172,6 +172,15 @@ TEST_F(Today, EachKindGoesOutInTheFormOfItsSettingAndReadsBackAsMade) {
         HearAfresh(bytes, false);
         EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 >KVOR 2.12 on line.");
     };
+    // The station's own beacon form is a beacon text to the station's own
+    // readers: kept as it came.
+    auto beaconReadsBack = [this](bool zulu) {
+        return [this, zulu](const std::string& bytes) {
+            HearAfresh(bytes, zulu);
+            EXPECT_EQ(S.LatestList[1].Trimmed(), "N3ABC     221200 " + bytes);
+            EXPECT_EQ(PositOf("N3ABC"), -1);
+        };
+    };
     auto weather = [](const std::string& text) {
         return [text] {
             OwnRecord("@221200/3900.00N/07700.00W" + text);
@@ -272,8 +281,8 @@ TEST_F(Today, EachKindGoesOutInTheFormOfItsSettingAndReadsBackAsMade) {
          position("z221200/3900.00N/07700.00W-GGA/NUL/A=001789/GGA FIX", true),
          "@221700z3900.00N/07700.00W-/A=001789/GGA FIX", positionReadsBack("-/A=001789/GGA FIX", false, "@221200")},
         // The beacon text: time-stamped, or a status report.
-        {"beacon text", false, false, beacon, "@221200/KVOR 2.12 on line.", nullptr},
-        {"beacon text", false, true, beacon, "z221200/KVOR 2.12 on line.", nullptr},
+        {"beacon text", false, false, beacon, "@221200/KVOR 2.12 on line.", beaconReadsBack(false)},
+        {"beacon text", false, true, beacon, "z221200/KVOR 2.12 on line.", beaconReadsBack(true)},
         {"beacon text", true, false, beacon, ">KVOR 2.12 on line.", statusReadsBack},
         {"beacon text", true, true, beacon, ">KVOR 2.12 on line.", statusReadsBack},
         // Weather, from the weather station and typed: today's fields.
@@ -286,7 +295,7 @@ TEST_F(Today, EachKindGoesOutInTheFormOfItsSettingAndReadsBackAsMade) {
          "=3900.00N/07700.00W_337/012g...t-06r...p...P...h..b.....WXstn(auto)",
          weatherReadsBack("337", "012", "-06", "")},
         {"weather typed", false, false, weather("_270/010/T045/R.05WXstn(manual)"),
-         "@221200/3900.00N/07700.00W_270/010/T045/R.05WXstn(manual)", nullptr},
+         "@221200/3900.00N/07700.00W_270/010/T045/R.05WXstn(manual)", weatherReadsBack("270", "010", "045", ".05")},
         {"weather typed", true, false, weather("_270/010/T045/R.05WXstn(manual)"),
          "=3900.00N/07700.00W_270/010g...t045r005p...P...h..b.....WXstn(manual)",
          weatherReadsBack("270", "010", "045", ".05")},
