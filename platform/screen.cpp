@@ -16,6 +16,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "platform/platform.h"
 
 ScreenState Scr;
@@ -28,8 +32,15 @@ const uint32_t kPalette[16] = {
 namespace {
 
 // Pixels from real coordinates: the nearest whole number, a half going to
-// the even neighbour.
-inline long Nearest(double x) { return std::lrint(x); }
+// the even neighbour.  On x86-64 the conversion lrint makes, done in line
+// (the library call is a good part of drawing a small circle).
+inline long Nearest(double x) {
+#if defined(__x86_64__) && defined(__SSE2__)
+    return long(_mm_cvtsd_si64(_mm_set_sd(x)));
+#else
+    return std::lrint(x);
+#endif
+}
 
 inline void Touch() { Scr.Version++; }
 
@@ -381,6 +392,86 @@ void FillBox(double x1, double y1, double x2, double y2, int c) {
     Touch();
 }
 
+namespace {
+
+// The points of an arc about a centre at (x, y), as Arc steps round it:
+// for each, whether it lies more than a pixel from the one before (a line
+// joins them) or not (it is plotted).
+struct ArcPoint {
+    long x, y;
+    bool joined;
+};
+
+void ArcPoints(double x, double y, double r, double a1, double span, std::vector<ArcPoint>& out) {
+    double rx = r, ry = r * Aspect;
+    // Steps small enough that neighbouring points touch, so a closed outline
+    // holds a fill.
+    int steps = std::max(8, int(std::ceil(span * std::max(rx, 1.0) * 2.5)));
+    // The point goes round by a fixed rotation per step.
+    double da = span / steps, cd = std::cos(da), sd = std::sin(da);
+    double ca = std::cos(a1), sa = std::sin(a1);
+    long lastX = 0, lastY = 0;
+    out.clear();
+    for (int i = 0; i <= steps; i++) {
+        if (i > 0) {
+            double c2 = ca * cd - sa * sd;
+            sa = sa * cd + ca * sd;
+            ca = c2;
+        }
+        long px = Nearest(x + rx * ca), py = Nearest(y - ry * sa);
+        out.push_back({px, py, i > 0 && (std::labs(px - lastX) > 1 || std::labs(py - lastY) > 1)});
+        lastX = px;
+        lastY = py;
+    }
+}
+
+void DrawArcPoints(const std::vector<ArcPoint>& points, long dx, long dy, int c) {
+    for (size_t i = 0; i < points.size(); i++) {
+        const ArcPoint& p = points[i];
+        if (p.joined) RawLine(points[i - 1].x + dx, points[i - 1].y + dy, p.x + dx, p.y + dy, c);
+        // A small circle takes many steps per pixel: the pixel just plotted
+        // is not plotted again.
+        else if (i == 0 || p.x != points[i - 1].x || p.y != points[i - 1].y) Plot(int(p.x + dx), int(p.y + dy), c);
+    }
+}
+
+// The points of a whole circle of radius r about (0, 0), when they are the
+// points about any whole centre moved there: when no coordinate of them
+// lies near a half, where the rounding of the sum could go the other way.
+// Kept for the few radii the station draws, so the symbols' circles cost
+// no more than their pixels.
+const std::vector<ArcPoint>* CirclePoints(double r) {
+    struct Kept {
+        double r;
+        bool whole;
+        std::vector<ArcPoint> points;
+    };
+    static std::vector<Kept> kept;
+    for (const Kept& k : kept)
+        if (k.r == r) return k.whole ? &k.points : nullptr;
+    if (kept.size() >= 64) return nullptr;
+    Kept k{r, true, {}};
+    ArcPoints(0, 0, r, 0, 6.283185307179586, k.points);
+    // The same steps as ArcPoints, to see how near a half each sum lies.
+    const double rx = r, ry = r * Aspect, span = 6.283185307179586;
+    const int steps = std::max(8, int(std::ceil(span * std::max(rx, 1.0) * 2.5)));
+    const double da = span / steps, cd = std::cos(da), sd = std::sin(da);
+    double ca = 1, sa = 0;
+    auto nearHalf = [](double v) { return std::fabs(std::fabs(v - std::floor(v)) - 0.5) < 1e-6; };
+    for (int i = 0; i <= steps && k.whole; i++) {
+        if (i > 0) {
+            double c2 = ca * cd - sa * sd;
+            sa = sa * cd + ca * sd;
+            ca = c2;
+        }
+        if (nearHalf(rx * ca) || nearHalf(ry * sa)) k.whole = false;
+    }
+    kept.push_back(std::move(k));
+    return kept.back().whole ? &kept.back().points : nullptr;
+}
+
+}  // namespace
+
 void Arc(double x, double y, double r, int c, double a1, double a2) {
     double ra = std::fabs(r) + 1;
     FlushRegion(x - ra, y - ra * Aspect, x + ra, y + ra * Aspect);
@@ -394,28 +485,9 @@ void Arc(double x, double y, double r, int c, double a1, double a2) {
     if (a2 < 0) a2 += twoPi;
     double span = a2 - a1;
     if (span <= 0) span += twoPi;
-    double rx = r, ry = r * Aspect;
-    // Steps small enough that neighbouring points touch, so a closed outline
-    // holds a fill.
-    int steps = std::max(8, int(std::ceil(span * std::max(rx, 1.0) * 2.5)));
-    // The point goes round by a fixed rotation per step.
-    double da = span / steps, cd = std::cos(da), sd = std::sin(da);
-    double ca = std::cos(a1), sa = std::sin(a1);
-    long lastX = 0, lastY = 0;
-    for (int i = 0; i <= steps; i++) {
-        if (i > 0) {
-            double c2 = ca * cd - sa * sd;
-            sa = sa * cd + ca * sd;
-            ca = c2;
-        }
-        long px = Nearest(x + rx * ca), py = Nearest(y - ry * sa);
-        if (i > 0 && (std::labs(px - lastX) > 1 || std::labs(py - lastY) > 1))
-            RawLine(lastX, lastY, px, py, c);
-        else
-            Plot(int(px), int(py), c);
-        lastX = px;
-        lastY = py;
-    }
+    static std::vector<ArcPoint> points;
+    ArcPoints(x, y, r, a1, span, points);
+    DrawArcPoints(points, 0, 0, c);
     Touch();
 }
 
@@ -429,6 +501,14 @@ void Circle(double x, double y, double r, int c) {
     double rx = r, ry = r * Aspect;
     if (Nearest(rx) == 0 && Nearest(ry) == 0) {
         Plot(int(cx), int(cy), c);
+        Touch();
+        return;
+    }
+    if (const std::vector<ArcPoint>* points = CirclePoints(r)) {
+        // What Arc does for this circle, without working its points out.
+        const double ra = r + 1;
+        FlushRegion(double(cx) - ra, double(cy) - ra * Aspect, double(cx) + ra, double(cy) + ra * Aspect);
+        DrawArcPoints(*points, cx, cy, c);
         Touch();
         return;
     }
@@ -461,7 +541,9 @@ void Paint(double x, double y, int c, int border) {
         fillNo = 1;
     }
     auto seenAt = [&](int px, int py) { return stamp[size_t(py) * ScreenW + size_t(px)] == fillNo; };
-    std::vector<std::pair<int, int>> stack;
+    // Kept from one fill to the next: a symbol's fill is a few runs.
+    static std::vector<std::pair<int, int>> stack;
+    stack.clear();
     stack.emplace_back(int(sx), int(sy));
     while (!stack.empty()) {
         auto [px, py] = stack.back();
