@@ -183,8 +183,10 @@ std::string TablesRule() {
 }
 
 void SizeTables(int n) {
-    KVOR_ASSERT(n == 0 || (n >= MinTables && n <= MaxTables));
-    if (n != 0 && (n < MinTables || n > MaxTables)) n = 0;
+    // Any size up to the largest is taken (the benchmarks use small ones);
+    // the operator's are checked by TablesValue.
+    KVOR_ASSERT(n >= 0 && n <= MaxTables);
+    if (n < 0 || n > MaxTables) n = 0;
     S.Tables = n;
     S.MaxLatest = n ? n : DefaultMaxLatest;
     S.MaxPosits = n ? n : DefaultMaxPosits;
