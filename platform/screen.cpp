@@ -394,15 +394,15 @@ void FillBox(double x1, double y1, double x2, double y2, int c) {
 
 namespace {
 
-// The points of an arc about a centre at (x, y), as Arc steps round it:
-// for each, whether it lies more than a pixel from the one before (a line
-// joins them) or not (it is plotted).
+// A point of an arc about (0, 0).
 struct ArcPoint {
     long x, y;
-    bool joined;
 };
 
-void ArcPoints(double x, double y, double r, double a1, double span, std::vector<ArcPoint>& out) {
+// Steps round an arc about (x, y) as Arc draws it, handing emit each point
+// with the one before, and its offsets from the centre before rounding.
+template <class Emit>
+void WalkArc(double x, double y, double r, double a1, double span, Emit emit) {
     double rx = r, ry = r * Aspect;
     // Steps small enough that neighbouring points touch, so a closed outline
     // holds a fill.
@@ -411,7 +411,6 @@ void ArcPoints(double x, double y, double r, double a1, double span, std::vector
     double da = span / steps, cd = std::cos(da), sd = std::sin(da);
     double ca = std::cos(a1), sa = std::sin(a1);
     long lastX = 0, lastY = 0;
-    out.clear();
     for (int i = 0; i <= steps; i++) {
         if (i > 0) {
             double c2 = ca * cd - sa * sd;
@@ -419,19 +418,25 @@ void ArcPoints(double x, double y, double r, double a1, double span, std::vector
             ca = c2;
         }
         long px = Nearest(x + rx * ca), py = Nearest(y - ry * sa);
-        out.push_back({px, py, i > 0 && (std::labs(px - lastX) > 1 || std::labs(py - lastY) > 1)});
+        emit(i, lastX, lastY, px, py, rx * ca, ry * sa);
         lastX = px;
         lastY = py;
     }
 }
 
+// One point of an arc drawn: joined to the one before by a line when it
+// lies more than a pixel from it, else plotted (a small arc takes many
+// steps per pixel: the pixel just plotted is not plotted again).
+inline void ArcPixel(int i, long lastX, long lastY, long px, long py, int c) {
+    if (i > 0 && (std::labs(px - lastX) > 1 || std::labs(py - lastY) > 1)) RawLine(lastX, lastY, px, py, c);
+    else if (i == 0 || px != lastX || py != lastY) Plot(int(px), int(py), c);
+}
+
 void DrawArcPoints(const std::vector<ArcPoint>& points, long dx, long dy, int c) {
     for (size_t i = 0; i < points.size(); i++) {
         const ArcPoint& p = points[i];
-        if (p.joined) RawLine(points[i - 1].x + dx, points[i - 1].y + dy, p.x + dx, p.y + dy, c);
-        // A small circle takes many steps per pixel: the pixel just plotted
-        // is not plotted again.
-        else if (i == 0 || p.x != points[i - 1].x || p.y != points[i - 1].y) Plot(int(p.x + dx), int(p.y + dy), c);
+        const ArcPoint& before = points[i > 0 ? i - 1 : 0];
+        ArcPixel(int(i), before.x + dx, before.y + dy, p.x + dx, p.y + dy, c);
     }
 }
 
@@ -451,21 +456,11 @@ const std::vector<ArcPoint>* CirclePoints(double r) {
         if (k.r == r) return k.whole ? &k.points : nullptr;
     if (kept.size() >= 64) return nullptr;
     Kept k{r, true, {}};
-    ArcPoints(0, 0, r, 0, 6.283185307179586, k.points);
-    // The same steps as ArcPoints, to see how near a half each sum lies.
-    const double rx = r, ry = r * Aspect, span = 6.283185307179586;
-    const int steps = std::max(8, int(std::ceil(span * std::max(rx, 1.0) * 2.5)));
-    const double da = span / steps, cd = std::cos(da), sd = std::sin(da);
-    double ca = 1, sa = 0;
     auto nearHalf = [](double v) { return std::fabs(std::fabs(v - std::floor(v)) - 0.5) < 1e-6; };
-    for (int i = 0; i <= steps && k.whole; i++) {
-        if (i > 0) {
-            double c2 = ca * cd - sa * sd;
-            sa = sa * cd + ca * sd;
-            ca = c2;
-        }
-        if (nearHalf(rx * ca) || nearHalf(ry * sa)) k.whole = false;
-    }
+    WalkArc(0, 0, r, 0, 6.283185307179586, [&](int, long, long, long px, long py, double dx, double dy) {
+        k.points.push_back({px, py});
+        if (nearHalf(dx) || nearHalf(dy)) k.whole = false;
+    });
     kept.push_back(std::move(k));
     return kept.back().whole ? &kept.back().points : nullptr;
 }
@@ -485,9 +480,8 @@ void Arc(double x, double y, double r, int c, double a1, double a2) {
     if (a2 < 0) a2 += twoPi;
     double span = a2 - a1;
     if (span <= 0) span += twoPi;
-    static std::vector<ArcPoint> points;
-    ArcPoints(x, y, r, a1, span, points);
-    DrawArcPoints(points, 0, 0, c);
+    WalkArc(x, y, r, a1, span,
+            [c](int i, long lastX, long lastY, long px, long py, double, double) { ArcPixel(i, lastX, lastY, px, py, c); });
     Touch();
 }
 
