@@ -394,9 +394,13 @@ void FillBox(double x1, double y1, double x2, double y2, int c) {
 
 namespace {
 
-// A point of an arc about (0, 0).
+// A point of a whole circle about (0, 0): its pixel offsets, and for an
+// offset that lies near a half (where the sum with the centre may round
+// either way) the offset before rounding, to be added to the centre.
 struct ArcPoint {
     long x, y;
+    double rawX, rawY;
+    bool nearX, nearY;
 };
 
 // Steps round an arc about (x, y) as Arc draws it, handing emit each point
@@ -432,37 +436,39 @@ inline void ArcPixel(int i, long lastX, long lastY, long px, long py, int c) {
     else if (i == 0 || px != lastX || py != lastY) Plot(int(px), int(py), c);
 }
 
-void DrawArcPoints(const std::vector<ArcPoint>& points, long dx, long dy, int c) {
+void DrawArcPoints(const std::vector<ArcPoint>& points, long cx, long cy, int c) {
+    long lastX = 0, lastY = 0;
     for (size_t i = 0; i < points.size(); i++) {
         const ArcPoint& p = points[i];
-        const ArcPoint& before = points[i > 0 ? i - 1 : 0];
-        ArcPixel(int(i), before.x + dx, before.y + dy, p.x + dx, p.y + dy, c);
+        const long px = p.nearX ? Nearest(double(cx) + p.rawX) : cx + p.x;
+        const long py = p.nearY ? Nearest(double(cy) - p.rawY) : cy + p.y;
+        ArcPixel(int(i), lastX, lastY, px, py, c);
+        lastX = px;
+        lastY = py;
     }
 }
 
-// The points of a whole circle of radius r about (0, 0), when they are the
-// points about any whole centre moved there: when no coordinate of them
-// lies near a half, where the rounding of the sum could go the other way.
-// Kept for the few radii the station draws, so the symbols' circles cost
-// no more than their pixels.
-const std::vector<ArcPoint>* CirclePoints(double r) {
+// The points of a whole circle of radius r about (0, 0), kept for the few
+// radii the station draws, so a circle costs little more than its pixels:
+// a point is the same offset from any whole centre, but for an offset near
+// a half, which is added to the centre as Arc adds it.
+const std::vector<ArcPoint>& CirclePoints(double r) {
     struct Kept {
         double r;
-        bool whole;
         std::vector<ArcPoint> points;
     };
     static std::vector<Kept> kept;
     for (const Kept& k : kept)
-        if (k.r == r) return k.whole ? &k.points : nullptr;
-    if (kept.size() >= 64) return nullptr;
-    Kept k{r, true, {}};
+        if (k.r == r) return k.points;
+    // A radius of its own for each of a great many circles is not kept.
+    static std::vector<ArcPoint> passing;
+    std::vector<ArcPoint>& points = kept.size() < 64 ? kept.emplace_back(Kept{r, {}}).points : passing;
+    points.clear();
     auto nearHalf = [](double v) { return std::fabs(std::fabs(v - std::floor(v)) - 0.5) < 1e-6; };
     WalkArc(0, 0, r, 0, 6.283185307179586, [&](int, long, long, long px, long py, double dx, double dy) {
-        k.points.push_back({px, py});
-        if (nearHalf(dx) || nearHalf(dy)) k.whole = false;
+        points.push_back({px, py, dx, dy, nearHalf(dx), nearHalf(dy)});
     });
-    kept.push_back(std::move(k));
-    return kept.back().whole ? &kept.back().points : nullptr;
+    return points;
 }
 
 }  // namespace
@@ -498,15 +504,11 @@ void Circle(double x, double y, double r, int c) {
         Touch();
         return;
     }
-    if (const std::vector<ArcPoint>* points = CirclePoints(r)) {
-        // What Arc does for this circle, without working its points out.
-        const double ra = r + 1;
-        FlushRegion(double(cx) - ra, double(cy) - ra * Aspect, double(cx) + ra, double(cy) + ra * Aspect);
-        DrawArcPoints(*points, cx, cy, c);
-        Touch();
-        return;
-    }
-    Arc(double(cx), double(cy), r, c, 0, 6.283185307179586);
+    // What Arc does for this circle, without working its points out.
+    const double ra = r + 1;
+    FlushRegion(double(cx) - ra, double(cy) - ra * Aspect, double(cx) + ra, double(cy) + ra * Aspect);
+    DrawArcPoints(CirclePoints(r), cx, cy, c);
+    Touch();
 }
 
 void Paint(double x, double y, int c, int border) {
