@@ -32,7 +32,8 @@ constexpr int DefaultMaxPosits = 60;   // PositList entries 1..60 beside the own
 constexpr int AllCapacity(int latest) { return latest + 19; }      // AllList entries 1..99
 constexpr int TrackCapacity(int posits) { return 3 * posits + 19; }  // TrackList entries 1..199
 // The sizes --tables and TABLES= may give: from today's LATEST up to a
-// continent's feed (a map of 50,000 stations is drawn in about 20 ms).
+// continent's feed.  The tables take about 1.2 KB a station (60 MB at the
+// most), and a full redraw of the map costs about 1.3 us a station.
 constexpr int MinTables = 80;
 constexpr int MaxTables = 50000;
 constexpr int MaxMaps = 70;        // map list entries
