@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/station.h"
+#include "core/tables.h"
 #include "core/trace.h"
 #include "core/version.h"
 #include "files/newstation.h"
@@ -267,6 +268,10 @@ void Usage(FILE* to) {
         "                     around its centre)\n"
         "  --headless         show no window (also chosen when there is no display)\n"
         "  --edition E        standard (default), yp or teskar\n"
+        "  --tables N         room for N stations (80 to 50000) in the LATEST and\n"
+        "                     POSITS lists instead of 80 and 60, for a wide feed; for\n"
+        "                     this run, before the configuration's TABLES= (alt-C S\n"
+        "                     saves the size in force)\n"
         "  --new-station DIR  make a new station directory DIR holding the shipped\n"
         "                     maps, and stop; then start the station with --dir DIR:\n"
         "                     its first start asks its questions and sets it for\n"
@@ -302,6 +307,7 @@ int main(int argc, char** argv) {
     PlatformOptions opt;
     Edition edition = Edition::Standard;
     std::string traceFile, newStation, at, passcodeFile, feedFilter;
+    int tables = 0;
     bool makeStation = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -331,6 +337,13 @@ int main(int argc, char** argv) {
             else if (e == "teskar") edition = Edition::Teskar;
             else {
                 std::fprintf(stderr, "kvor: unknown edition %s (standard, yp or teskar)\n", e.c_str());
+                return 2;
+            }
+        } else if (a == "--tables") {
+            const std::string n = value();
+            tables = TablesValue(n);
+            if (tables < 0) {
+                std::fprintf(stderr, "kvor: --tables takes %s, not \"%s\"\n", TablesRule().c_str(), n.c_str());
                 return 2;
             }
         } else if (a == "--version") {
@@ -386,6 +399,7 @@ int main(int argc, char** argv) {
         // The random delays differ from one station of a net to the next.
         S.Rng.seed(std::random_device{}());
         SelectEdition(edition);
+        S.TablesOption = tables;
         StartUp();
         // The station's own TNCs may now reach their devices and feeds.
         TncStationFacts facts;

@@ -61,13 +61,13 @@ std::string GeneratedMap(float refLat, float refLon, float scale) {
     return t.str();
 }
 
-// 60 stations of every kind, some moving, about the centre.
-void FillStations(float lat, float lon) {
+// n stations of every kind, some moving, about the centre.
+void FillStations(float lat, float lon, int n = 60) {
     uint32_t seed = 7;
     auto rnd = [&] { seed = seed * 1664525u + 1013904223u; return float(seed >> 8) / float(1 << 24); };
     const std::string symbols = std::string(SymbolTable) + "*`";
     const char kinds[] = {'!', '@', 'z', '*', '+'};
-    for (int i = 0; i <= 60; i++) {
+    for (int i = 0; i <= n; i++) {
         std::string a, b;
         FormatPosition(lat + (rnd() - 0.5f) * 2, lon + (rnd() - 0.5f) * 3, a, b);
         bool moving = i % 3 == 0;
@@ -75,10 +75,10 @@ void FillStations(float lat, float lon) {
                                       Right("0" + std::to_string(int(rnd() * 60) + 1), 2)
                                 : "000/000";
         std::string call = "N" + std::to_string(i) + "ABC-" + std::to_string(i % 16);
-        S.PositList[i] = Pad(call, 9) + " " + S.TimeGroup + " " + kinds[i % 5] + S.TimeGroup + "/" + a + "/" +
+        S.PositList[i] = Left(Pad(call, 9), 9) + " " + S.TimeGroup + " " + kinds[i % 5] + S.TimeGroup + "/" + a + "/" +
                                  b + symbols[size_t(i) % symbols.size()] + cs + " station " + std::to_string(i);
     }
-    S.PositCount = 60;
+    S.PositCount = n;
 }
 
 struct Setup {
@@ -155,5 +155,25 @@ void BM_FullShowMap(benchmark::State& state) {
     state.counters["stations"] = double(S.PositCount + 1);
 }
 BENCHMARK(BM_FullShowMap)->Unit(benchmark::kMicrosecond);
+
+// The same map with 10,000 stations on it (--tables 10000).
+void BM_FullShowMapTenThousand(benchmark::State& state) {
+    Setup& w = World();
+    if (!w.ok) {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    SizeTables(10000);
+    FillStations(S.CentreLat, S.CentreLon, 10000);
+    for (auto _ : state) {
+        ShowMap();
+        FlushText();
+        benchmark::DoNotOptimize(Scr.Pix[200][320]);
+    }
+    state.counters["stations"] = double(S.PositCount + 1);
+    FillStations(S.CentreLat, S.CentreLon);
+    SizeTables(0);
+}
+BENCHMARK(BM_FullShowMapTenThousand)->Unit(benchmark::kMillisecond);
 
 }  // namespace

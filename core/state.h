@@ -15,25 +15,34 @@
 #include <string_view>
 
 #include "core/record.h"
+#include "core/stationtable.h"
 #include "core/table.h"
 #include "core/version.h"
 
-// Capacities, fixed at start-up.
-constexpr int MaxLatest = 80;      // LatestList entries 1..80 beside the own entry 0
-constexpr int MaxPosits = 60;      // PositList entries 1..60 beside the own entry 0
+// Capacities.  LATEST and POSITS hold 80 and 60 stations, as they always
+// have, unless --tables or the configuration's TABLES= gives another size
+// at start-up (SizeTables, core/tables.h): then each holds that many.  ALL
+// and the track memory keep the relation to them that today's sizes have
+// (99 = 80 + 19, 199 = 3 x 60 + 19), so that the beacon log and the track
+// history are written after as many new beacons and moves per station as
+// ever: the track memory is seeded with every POSITS entry after each
+// history it writes, and needs room beyond them.
+constexpr int DefaultMaxLatest = 80;   // LatestList entries 1..80 beside the own entry 0
+constexpr int DefaultMaxPosits = 60;   // PositList entries 1..60 beside the own entry 0
+constexpr int AllCapacity(int latest) { return latest + 19; }      // AllList entries 1..99
+constexpr int TrackCapacity(int posits) { return 3 * posits + 19; }  // TrackList entries 1..199
+// The sizes --tables and TABLES= may give: from today's LATEST up to a
+// continent's feed.  The tables take about 1.2 KB a station (60 MB at the
+// most), and a full redraw of the map costs about 1.3 us a station.
+constexpr int MinTables = 80;
+constexpr int MaxTables = 50000;
 constexpr int MaxMaps = 70;        // map list entries
-constexpr int MaxAll = 99;         // AllList entries 1..99
-constexpr int MaxTrack = 199;      // TrackList entries 1..199
 constexpr int MaxHourSlot = 25;    // HeardCount slots 0..25
 constexpr int HeardCountMax = 32767;
 
-// The heard counts' hour slots, each with a count for the own entry and
-// every LatestList entry.
-inline Table<Table<int16_t>> HourSlots() {
-    Table<Table<int16_t>> slots(MaxHourSlot + 1);
-    for (auto& slot : slots) slot = Table<int16_t>(MaxLatest + 1);
-    return slots;
-}
+// The heard counts: a slot per hour, each with a count for the own entry
+// and every LatestList entry.
+using HeardCountTable = HourCountTable<MaxHourSlot + 1>;
 
 // The three editions: the amateur station, the fleet boats' own station and
 // the fleet display edition.
@@ -72,9 +81,20 @@ struct CoreState {
 
     int ListPageRows = 16;
 
-    // Station tables.  Records are blank when created.
-    Table<Rec128> LatestList{MaxLatest + 2};     // 0..81
-    Table<Rec80> PositList{MaxPosits + 2};       // 0..61
+    // The capacities in force; SizeTables sets them.  Tables is the size
+    // --tables or the configuration gave, 0 for today's sizes [TABLES=];
+    // TablesOption the size --tables gave, which comes before the file's.
+    int Tables = 0;
+    int TablesOption = 0;
+    int MaxLatest = DefaultMaxLatest;
+    int MaxPosits = DefaultMaxPosits;
+    int MaxAll = AllCapacity(DefaultMaxLatest);
+    int MaxTrack = TrackCapacity(DefaultMaxPosits);
+
+    // Station tables.  Records are blank when created.  LatestList and
+    // PositList are indexed by call (FindLatest, FindPosit).
+    StationTable<Rec128, true> LatestList{MaxLatest + 2};   // 0..81
+    StationTable<Rec80, true> PositList{MaxPosits + 2};     // 0..61
     // 0..61, stays with the index; a char a flag, as a table of bools could
     // hand out no reference to one.
     Table<char> PositMark{MaxPosits + 2};
@@ -82,7 +102,7 @@ struct CoreState {
     Table<Rec80> TrackList{MaxTrack + 1};        // 0..199
     // Packets heard per hour slot (first index) and LatestList entry; entry
     // (s, 0) holds the clock hour that slot s stands for.
-    Table<Table<int16_t>> HeardCount{HourSlots()};
+    HeardCountTable HeardCount{MaxLatest + 1};
 
     int LatestCount = 0;
     int PositCount = 0;

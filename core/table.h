@@ -29,6 +29,8 @@ public:
     int Rows() const { return int(rows_.size()); }
     // Whether i names an entry of the table.
     bool Holds(int i) const { return i >= 0 && i < Rows(); }
+    // Room for rows entries, keeping those that fit; new ones are T{}.
+    void Resize(int rows) { rows_.resize(size_t(rows)); }
     // Every entry set to value.
     void Fill(const T& value) { std::fill(rows_.begin(), rows_.end(), value); }
 

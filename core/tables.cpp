@@ -2,7 +2,9 @@
 // oldest when a table is full, deletions, the hour slots of the heard counts
 // and the time groups.  Nothing here ever moves or deletes entry 0, the own
 // station.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/assert.h"
 #include "core/station.h"
@@ -37,45 +39,41 @@ void FollowPositEntries(Where where) {
     }
 }
 
-// Moves the heard counts of LatestList entries from..to-1 down by one, in
-// every slot (entry `from` is overwritten by from+1 and so on).
-void ShiftCountsDown(int from, int to, int lastSlot) {
-    for (int s = 0; s <= lastSlot; s++)
-        for (int e = from; e < to; e++) S.HeardCount[s][e] = S.HeardCount[s][e + 1];
+// The first entry of 0..count holding key (9 characters), looked for the
+// slow way: what the index must agree with.
+template <class Table>
+int ScanFor(const Table& list, const std::string& key, int count) {
+    for (int i = 0; i <= count; i++)
+        if (std::memcmp(list[i].c.data(), key.data(), 9) == 0) return i;
+    return -1;
+}
+
+// The look-up: the own entry first, then the index.
+template <class Table>
+int FindIn(Table& list, std::string_view call, int count) {
+    const std::string key = Key9(call);
+    const Table& read = list;
+    const int found = std::memcmp(read[0].c.data(), key.data(), 9) == 0 ? 0 : list.Find(KeyOfText(key.data()), count);
+    KVOR_ASSERT(found == ScanFor(read, key, count));
+    return found;
 }
 
 }  // namespace
 
 void FindLatest(std::string_view call) {
-    KVOR_ASSERT(S.LatestCount >= 0 && S.LatestCount <= MaxLatest);
-    std::string key = Key9(call);
-    S.CurLatest = -1;
-    for (int i = 0; i <= S.LatestCount; i++) {
-        if (std::memcmp(S.LatestList[i].c.data(), key.data(), 9) == 0) {
-            S.CurLatest = i;
-            return;
-        }
-    }
+    KVOR_ASSERT(S.LatestCount >= 0 && S.LatestCount <= S.MaxLatest);
+    S.CurLatest = FindIn(S.LatestList, call, S.LatestCount);
 }
 
 void FindPosit(std::string_view call) {
-    KVOR_ASSERT(S.PositCount >= 0 && S.PositCount <= MaxPosits);
-    std::string key = Key9(call);
-    S.CurPosit = -1;
-    for (int i = 0; i <= S.PositCount; i++) {
-        if (std::memcmp(S.PositList[i].c.data(), key.data(), 9) == 0) {
-            S.CurPosit = i;
-            break;
-        }
-    }
+    KVOR_ASSERT(S.PositCount >= 0 && S.PositCount <= S.MaxPosits);
+    S.CurPosit = FindIn(S.PositList, call, S.PositCount);
     // An entry more than a page before the end moves to the end, so the
     // table stays roughly in the order of the last report.
     if (S.CurPosit > 0 && S.PositCount - S.ListPageRows > S.CurPosit) {
-        int n = S.PositCount;
-        S.PositList[n + 1] = S.PositList[S.CurPosit];
-        for (int i = S.CurPosit; i <= n; i++) S.PositList[i] = S.PositList[i + 1];
+        const int n = S.PositCount, from = S.CurPosit;
+        S.PositList.MoveToEnd(from, n);
         S.PositList[n + 1].Clear();
-        const int from = S.CurPosit;
         FollowPositEntries([&](int i) { return i == from ? n : i > from && i <= n ? i - 1 : i; });
         S.CurPosit = n;
     }
@@ -84,30 +82,31 @@ void FindPosit(std::string_view call) {
 void NewLatestEntry(std::string_view call10) {
     S.Line.kind = "Add:";
     S.LatestCount++;
-    if (S.LatestCount > MaxLatest) {
-        // Full: the oldest station, entry 1, is pushed out.
-        S.LatestCount = MaxLatest;
-        for (int i = 1; i <= MaxLatest; i++) S.LatestList[i] = S.LatestList[i + 1];
-        ShiftCountsDown(1, MaxLatest, MaxHourSlot);
+    if (S.LatestCount > S.MaxLatest) {
+        // Full: the oldest station, entry 1, is pushed out, and its heard
+        // counts with it.
+        S.LatestCount = S.MaxLatest;
+        S.LatestList.MoveToEnd(1, S.MaxLatest);
+        S.HeardCount.ByEntry().MoveToEnd(1, S.MaxLatest);
     }
     int n = S.LatestCount;
     for (int s = 1; s <= MaxHourSlot; s++) S.HeardCount[s][n] = 0;
     S.LatestList[n] = Pad(call10, 10) + S.TimeGroupSp + "NEW";
-    S.LatestList[MaxLatest + 1].Clear();
+    S.LatestList[S.MaxLatest + 1].Clear();
     S.CurLatest = n;
 }
 
 void NewPositEntry(std::string_view call10) {
     S.Line.kind = "Add:";
     S.PositCount++;
-    if (S.PositCount > MaxPosits) {
-        S.PositCount = MaxPosits;
-        for (int i = 1; i <= MaxPosits; i++) S.PositList[i] = S.PositList[i + 1];
+    if (S.PositCount > S.MaxPosits) {
+        S.PositCount = S.MaxPosits;
+        S.PositList.MoveToEnd(1, S.MaxPosits);
         FollowPositEntries([](int i) { return i == 1 ? -1 : i > 1 ? i - 1 : i; });
     }
     int n = S.PositCount;
     S.PositList[n] = Pad(call10, 10) + S.TimeGroupSp + "@******/0000.00N/00000.00W/000/000";
-    S.PositList[MaxPosits + 1].Clear();
+    S.PositList[S.MaxPosits + 1].Clear();
     S.CurPosit = n;
 }
 
@@ -115,11 +114,12 @@ void DeleteLatestEntry() {
     int i = S.CurLatest;
     KVOR_ASSERT(i >= 0 && i <= S.LatestCount);   // entry 0 stays, as the guard says
     if (i < 1 || i > S.LatestCount) return;
+    const int n = S.LatestCount;
+    S.LatestList.MoveToEnd(i, n);
+    S.LatestList[n].Clear();
     S.LatestCount--;
-    for (int e = i; e <= S.LatestCount; e++) S.LatestList[e] = S.LatestList[e + 1];
     for (int s = 1; s <= S.HourSlot; s++)
         for (int e = i; e <= S.LatestCount; e++) S.HeardCount[s][e] = S.HeardCount[s][e + 1];
-    S.LatestList[S.LatestCount + 1].Clear();
     for (int s = 1; s <= MaxHourSlot; s++) S.HeardCount[s][S.LatestCount + 1] = 0;
 }
 
@@ -127,9 +127,10 @@ void DeletePositEntry() {
     int i = S.CurPosit;
     KVOR_ASSERT(i >= 0 && i <= S.PositCount);   // entry 0 stays, as the guard says
     if (i < 1 || i > S.PositCount) return;
+    const int n = S.PositCount;
+    S.PositList.MoveToEnd(i, n);
+    S.PositList[n].Clear();
     S.PositCount--;
-    for (int e = i; e <= S.PositCount; e++) S.PositList[e] = S.PositList[e + 1];
-    S.PositList[S.PositCount + 1].Clear();
     S.Hooked = false;
     FollowPositEntries([i](int e) { return e == i ? -1 : e > i ? e - 1 : e; });
 }
@@ -146,8 +147,8 @@ void DropHookAndAlarm() {
 }
 
 void CountHeard(int i) {
-    KVOR_ASSERT(i >= 0 && i <= MaxLatest);   // entry 0 is not counted, as the guard says
-    if (i < 1 || i > MaxLatest) return;
+    KVOR_ASSERT(i >= 0 && i <= S.MaxLatest);   // entry 0 is not counted, as the guard says
+    if (i < 1 || i > S.MaxLatest) return;
     // Slot 0 is no hour: it is never shown or saved.  Until the housekeeping
     // has opened the first slot (the packets of the first seconds after
     // start-up, all of hour 0 when the station starts then, since slot 0
@@ -162,12 +163,47 @@ void OpenHourSlot(int hour) {
     S.HourSlot++;
     if (S.HourSlot > MaxHourSlot) S.HourSlot = MaxHourSlot;
     S.HeardCount[S.HourSlot][0] = int16_t(hour);
-    for (int e = 1; e <= MaxLatest; e++) S.HeardCount[S.HourSlot][e] = 0;
+    for (int e = 1; e <= S.MaxLatest; e++) S.HeardCount[S.HourSlot][e] = 0;
     if (S.HourSlot > 23) {
         for (int s = 1; s <= S.HourSlot - 1; s++)
             for (int e = 0; e <= S.LatestCount; e++) S.HeardCount[s][e] = S.HeardCount[s + 1][e];
         S.HourSlot--;
     }
+}
+
+int TablesValue(std::string_view text) {
+    const std::string t = Trim(text);
+    if (t.empty() || t.size() > 6 || t.find_first_not_of("0123456789") != std::string::npos) return -1;
+    const int n = std::stoi(t);
+    return n >= MinTables && n <= MaxTables ? n : -1;
+}
+
+std::string TablesRule() {
+    return "a whole number of stations from " + std::to_string(MinTables) + " to " + std::to_string(MaxTables);
+}
+
+void SizeTables(int n) {
+    // Any size up to the largest is taken (the benchmarks use small ones);
+    // the operator's are checked by TablesValue.
+    KVOR_ASSERT(n >= 0 && n <= MaxTables);
+    if (n < 0 || n > MaxTables) n = 0;
+    S.Tables = n;
+    S.MaxLatest = n ? n : DefaultMaxLatest;
+    S.MaxPosits = n ? n : DefaultMaxPosits;
+    S.MaxAll = AllCapacity(S.MaxLatest);
+    S.MaxTrack = TrackCapacity(S.MaxPosits);
+    // At start-up only the own entries hold anything; whatever else the
+    // tables hold and still fits stays.
+    S.LatestCount = std::min(S.LatestCount, S.MaxLatest);
+    S.PositCount = std::min(S.PositCount, S.MaxPosits);
+    S.AllCount = std::min(S.AllCount, S.MaxAll - 1);
+    S.TrackCount = std::min(S.TrackCount, S.MaxTrack - 1);
+    S.LatestList.Resize(S.MaxLatest + 2);
+    S.PositList.Resize(S.MaxPosits + 2);
+    S.PositMark.Resize(S.MaxPosits + 2);
+    S.AllList.Resize(S.MaxAll + 1);
+    S.TrackList.Resize(S.MaxTrack + 1);
+    S.HeardCount.ByEntry().Resize(S.MaxLatest + 1);
 }
 
 void RefreshTimeGroups() {

@@ -3,11 +3,20 @@
 // counts, the time groups, and the pixel rows of the text rows.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Pixel rows of text row r (1..25) for framing boxes.
 float RowTop(int r);
 float RowBottom(int r);
+
+// The capacities of the station tables for n stations (0: today's sizes),
+// set at start-up (see core/state.h); the tables keep what fits.
+void SizeTables(int n);
+// The size a text of --tables or TABLES= names, or -1 when it names none:
+// TablesRule says what it must be.
+int TablesValue(std::string_view text);
+std::string TablesRule();
 
 // Look-ups: CurLatest / CurPosit := the first entry whose columns 1-9 equal
 // the first 9 characters of call, or -1.  FindPosit then moves an entry that

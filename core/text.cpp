@@ -84,6 +84,23 @@ double Val(std::string_view s) {
         while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) j++, expDigits++;
         if (expDigits) end = j;
     }
+    // Up to 15 digits and no exponent: the digits as a whole number over a
+    // power of ten, both exact, so the quotient is the nearest double to the
+    // text, as from_chars reads it (the decoders' columns of digits).
+    if (end == i && digits <= 15) {
+        double whole = 0, scale = 1;
+        bool point = false;
+        for (size_t k = start; k < end; k++) {
+            const char c = s[k];
+            if (c == '.') point = true;
+            else if (c >= '0' && c <= '9') {
+                whole = whole * 10 + (c - '0');
+                if (point) scale *= 10;
+            }
+        }
+        const double v = whole / scale;
+        return s[start] == '-' ? -v : v;
+    }
     // The number in a buffer of its own, in the form from_chars reads: no
     // plus sign, E for the exponent.
     char small[64];

@@ -28,6 +28,7 @@
 // program (top/quit.cpp) save through here before they hand the TNC back.
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "core/errors.h"
@@ -62,13 +63,23 @@ std::string BackupText() {
     return t;
 }
 
-// What a backup file holds, read whole before any table changes.
+// What a backup file holds, read whole before any table changes: of each
+// table the entries that fit this station's, the newest; and how many of
+// the oldest did not.
 struct Backup {
     int latestCount = 0, positCount = 0, allCount = 0, hourSlot = 0;
     float lat = 0, lon = 0, range = 0;
-    std::vector<std::string> latest, posits, all;
-    std::vector<int16_t> heard;   // slot by slot, entries 0..latestCount
+    std::deque<std::string> latest, posits, all;
+    std::vector<int16_t> heard;   // slot by slot, entry 0 and the LATEST entries kept
+    int LatestLeftOut() const { return latestCount - int(latest.size()); }
+    int PositsLeftOut() const { return positCount - int(posits.size()); }
+    int AllLeftOut() const { return allCount - int(all.size()); }
 };
+
+// The most entries a table of a backup file may have: far beyond any
+// station's tables, so that every file a station wrote loads, whatever its
+// size, and what does not fit is left out.
+constexpr int MaxBackupEntries = 1000000;
 
 // Reads the open channel 3; false when the file is not a whole backup.
 bool ReadBackup(Backup& b) {
@@ -82,32 +93,52 @@ bool ReadBackup(Backup& b) {
         out = int(v);
         return true;
     };
-    auto lines = [](std::vector<std::string>& into, int n) {
+    // n lines, of which the last `room` are kept.
+    auto lines = [](std::deque<std::string>& into, int n, int room) {
         for (int i = 0; i < n; i++) {
             std::string line;
             if (FsLineInput(3, line) != 0) return false;
+            if (room <= 0) continue;
+            if (int(into.size()) == room) into.pop_front();
             into.push_back(BlankControls(line));
         }
         return true;
     };
     double lat, lon, range;
-    if (!whole(b.latestCount, 0, MaxLatest) || !whole(b.positCount, 0, MaxPosits) ||
-        !whole(b.allCount, 0, MaxAll) || !whole(b.hourSlot, 0, 23))
+    if (!whole(b.latestCount, 0, MaxBackupEntries) || !whole(b.positCount, 0, MaxBackupEntries) ||
+        !whole(b.allCount, 0, MaxBackupEntries) || !whole(b.hourSlot, 0, 23))
         return false;
     // The map centre can be anywhere; a range is above 0.
     if (!number(lat) || !number(lon) || !number(range, 1e-30)) return false;
     b.lat = float(lat);
     b.lon = float(lon);
     b.range = float(range);
-    if (!lines(b.latest, b.latestCount) || !lines(b.posits, b.positCount) || !lines(b.all, b.allCount)) return false;
+    // ALL keeps one entry free: a new beacon is stored before the full
+    // list is written to the beacon log.
+    if (!lines(b.latest, b.latestCount, S.MaxLatest) || !lines(b.posits, b.positCount, S.MaxPosits) ||
+        !lines(b.all, b.allCount, S.MaxAll - 1))
+        return false;
+    const int leftOut = b.LatestLeftOut();
     for (int s = 1; s <= b.hourSlot; s++) {
         for (int e = 0; e <= b.latestCount; e++) {
             int n;
             if (!whole(n, 0, HeardCountMax)) return false;
-            b.heard.push_back(int16_t(n));
+            if (e == 0 || e > leftOut) b.heard.push_back(int16_t(n));
         }
     }
     return true;
+}
+
+// What a load left out, for row 25: "" when it left out nothing.
+std::string LeftOutText(const Backup& b) {
+    std::string what;
+    auto add = [&](int n, const char* table) {
+        if (n > 0) what += (what.empty() ? "" : ", ") + std::to_string(n) + " " + table;
+    };
+    add(b.LatestLeftOut(), "LATEST");
+    add(b.PositsLeftOut(), "POSITS");
+    add(b.AllLeftOut(), "ALL");
+    return what.empty() ? what : "Tables too small, oldest left out: " + what;
 }
 
 bool IsRestartBackup(const std::string& name) { return UCase(name) == kRestartBackup; }
@@ -123,6 +154,15 @@ bool WriteBackup(std::string& name, bool& kept) {
 }
 
 }  // namespace
+
+std::string KeptBackupReason() { return S.BackupLeftOut ? "did not fit the tables" : "could not be loaded"; }
+
+void ShowLeftOut() {
+    if (S.LeftOutNote.empty()) return;
+    Locate(25, 1);
+    Print(Left(S.LeftOutNote, 79));
+    Box(0, RowTop(25), 630, RowBottom(25), 12);
+}
 
 std::string BackupFailure(const std::string& name) {
     const char* why = S.LastError == ErrDiskFull ? "the disk is full" : S.LastError == ErrBadFileName ? "a bad file name"
@@ -158,7 +198,7 @@ bool SaveSituationNamed(std::string& name) {
     const bool saved = WriteBackup(name, kept);
     Locate(24, 1);
     Print("SAVING BACKUP=" + name);
-    if (kept) Print(", BACKUP.BK kept: it could not be loaded");
+    if (kept) Print(", BACKUP.BK kept: it " + KeptBackupReason());
     // A save that failed is marked on row 1 and the old file stays.
     if (saved) Beep();
     Box(0, RowTop(23), 639, RowBottom(24), 14);
@@ -207,6 +247,7 @@ bool LoadSituation() {
 
 bool LoadSituationFile(std::string name) {
     if (Instr(name, ".", 2) == 0) name += ".BK";
+    S.LeftOutNote.clear();
     S.LastError = 0;
     S.CurrentFileName = name;
     if (!OpenFile(3, name, FileMode::Input)) return false;
@@ -224,27 +265,35 @@ bool LoadSituationFile(std::string name) {
     if (Left(name, 4) == "FREQ" || Left(name, 2) == "HF") S.FreqFileName = name;
     // Then the tables are replaced, entries 1 on; entries beyond the loaded
     // counts keep what they held.
-    S.LatestCount = b.latestCount;
-    S.PositCount = b.positCount;
-    S.AllCount = b.allCount;
+    S.LatestCount = int(b.latest.size());
+    S.PositCount = int(b.posits.size());
+    S.AllCount = int(b.all.size());
     S.HourSlot = b.hourSlot;
     S.CentreLat = b.lat;
     S.CentreLon = b.lon;
     S.Range = b.range;
-    for (int i = 1; i <= b.latestCount; i++) S.LatestList[i] = b.latest[size_t(i - 1)];
-    for (int i = 1; i <= b.positCount; i++) {
+    for (int i = 1; i <= S.LatestCount; i++) S.LatestList[i] = b.latest[size_t(i - 1)];
+    for (int i = 1; i <= S.PositCount; i++) {
         Rec80& r = S.PositList[i];
         r = b.posits[size_t(i - 1)];
         // Own objects come back as reported objects and are not sent again.
         if (r.At(18) == '+') r.SetAt(18, '*');
     }
-    for (int i = 1; i <= b.allCount; i++) S.AllList[i] = b.all[size_t(i - 1)];
+    for (int i = 1; i <= S.AllCount; i++) S.AllList[i] = b.all[size_t(i - 1)];
     // Other stations stand at the entries now: no hook or alarm stays on
     // an index that names someone else.
     DropHookAndAlarm();
     size_t k = 0;
     for (int s = 1; s <= b.hourSlot; s++)
-        for (int e = 0; e <= b.latestCount; e++) S.HeardCount[s][e] = b.heard[k++];
+        for (int e = 0; e <= S.LatestCount; e++) S.HeardCount[s][e] = b.heard[k++];
+    // A file bigger than the tables loads its newest entries.  It stays as
+    // it is; a BACKUP.BK is not replaced by the smaller situation on the
+    // way out, as a refused one is not.
+    S.LeftOutNote = LeftOutText(b);
+    if (!S.LeftOutNote.empty() && IsRestartBackup(name)) {
+        S.RefusedBackupLength = std::max(S.RefusedBackupLength, length);
+        S.BackupLeftOut = true;
+    }
     S.LastCommand = "L";
     S.ListStart = S.LatestCount - 16;
     S.LastDownload = Timer();

@@ -14,6 +14,14 @@ bool LoadSituation();
 // Loads a backup file, checked whole before any table changes; false (with
 // LastError set) when it is missing or not a whole backup.
 bool LoadSituationFile(std::string name);
+// A load of a file bigger than the tables keeps the newest entries of each
+// table (with their heard counts) and says on row 25 how many of the oldest
+// it left out (LeftOutNote, "" when none); the dispatcher calls this once
+// the loaded list is shown.
+void ShowLeftOut();
+// Why a BACKUP.BK was kept on the way out: it could not be loaded, or it
+// did not fit the tables.
+std::string KeptBackupReason();
 // The restart backup BACKUP.BK as the quiet way out writes it, without a
 // question; name tells what the situation was saved as (kept: a BACKUP.BK
 // this run could not load stayed, and the dated file took the situation).

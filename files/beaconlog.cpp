@@ -14,8 +14,8 @@
 
 void AllAppend() {
     S.AllCount++;
-    if (S.AllCount >= MaxAll) BeaconLogSave();
-    KVOR_ASSERT(S.AllCount >= 1 && S.AllCount <= MaxAll);
+    if (S.AllCount >= S.MaxAll) BeaconLogSave();
+    KVOR_ASSERT(S.AllCount >= 1 && S.AllCount <= S.MaxAll);
 }
 
 void BeaconLogSave() {

@@ -1,6 +1,7 @@
 // The files' state: the frequency file loaded last, the forced-save flag
 // shared by the track history and the beacon log, what those two could not
-// write yet, and the BACKUP.BK this run could not load.
+// write yet, the BACKUP.BK this run could not load, and what a load left
+// out.
 #pragma once
 
 #include <cstddef>
@@ -18,4 +19,8 @@ struct FilesState {
     // The length of the BACKUP.BK that a load in this run refused (0 when
     // none was): a situation that holds less does not replace it.
     size_t RefusedBackupLength = 0;
+    // It was loaded in part: the tables could not hold all of it.
+    bool BackupLeftOut = false;
+    // What the last load left out of a file bigger than the tables.
+    std::string LeftOutNote;
 };

@@ -13,8 +13,8 @@
 #include "platform/platform.h"
 
 void TrackAppend(const Rec80& record) {
-    if (S.TrackCount >= 198) TrackSave();
-    KVOR_ASSERT(S.TrackCount >= 0 && S.TrackCount < MaxTrack);
+    if (S.TrackCount >= S.MaxTrack - 1) TrackSave();
+    KVOR_ASSERT(S.TrackCount >= 0 && S.TrackCount < S.MaxTrack);
     S.TrackCount++;
     S.TrackList[S.TrackCount] = record;
 }

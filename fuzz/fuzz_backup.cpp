@@ -43,8 +43,8 @@ bool OneLine(std::string_view rec) {
 
 // What a loaded situation must be.
 void CheckLoaded() {
-    if (S.LatestCount < 0 || S.LatestCount > MaxLatest || S.PositCount < 0 || S.PositCount > MaxPosits ||
-        S.AllCount < 0 || S.AllCount > MaxAll || S.HourSlot < 0 || S.HourSlot > MaxHourSlot)
+    if (S.LatestCount < 0 || S.LatestCount > S.MaxLatest || S.PositCount < 0 || S.PositCount > S.MaxPosits ||
+        S.AllCount < 0 || S.AllCount > S.MaxAll || S.HourSlot < 0 || S.HourSlot > MaxHourSlot)
         std::abort();
     for (auto& r : S.LatestList) if (!OneLine(r.Str())) std::abort();
     for (auto& r : S.PositList) if (!OneLine(r.Str())) std::abort();

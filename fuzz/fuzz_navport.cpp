@@ -54,7 +54,7 @@ void CheckOwn() {
         if (ch < 32 || ch > 126) Fail("a character that is not printable");
     }
     if (S.NavLine.size() > size_t(NavLineLimit)) Fail("the line grew past its limit");
-    if (S.CurPosit < -1 || S.CurPosit > MaxPosits || S.PositCount < 0 || S.PositCount > MaxPosits) Fail("PositList indices");
+    if (S.CurPosit < -1 || S.CurPosit > S.MaxPosits || S.PositCount < 0 || S.PositCount > S.MaxPosits) Fail("PositList indices");
 }
 
 }  // namespace

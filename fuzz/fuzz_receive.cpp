@@ -37,16 +37,16 @@ void Fail(const char* what) {
 }
 
 void Check() {
-    if (S.LatestCount < 0 || S.LatestCount > MaxLatest) Fail("LatestCount out of range");
-    if (S.PositCount < 0 || S.PositCount > MaxPosits) Fail("PositCount out of range");
-    if (S.AllCount < 0 || S.AllCount > MaxAll) Fail("AllCount out of range");
-    if (S.TrackCount < 0 || S.TrackCount > MaxTrack) Fail("TrackCount out of range");
+    if (S.LatestCount < 0 || S.LatestCount > S.MaxLatest) Fail("LatestCount out of range");
+    if (S.PositCount < 0 || S.PositCount > S.MaxPosits) Fail("PositCount out of range");
+    if (S.AllCount < 0 || S.AllCount > S.MaxAll) Fail("AllCount out of range");
+    if (S.TrackCount < 0 || S.TrackCount > S.MaxTrack) Fail("TrackCount out of range");
     if (S.HourSlot < 0 || S.HourSlot > MaxHourSlot) Fail("HourSlot out of range");
     if (S.InCount < 0 || S.OutCount < 0 || S.InCount + S.OutCount > 22) Fail("message counts out of range");
     for (int i = 1; i <= S.InCount; i++)
         if (S.InMsg[i].size() > 76) Fail("an incoming line longer than 76");
-    if (S.CurLatest < -1 || S.CurLatest > MaxLatest) Fail("CurLatest out of range");
-    if (S.CurPosit < -1 || S.CurPosit > MaxPosits) Fail("CurPosit out of range");
+    if (S.CurLatest < -1 || S.CurLatest > S.MaxLatest) Fail("CurLatest out of range");
+    if (S.CurPosit < -1 || S.CurPosit > S.MaxPosits) Fail("CurPosit out of range");
     if (!(S.LatestList[0] == kOwnLatest)) Fail("LatestList entry 0 changed");
     if (!(S.PositList[0] == kOwnPosit)) Fail("PositList entry 0 changed");
     if (S.RxBuffer.size() > size_t(RxLineLimit) + 2048) Fail("RxBuffer grew");

@@ -718,8 +718,8 @@ void KillTodayObject() {
 
 void StoreTodayWeather() {
     S.Line.kind = "Wx:";
-    KVOR_ASSERT(S.CurLatest >= 1 && S.CurLatest <= MaxLatest);
-    if (S.CurLatest < 1 || S.CurLatest > MaxLatest) return;
+    KVOR_ASSERT(S.CurLatest >= 1 && S.CurLatest <= S.MaxLatest);
+    if (S.CurLatest < 1 || S.CurLatest > S.MaxLatest) return;
     // The sender's weather text, as its beacon text is kept.
     Rec128& rec = S.LatestList[S.CurLatest];
     rec = rec.Field(1, 10) + S.TimeGroupSp + BlankControls(S.Line.info);

@@ -419,8 +419,8 @@ void RewriteObjectLine() {
 }
 
 void ShowNewBeacon() {
-    KVOR_ASSERT(S.CurLatest >= 0 && S.CurLatest <= MaxLatest);
-    if (S.CurLatest < 0 || S.CurLatest > MaxLatest) return;
+    KVOR_ASSERT(S.CurLatest >= 0 && S.CurLatest <= S.MaxLatest);
+    if (S.CurLatest < 0 || S.CurLatest > S.MaxLatest) return;
     const Rec128& rec = S.LatestList[S.CurLatest];
     if (S.CurrentScreen != Screens::Latest) {
         if (!S.SameText && S.ShowAll) {

@@ -118,7 +118,7 @@ void AddAtCursor() {
 }
 
 void AddStation() {
-    if (S.PositCount >= MaxPosits || S.LatestCount >= MaxLatest) {
+    if (S.PositCount >= S.MaxPosits || S.LatestCount >= S.MaxLatest) {
         ShowArraysFull();
         return;
     }
@@ -148,8 +148,8 @@ void MoveToCursor() {
 
 void EditStationDialogue() {
     const int i = S.CurPosit;
-    KVOR_ASSERT(i >= 0 && i <= MaxPosits);
-    if (i < 0 || i > MaxPosits) return;
+    KVOR_ASSERT(i >= 0 && i <= S.MaxPosits);
+    if (i < 0 || i > S.MaxPosits) return;
     const Rec80& stored = S.PositList[i];
     S.NewPosit = stored.Field(1, 10) + S.TimeGroupSp + "+" + S.TimeGroup + S.PosText + stored.From(44);
     DecodePosit(i);

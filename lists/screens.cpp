@@ -41,8 +41,17 @@ void StartMarker() {
     DrawListMarker();
 }
 
-std::string PageNumber(int start, int count) {
-    return "Pg" + NumItem(double(Int((start + 14) / 16.0) + 1)) + "of" + NumItem(double(Int(count / 16.0) + 1));
+// The page number at row 5, column 69; one of a hundred pages or more
+// starts further left, so that it ends in column 80.
+void PrintPageNumber(int start, int count) {
+    std::string text = "Pg" + NumItem(double(Int((start + 14) / 16.0) + 1)) + "of" + NumItem(double(Int(count / 16.0) + 1));
+    int col = 69;
+    if (col + int(text.size()) - 1 > TextCols) {
+        text = RTrim(text);
+        col = TextCols + 1 - int(text.size());
+    }
+    Locate(5, col);
+    PrintLn(text);
 }
 
 // Seconds since a clock reading, across midnight too.
@@ -67,10 +76,7 @@ int MarkedEntry(int start) {
 void PageLatest() {
     S.ListStart = ClampStart(S.ListStart, S.LatestCount);
     S.ListEnd = std::min(S.ListStart + S.ListPageRows, S.LatestCount);
-    if (S.LatestCount > S.ListPageRows) {
-        Locate(5, 69);
-        PrintLn(PageNumber(S.ListStart, S.LatestCount));
-    }
+    if (S.LatestCount > S.ListPageRows) PrintPageNumber(S.ListStart, S.LatestCount);
 }
 
 void ShowLatest() {
@@ -113,10 +119,7 @@ void ShowPosits() {
             char flag = i == S.AlarmIndex ? 'A' : S.PositMark[i] ? '#' : ' ';
             PrintLn(r.Field(1, 9) + flag + r.Field(11, 70));
         }
-        if (S.PositCount > S.ListPageRows) {
-            Locate(5, 69);
-            PrintLn(PageNumber(S.PositListStart, S.PositCount));
-        }
+        if (S.PositCount > S.ListPageRows) PrintPageNumber(S.PositListStart, S.PositCount);
         TrackFill();
     }
     Locate(23, 1);

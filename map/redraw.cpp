@@ -158,6 +158,8 @@ void SetTint(bool on) {
 void TrackFill() {
     Locate(25, 54);
     Print("Track Memory is");
-    PrintNum(double(Int(S.TrackCount / 2.0)));
+    // Of the memory and the one entry beyond it, as the station has always
+    // counted: 200 at today's size, so the figure is half the count.
+    PrintNum(double(Int(S.TrackCount * 100.0 / (S.MaxTrack + 1))));
     Print("% full.");
 }

@@ -9,6 +9,7 @@
 // of the symbol's own colour, so a symbol drawn over a line of its colour
 // may spill; the fill never leaves the picture.
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -90,6 +91,31 @@ const std::vector<Row>& Overlays() {
 
 bool Names(const Row& row, char symbol) { return symbol != 0 && std::strchr(row.chars, symbol) != nullptr; }
 
+// For each symbol character, the outline row that draws it (or none) and
+// the overlay rows, found once instead of for every station drawn.
+struct SymbolRows {
+    const Row* outline = nullptr;
+    std::vector<const Row*> overlays;
+};
+const SymbolRows& RowsOf(char symbol) {
+    static const std::vector<SymbolRows> table = [] {
+        std::vector<SymbolRows> t(256);
+        for (int ch = 0; ch < 256; ch++) {
+            const char c = char(ch);
+            for (const Row& row : Outlines()) {
+                if (Names(row, c)) {
+                    t[size_t(ch)].outline = &row;
+                    break;
+                }
+            }
+            for (const Row& row : Overlays())
+                if (Names(row, c)) t[size_t(ch)].overlays.push_back(&row);
+        }
+        return t;
+    }();
+    return table[static_cast<unsigned char>(symbol)];
+}
+
 void Draw(const Op& op, float x, float y, int colour) {
     switch (op.k) {
         case kLine: Line(x + op.x1, y + op.y1, x + op.x2, y + op.y2, colour); break;
@@ -106,50 +132,76 @@ float Num(const std::string& s) { return float(std::clamp(Val(s), -double(FLT_MA
 
 }  // namespace
 
-void DecodePositRecord(const std::string& record, bool marked) {
-    Rec80 r(record);
+namespace {
+
+// Columns col..col+len-1 of r into text, keeping its room: the decode runs
+// for every station of every redraw.
+void Take(std::string& text, const Rec80& r, int col, int len) { text.assign(r.c.data() + col - 1, size_t(len)); }
+
+void DecodeRecord(const Rec80& r, bool marked) {
     DecodedPositValues& d = S.DecodedPosit;
-    d.Call = r.Field(1, 9);
-    d.HeardTime = r.Field(11, 6);
+    Take(d.Call, r, 1, 9);
+    Take(d.HeardTime, r, 11, 6);
     d.Kind = r.At(18);
-    d.ReportStamp = r.Field(18, 7);
+    Take(d.ReportStamp, r, 18, 7);
     // A record without a hemisphere letter leaves the latitude as it was.
     char ns = r.At(33);
     if (ns == 'N' || ns == 'S') {
-        float lat = LatitudeDegrees(r.Field(26, 7));
+        float lat = LatitudeDegrees(std::string_view(r.c.data() + 25, 7));
         d.Lat = ns == 'S' ? -lat : lat;
     }
-    float lon = LongitudeDegrees(r.Field(35, 8));
+    float lon = LongitudeDegrees(std::string_view(r.c.data() + 34, 8));
     d.Lon = r.At(43) == 'E' ? -lon : lon;
     d.Symbol = r.At(44);
-    d.CourseText = r.Field(45, 3);
-    d.SpeedText = r.Field(49, 3);
+    Take(d.CourseText, r, 45, 3);
+    Take(d.SpeedText, r, 49, 3);
     // A course and speed are "CCC/SSS": a comment from column 45 (a range
     // and power "PHG5132", a street number) is neither.
     const bool courseSpeed = r.At(48) == '/';
     d.Course = !courseSpeed || d.CourseText.find('%') != std::string::npos ? 0 : Num(d.CourseText);
     d.Speed = !courseSpeed || d.SpeedText.find('%') != std::string::npos ? 0 : Num(d.SpeedText);
-    d.IsWide = UCase(r.Field(45, 4)) == "WIDE";
+    auto upper = [&](int col) {
+        const char c = r.At(col);
+        return c >= 'a' && c <= 'z' ? char(c - 32) : c;
+    };
+    d.IsWide = upper(45) == 'W' && upper(46) == 'I' && upper(47) == 'D' && upper(48) == 'E';
     bool course = d.Course != 0 || d.Speed != 0 || (d.CourseText == "000" && d.SpeedText == "000");
-    d.Comment = r.From(course ? 53 : 45);
+    const int from = course ? 53 : 45;
+    Take(d.Comment, r, from, 81 - from);
     if (d.Course == 0) d.CourseText = "000";
     if (d.Speed == 0) d.SpeedText = "000";
     d.Marked = marked;
 }
 
+// The number of the two characters of s from column col (1-based), as
+// Num(Mid(s, col, 2)) reads it.
+float TwoDigits(std::string_view s, int col) {
+    const size_t i = size_t(col - 1);
+    if (i + 2 <= s.size() && std::isdigit(static_cast<unsigned char>(s[i])) &&
+        std::isdigit(static_cast<unsigned char>(s[i + 1])))
+        return float((s[i] - '0') * 10 + (s[i + 1] - '0'));
+    return Num(Mid(s, col, 2));
+}
+
+}  // namespace
+
+void DecodePositRecord(const std::string& record, bool marked) { DecodeRecord(Rec80(record), marked); }
+
 void DecodePosit(int index) {
     KVOR_ASSERT(S.PositList.Holds(index));
     if (!S.PositList.Holds(index)) return;
-    DecodePositRecord(S.PositList[index].Str(), S.PositMark[index]);
+    // Read only: the look-up's index has nothing to learn from a decode.
+    const auto& list = S.PositList;
+    DecodeRecord(list[index], S.PositMark[index]);
 }
 
 float ReportAge(const std::string& stamp) {
     const std::string& tg = S.TimeGroup;
-    float now = 24 * Num(Mid(tg, 1, 2)) + Num(Mid(tg, 3, 2)) + Num(Mid(tg, 5, 2)) / 60;
-    float then = 24 * Num(Mid(stamp, 2, 2)) + Num(Mid(stamp, 4, 2)) + Num(Mid(stamp, 6, 2)) / 60;
+    float now = 24 * TwoDigits(tg, 1) + TwoDigits(tg, 3) + TwoDigits(tg, 5) / 60;
+    float then = 24 * TwoDigits(stamp, 2) + TwoDigits(stamp, 4) + TwoDigits(stamp, 6) / 60;
     // A UTC stamp is moved to the clock's time, unless the clock itself
     // runs on UTC.
-    if (UCase(Left(stamp, 1)) == "Z" && !S.ZuluClock) then = then + S.TimeOffset;
+    if ((!stamp.empty() && (stamp[0] == 'Z' || stamp[0] == 'z')) && !S.ZuluClock) then = then + S.TimeOffset;
     float age = now - then;
     if (age < -0.1f) age = age + 744;
     if (-0.1f < age && age < 0) age = -age;
@@ -171,16 +223,14 @@ void DrawCourseLine(float distance, int colour) {
 }
 
 void DrawSymbol(char symbol, float x, float y, int colour) {
+    const SymbolRows& rows = RowsOf(symbol);
     bool drawn = false;
-    for (const Row& row : Outlines()) {
-        if (!Names(row, symbol)) continue;
-        for (const Op& op : row.ops) Draw(op, x, y, colour);
+    if (rows.outline) {
+        for (const Op& op : rows.outline->ops) Draw(op, x, y, colour);
         drawn = true;
-        break;
     }
-    for (const Row& row : Overlays()) {
-        if (!Names(row, symbol)) continue;
-        for (const Op& op : row.ops) Draw(op, x, y, colour);
+    for (const Row* row : rows.overlays) {
+        for (const Op& op : row->ops) Draw(op, x, y, colour);
         drawn = true;
     }
     // A grid-square report shows only its call; any other code the station

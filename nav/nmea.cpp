@@ -277,7 +277,7 @@ char FixSymbol(const std::string& key) {
     // columns 18 to 20) keeps it.  Fixes from the navigation port are the
     // own station's, entry 0, which never takes this.
     const bool own = Pad(Left(key, 9), 9) == S.PositList[0].Field(1, 9);
-    if (!own && S.CurLatest > 0 && S.CurLatest <= MaxLatest) {
+    if (!own && S.CurLatest > 0 && S.CurLatest <= S.MaxLatest) {
         const Rec128& r = S.LatestList[S.CurLatest];
         if (r.At(18) == '{' && r.At(20) == '}') symbol = r.At(19);
     }
@@ -346,7 +346,7 @@ void CommitPendingFix() {
     // the fix goes to its own station's entry or nowhere.
     int i = S.PendingIndex;
     const std::string call = S.PendingFix.Field(1, 9);
-    if (i < 0 || i > MaxPosits || S.PositList[i].Field(1, 9) != call) {
+    if (i < 0 || i > S.MaxPosits || S.PositList[i].Field(1, 9) != call) {
         FindPosit(call);
         i = S.CurPosit;
     }

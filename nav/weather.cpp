@@ -88,8 +88,8 @@ void WxStationRead() {
 }
 
 void ShowWeather(int index) {
-    KVOR_ASSERT(index >= 0 && index <= MaxPosits);
-    if (index < 0 || index > MaxPosits) return;
+    KVOR_ASSERT(index >= 0 && index <= S.MaxPosits);
+    if (index < 0 || index > S.MaxPosits) return;
     const Rec80& r = S.PositList[index];
     const std::string w = r.From(44);
     std::string text = " " + r.Field(1, 9) + Mid(w, 2, 3) + ":" + Mid(w, 6, 3) + " MPH " + Mid(w, 11, 3) + "\xF8" + "F ";

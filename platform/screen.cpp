@@ -16,6 +16,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "platform/platform.h"
 
 ScreenState Scr;
@@ -28,8 +32,15 @@ const uint32_t kPalette[16] = {
 namespace {
 
 // Pixels from real coordinates: the nearest whole number, a half going to
-// the even neighbour.
-inline long Nearest(double x) { return std::lrint(x); }
+// the even neighbour.  On x86-64 the conversion lrint makes, done in line
+// (the library call is a good part of drawing a small circle).
+inline long Nearest(double x) {
+#if defined(__x86_64__) && defined(__SSE2__)
+    return long(_mm_cvtsd_si64(_mm_set_sd(x)));
+#else
+    return std::lrint(x);
+#endif
+}
 
 inline void Touch() { Scr.Version++; }
 
@@ -381,19 +392,21 @@ void FillBox(double x1, double y1, double x2, double y2, int c) {
     Touch();
 }
 
-void Arc(double x, double y, double r, int c, double a1, double a2) {
-    double ra = std::fabs(r) + 1;
-    FlushRegion(x - ra, y - ra * Aspect, x + ra, y + ra * Aspect);
-    if (!Finite(x, y) || !std::isfinite(r) || !Finite(a1, a2)) return;
-    r = std::fabs(r);
-    if (r > 4000 || std::fabs(x) > 1e5 || std::fabs(y) > 1e5) return;
-    const double twoPi = 6.283185307179586;
-    a1 = std::fmod(a1, twoPi);
-    a2 = std::fmod(a2, twoPi);
-    if (a1 < 0) a1 += twoPi;
-    if (a2 < 0) a2 += twoPi;
-    double span = a2 - a1;
-    if (span <= 0) span += twoPi;
+namespace {
+
+// A point of a whole circle about (0, 0): its pixel offsets, and for an
+// offset that lies near a half (where the sum with the centre may round
+// either way) the offset before rounding, to be added to the centre.
+struct ArcPoint {
+    long x, y;
+    double rawX, rawY;
+    bool nearX, nearY;
+};
+
+// Steps round an arc about (x, y) as Arc draws it, handing emit each point
+// with the one before, and its offsets from the centre before rounding.
+template <class Emit>
+void WalkArc(double x, double y, double r, double a1, double span, Emit emit) {
     double rx = r, ry = r * Aspect;
     // Steps small enough that neighbouring points touch, so a closed outline
     // holds a fill.
@@ -409,13 +422,72 @@ void Arc(double x, double y, double r, int c, double a1, double a2) {
             ca = c2;
         }
         long px = Nearest(x + rx * ca), py = Nearest(y - ry * sa);
-        if (i > 0 && (std::labs(px - lastX) > 1 || std::labs(py - lastY) > 1))
-            RawLine(lastX, lastY, px, py, c);
-        else
-            Plot(int(px), int(py), c);
+        emit(i, lastX, lastY, px, py, rx * ca, ry * sa);
         lastX = px;
         lastY = py;
     }
+}
+
+// One point of an arc drawn: joined to the one before by a line when it
+// lies more than a pixel from it, else plotted (a small arc takes many
+// steps per pixel: the pixel just plotted is not plotted again).
+inline void ArcPixel(int i, long lastX, long lastY, long px, long py, int c) {
+    if (i > 0 && (std::labs(px - lastX) > 1 || std::labs(py - lastY) > 1)) RawLine(lastX, lastY, px, py, c);
+    else if (i == 0 || px != lastX || py != lastY) Plot(int(px), int(py), c);
+}
+
+void DrawArcPoints(const std::vector<ArcPoint>& points, long cx, long cy, int c) {
+    long lastX = 0, lastY = 0;
+    for (size_t i = 0; i < points.size(); i++) {
+        const ArcPoint& p = points[i];
+        const long px = p.nearX ? Nearest(double(cx) + p.rawX) : cx + p.x;
+        const long py = p.nearY ? Nearest(double(cy) - p.rawY) : cy + p.y;
+        ArcPixel(int(i), lastX, lastY, px, py, c);
+        lastX = px;
+        lastY = py;
+    }
+}
+
+// The points of a whole circle of radius r about (0, 0), kept for the few
+// radii the station draws, so a circle costs little more than its pixels:
+// a point is the same offset from any whole centre, but for an offset near
+// a half, which is added to the centre as Arc adds it.
+const std::vector<ArcPoint>& CirclePoints(double r) {
+    struct Kept {
+        double r;
+        std::vector<ArcPoint> points;
+    };
+    static std::vector<Kept> kept;
+    for (const Kept& k : kept)
+        if (k.r == r) return k.points;
+    // A radius of its own for each of a great many circles is not kept.
+    static std::vector<ArcPoint> passing;
+    std::vector<ArcPoint>& points = kept.size() < 64 ? kept.emplace_back(Kept{r, {}}).points : passing;
+    points.clear();
+    auto nearHalf = [](double v) { return std::fabs(std::fabs(v - std::floor(v)) - 0.5) < 1e-6; };
+    WalkArc(0, 0, r, 0, 6.283185307179586, [&](int, long, long, long px, long py, double dx, double dy) {
+        points.push_back({px, py, dx, dy, nearHalf(dx), nearHalf(dy)});
+    });
+    return points;
+}
+
+}  // namespace
+
+void Arc(double x, double y, double r, int c, double a1, double a2) {
+    double ra = std::fabs(r) + 1;
+    FlushRegion(x - ra, y - ra * Aspect, x + ra, y + ra * Aspect);
+    if (!Finite(x, y) || !std::isfinite(r) || !Finite(a1, a2)) return;
+    r = std::fabs(r);
+    if (r > 4000 || std::fabs(x) > 1e5 || std::fabs(y) > 1e5) return;
+    const double twoPi = 6.283185307179586;
+    a1 = std::fmod(a1, twoPi);
+    a2 = std::fmod(a2, twoPi);
+    if (a1 < 0) a1 += twoPi;
+    if (a2 < 0) a2 += twoPi;
+    double span = a2 - a1;
+    if (span <= 0) span += twoPi;
+    WalkArc(x, y, r, a1, span,
+            [c](int i, long lastX, long lastY, long px, long py, double, double) { ArcPixel(i, lastX, lastY, px, py, c); });
     Touch();
 }
 
@@ -432,7 +504,11 @@ void Circle(double x, double y, double r, int c) {
         Touch();
         return;
     }
-    Arc(double(cx), double(cy), r, c, 0, 6.283185307179586);
+    // What Arc does for this circle, without working its points out.
+    const double ra = r + 1;
+    FlushRegion(double(cx) - ra, double(cy) - ra * Aspect, double(cx) + ra, double(cy) + ra * Aspect);
+    DrawArcPoints(CirclePoints(r), cx, cy, c);
+    Touch();
 }
 
 void Paint(double x, double y, int c, int border) {
@@ -461,7 +537,9 @@ void Paint(double x, double y, int c, int border) {
         fillNo = 1;
     }
     auto seenAt = [&](int px, int py) { return stamp[size_t(py) * ScreenW + size_t(px)] == fillNo; };
-    std::vector<std::pair<int, int>> stack;
+    // Kept from one fill to the next: a symbol's fill is a few runs.
+    static std::vector<std::pair<int, int>> stack;
+    stack.clear();
     stack.emplace_back(int(sx), int(sy));
     while (!stack.empty()) {
         auto [px, py] = stack.back();

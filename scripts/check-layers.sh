@@ -115,8 +115,9 @@ for f in $sources; do
                         fail "$f" "a header never includes core/station.h (only .cpp files do), so a routine header does not bring the whole station" ;; esac ;; esac ;;
         esac
         case "$f" in */state.h)
-            [ "$f" = core/station.h ] || [ "$inc" = core/record.h ] || [ "$inc" = core/table.h ] || [ "$inc" = core/version.h ] ||
-                fail "$f" "a state header holds plain structs: it includes $inc (state headers include core/record.h, core/table.h, core/version.h and the standard library only)" ;;
+            [ "$f" = core/station.h ] || [ "$inc" = core/record.h ] || [ "$inc" = core/table.h ] ||
+                [ "$inc" = core/stationtable.h ] || [ "$inc" = core/version.h ] ||
+                fail "$f" "a state header holds plain structs: it includes $inc (state headers include core/record.h, core/table.h, core/stationtable.h, core/version.h and the standard library only)" ;;
         esac
     done
     # A state header declares no routines.

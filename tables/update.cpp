@@ -13,8 +13,8 @@
 bool OwnPositionKnown() { return S.PositList[0].Field(26, 7) != "0000.00"; }
 
 void UpdateStation(bool countAsMoved) {
-    KVOR_ASSERT(S.CurPosit >= 0 && S.CurPosit <= MaxPosits);
-    if (S.CurPosit < 0 || S.CurPosit > MaxPosits) return;
+    KVOR_ASSERT(S.CurPosit >= 0 && S.CurPosit <= S.MaxPosits);
+    if (S.CurPosit < 0 || S.CurPosit > S.MaxPosits) return;
     S.PendingTime = 0;   // a fix still staged is dropped
     const float threshold = S.DupeFilterOff ? 0.005f : 0.04f;
     const Rec80& old = S.PositList[S.CurPosit];
@@ -38,8 +38,8 @@ bool StoreRecord() {
     }
     if (S.CurPosit < 0) NewPositEntry(S.Line.key10);
     UpdateStation();
-    KVOR_ASSERT(S.CurLatest >= 0 && S.CurLatest <= MaxLatest);
-    if (S.CurLatest < 0 || S.CurLatest > MaxLatest) return true;
+    KVOR_ASSERT(S.CurLatest >= 0 && S.CurLatest <= S.MaxLatest);
+    if (S.CurLatest < 0 || S.CurLatest > S.MaxLatest) return true;
     Rec128& rec = S.LatestList[S.CurLatest];
     const std::string stored = rec.Trimmed();
     if (stored.ends_with("NEW")) {

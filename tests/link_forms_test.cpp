@@ -69,7 +69,7 @@ protected:
         for (int i = 0; i <= S.LatestCount; i++) t += S.LatestList[i].Trimmed() + "\n";
         for (int i = 0; i <= S.PositCount; i++) t += S.PositList[i].Trimmed() + "\n";
         for (int s = 0; s <= MaxHourSlot; s++)
-            for (int e = 0; e <= MaxLatest; e++)
+            for (int e = 0; e <= S.MaxLatest; e++)
                 if (S.HeardCount[s][e]) t += std::to_string(s) + "/" + std::to_string(e) + ":" + std::to_string(S.HeardCount[s][e]) + " ";
         return t + "\n" + std::to_string(S.AllCount) + "," + std::to_string(S.TrackCount);
     }
@@ -585,7 +585,7 @@ template <class Each> bool HearCorpus(Each each) {
 
 // The PositList or LatestList records by their key (columns 1 to 10),
 // trailing blanks trimmed; a key held twice is told apart by a count.
-template <class Rec> std::map<std::string, std::string> Keyed(const Table<Rec>& list, int count) {
+template <class List> std::map<std::string, std::string> Keyed(const List& list, int count) {
     std::map<std::string, std::string> out;
     for (int i = 0; i <= count; i++) {
         std::string key = list[i].Field(1, 10);

@@ -407,14 +407,14 @@ TEST_F(HookFollows, DelDeletesTheHookedStationNotTheOneHeardLast) {
 }
 
 TEST_F(HookFollows, TheHookGoesWithAStationPushedOutOfAFullTable) {
-    for (int i = 21; i <= MaxPosits; i++) SetPosit(i, Posit("K" + std::to_string(i), '!', "3800.00N", "07700.00W", "-"));
+    for (int i = 21; i <= S.MaxPosits; i++) SetPosit(i, Posit("K" + std::to_string(i), '!', "3800.00N", "07700.00W", "-"));
     CursorOn(1);
     Press("\r");
     ASSERT_EQ(S.HookedIndex, 1);
     S.AlarmIndex = 5;
     // The 61st station pushes out entry 1, the hooked one.
     Hear("N3NEW>KVOR:!3930.00N/07630.00W-New");
-    EXPECT_EQ(S.PositCount, MaxPosits);
+    EXPECT_EQ(S.PositCount, S.MaxPosits);
     EXPECT_FALSE(S.Hooked);
     EXPECT_EQ(S.HookedIndex, 0);
     EXPECT_EQ(S.AlarmIndex, 4);

@@ -149,13 +149,13 @@ TEST_F(Placement, APositionOfTheWrongLengthIsAskedAgain) {
 TEST_F(Placement, FullTablesTakeNoNewEntry) {
     for (bool posits : {true, false}) {
         SetUp();
-        if (posits) S.PositCount = MaxPosits;
-        else S.LatestCount = MaxLatest;
+        if (posits) S.PositCount = S.MaxPosits;
+        else S.LatestCount = S.MaxLatest;
         AddTyped("4800.00N", "01200.00W", "");
         EXPECT_EQ(Row(23), "***  ARRAYS ARE FULL.  DELETE SOME STATIONS FROM EITHER THE  P  or L  LISTS ***");
         EXPECT_EQ(Pixel(0, int(RowTop(23)) + 3), 12);
-        EXPECT_EQ(S.PositCount, posits ? MaxPosits : 1);
-        EXPECT_EQ(S.LatestCount, posits ? 1 : MaxLatest);
+        EXPECT_EQ(S.PositCount, posits ? S.MaxPosits : 1);
+        EXPECT_EQ(S.LatestCount, posits ? 1 : S.MaxLatest);
     }
 }
 

@@ -189,7 +189,9 @@ TEST_F(Backup, ABadFileLeavesEveryTableAsItWas) {
     const std::string head = " 1            1             0             1 \r\n 40  75  64 \r\n";
     const std::string rows = "K1ZZZ     221000 >z\r\nK1ZZZ     221000 !******/4000.00N/07500.00W-\r\n";
     const Case cases[] = {
-        {"more stations than the table holds", " 81           0             0             0 \r\n 1  2  3 \r\n"},
+        // More than the tables hold loads the newest (tables_size_test.cpp);
+        // more than any station's is no backup.
+        {"more stations than any backup holds", " 1000001      0             0             0 \r\n 1  2  3 \r\n"},
         {"more hours than slots", " 0            0             0             24 \r\n 1  2  3 \r\n"},
         {"24 hours, each with its count", " 0            0             0             24 \r\n 1  2  3 \r\n" + DayOfCounts(24)},
         {"a count that is not whole", " 1.5          0             0             0 \r\n 1  2  3 \r\nK1ZZZ\r\n"},

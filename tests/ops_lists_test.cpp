@@ -293,14 +293,14 @@ TEST_F(Housekeeping, ACalendarDayIsTakenLiterallyAtAMonthsTurn) {
 }
 
 TEST_F(Housekeeping, AFullTableLosesItsLastCountsSafely) {
-    for (int i = 1; i <= MaxLatest; i++) Latest(i, "K" + std::to_string(i), i == MaxLatest ? "181000" : "221000", ">x");
+    for (int i = 1; i <= S.MaxLatest; i++) Latest(i, "K" + std::to_string(i), i == S.MaxLatest ? "181000" : "221000", ">x");
     S.HourSlot = 1;
-    S.HeardCount[1][MaxLatest] = 4;
+    S.HeardCount[1][S.MaxLatest] = 4;
     S.HeardCount[1][1] = 6;
     S.HeardCount[2][0] = 13;   // what lies just past the last entry's counts
     KillOldBeacons();
-    EXPECT_EQ(S.LatestCount, MaxLatest - 1);
-    EXPECT_EQ(S.HeardCount[1][MaxLatest], 0);
-    EXPECT_EQ(RTrim(S.LatestList[MaxLatest - 1].Field(1, 9)), "K1");
-    EXPECT_EQ(S.HeardCount[1][MaxLatest - 1], 6);
+    EXPECT_EQ(S.LatestCount, S.MaxLatest - 1);
+    EXPECT_EQ(S.HeardCount[1][S.MaxLatest], 0);
+    EXPECT_EQ(RTrim(S.LatestList[S.MaxLatest - 1].Field(1, 9)), "K1");
+    EXPECT_EQ(S.HeardCount[1][S.MaxLatest - 1], 6);
 }

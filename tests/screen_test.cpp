@@ -1,5 +1,8 @@
 // The screen: text cells in colour, print zones, wrapping and scrolling,
 // and the drawing operations, checked pixel by pixel.
+#include <cstring>
+#include <vector>
+
 #include "core/prompt.h"
 #include "core/text.h"
 #include "platform/platform.h"
@@ -115,6 +118,31 @@ TEST_F(Screen, CirclesAreRoundOnAFourByThreePicture) {
     Arc(400, 100, 10, 11, 3.2, 0);
     EXPECT_EQ(Pixel(400, 100 + int(Nearest(10 * Aspect))), 11);
     EXPECT_EQ(Pixel(400, 100 - int(Nearest(10 * Aspect))), 0);
+}
+
+// A whole circle is the arc all round its centre rounded to a pixel,
+// wherever that centre lies: on the picture, half off it, or with text
+// still to be drawn under it.
+TEST_F(Screen, ACircleIsTheWholeArcAboutItsCentre) {
+    const double radii[] = {1, 1.5, 2, 3, 4, 5, 7.3, 8, 12, 18, 25, 40};
+    const double centres[][2] = {{100, 100}, {100.5, 99.5}, {101.5, 98.49}, {0.2, 3}, {638.7, 349.2},
+                                 {-3, 120}, {320, -2.5}, {320.5, 351}, {7, 13.5}, {55.25, 170.75}};
+    std::vector<uint8_t> circle(sizeof Scr.Pix);
+    for (double r : radii) {
+        for (const auto& c : centres) {
+            SCOPED_TRACE(std::to_string(r) + " at " + std::to_string(c[0]) + "," + std::to_string(c[1]));
+            for (int pass = 0; pass < 2; pass++) {
+                Cls();
+                Locate(8, 10);
+                Print("text under it");
+                if (pass == 0) Circle(c[0], c[1], r, 13);
+                else Arc(double(Nearest(c[0])), double(Nearest(c[1])), r, 13, 0, 6.283185307179586);
+                FlushText();
+                if (pass == 0) std::memcpy(circle.data(), Scr.Pix, sizeof Scr.Pix);
+                else EXPECT_EQ(std::memcmp(circle.data(), Scr.Pix, sizeof Scr.Pix), 0);
+            }
+        }
+    }
 }
 
 TEST_F(Screen, FloodFillStopsAtItsBorder) {

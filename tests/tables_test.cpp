@@ -172,13 +172,13 @@ protected:
     };
     static const std::vector<Case>& Mistakes() {
         static const std::vector<Case> cases = {
-            {"LATEST, one past its end", [] { S.LatestList[MaxLatest + 2].Clear(); }},
-            {"POSITS, one past its end", [] { S.PositList[MaxPosits + 2].Clear(); }},
+            {"LATEST, one past its end", [] { S.LatestList[S.MaxLatest + 2].Clear(); }},
+            {"POSITS, one past its end", [] { S.PositList[S.MaxPosits + 2].Clear(); }},
             {"POSITS, before its start", [] { S.PositList[-1].Clear(); }},
-            {"the marks, one past their end", [] { S.PositMark[MaxPosits + 2] = 1; }},
-            {"ALL, one past its end", [] { S.AllList[MaxAll + 1].Clear(); }},
-            {"the track memory, one past its end", [] { S.TrackList[MaxTrack + 1].Clear(); }},
-            {"a heard count one past its entries", [] { S.HeardCount[1][MaxLatest + 1] = 1; }},
+            {"the marks, one past their end", [] { S.PositMark[S.MaxPosits + 2] = 1; }},
+            {"ALL, one past its end", [] { S.AllList[S.MaxAll + 1].Clear(); }},
+            {"the track memory, one past its end", [] { S.TrackList[S.MaxTrack + 1].Clear(); }},
+            {"a heard count one past its entries", [] { S.HeardCount[1][S.MaxLatest + 1] = 1; }},
             {"a heard count one past its slots", [] { S.HeardCount[MaxHourSlot + 1][1] = 1; }},
             {"an outgoing message row one past", [] { S.OutMsg[Station::MsgRows + 1] = "x"; }},
         };
@@ -190,8 +190,8 @@ protected:
     };
     static const std::vector<Guarded>& GuardedMistakes() {
         static const std::vector<Guarded> cases = {
-            {"the station update, one past POSITS", [] { S.CurPosit = MaxPosits + 1; UpdateStation(); }},
-            {"a heard count for an entry past LATEST", [] { CountHeard(MaxLatest + 1); }},
+            {"the station update, one past POSITS", [] { S.CurPosit = S.MaxPosits + 1; UpdateStation(); }},
+            {"a heard count for an entry past LATEST", [] { CountHeard(S.MaxLatest + 1); }},
             {"deleting an entry past the count", [] { S.CurPosit = S.PositCount + 1; DeletePositEntry(); }},
         };
         return cases;

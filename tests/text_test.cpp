@@ -1,7 +1,10 @@
 // The text and number helpers the whole station relies on.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "core/record.h"
 #include "core/text.h"
@@ -30,6 +33,40 @@ TEST(Text, ValReadsTheNumberAtTheStart) {
     for (auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.v) << c.text;
     // However long the digits run, the number is read whole.
     EXPECT_DOUBLE_EQ(Val(std::string(100, '0') + "5x"), 5);
+}
+
+// Val reads a short run of digits itself, and longer ones and exponents
+// through from_chars: either way it is the double nearest the text.
+TEST(Text, ValIsTheNearestDoubleToItsDigits) {
+    uint32_t seed = 1;
+    auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    const char alphabet[] = "01234567890123456789.-+ ";
+    for (int n = 0; n < 200000; n++) {
+        std::string text;
+        const int len = int(next() % 22);
+        for (int k = 0; k < len; k++) text += alphabet[next() % (sizeof alphabet - 1)];
+        // What from_chars makes of the number at the start, as Val reads it.
+        size_t i = text.find_first_not_of(' ');
+        double expect = 0;
+        if (i != std::string::npos) {
+            size_t j = i + (text[i] == '+' || text[i] == '-');
+            size_t digits = 0, k = j;
+            for (; k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])); k++) digits++;
+            if (k < text.size() && text[k] == '.')
+                for (k++; k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])); k++) digits++;
+            if (digits) {
+                const std::string number = (text[i] == '-' ? "-" : "") + text.substr(j, k - j);
+                std::from_chars(number.data(), number.data() + number.size(), expect);
+            }
+        }
+        const double v = Val(text);
+        ASSERT_EQ(std::memcmp(&v, &expect, sizeof v), 0) << "'" << text << "' " << v << " " << expect;
+    }
+    EXPECT_TRUE(std::signbit(Val("-0.00")));
+    EXPECT_EQ(Val("0.1"), 0.1);
+    EXPECT_EQ(Val("4800.07N"), 4800.07);
+    EXPECT_EQ(Val("123456789012345"), 123456789012345.0);
+    EXPECT_EQ(Val("1234567890123456789"), 1234567890123456789.0);
 }
 
 TEST(Text, IsNumberTakesANumberAndNothingElse) {

@@ -30,6 +30,7 @@
 #include "core/lineentry.h"
 #include "core/prompt.h"
 #include "core/station.h"
+#include "core/tables.h"
 #include "core/text.h"
 #include "map/cursor.h"
 #include "map/redraw.h"
@@ -89,6 +90,8 @@ bool Good(Kind k, const std::string& line) {
 struct NamedSetting {
     const char* name;
     bool (*good)(const std::string& value);
+    // What a value must be, said on the terminal when one is refused.
+    std::string (*rule)();
     void (*take)(const std::string& value);
     // The value to write, or "" when the setting holds its default.
     std::string (*give)();
@@ -113,11 +116,19 @@ bool DigiGood(const std::string& v) {
 
 const NamedSetting kNamedSettings[] = {
     // What the station sends goes out in today's forms.
-    {"FORMS", FlagGood, [](const std::string& v) { S.TodaysForms = Val(v) != 0; },
+    {"FORMS", FlagGood, [] { return std::string("a number (0 off, any other on)"); },
+     [](const std::string& v) { S.TodaysForms = Val(v) != 0; },
      [] { return S.TodaysForms ? Flag(true) : std::string(); }},
     // What the TNC digipeats for: an alias, or OFF.
-    {"DIGI", DigiGood, [](const std::string& v) { S.DigiAlias = UCase(v); },
+    {"DIGI", DigiGood, [] { return std::string("OFF, or an alias of 1 to 6 letters and digits and an SSID of 0 to 15"); },
+     [](const std::string& v) { S.DigiAlias = UCase(v); },
      [] { return S.DigiAlias == "RELAY" ? std::string() : S.DigiAlias; }},
+    // The size of the station tables (core/state.h), taken at start-up;
+    // --tables comes before it for its run.  What is written is the size
+    // in force.
+    {"TABLES", [](const std::string& v) { return TablesValue(v) > 0; }, TablesRule,
+     [](const std::string& v) { S.Tables = TablesValue(v); },
+     [] { return S.Tables ? std::to_string(S.Tables) : std::string(); }},
 };
 
 // The path today's digipeaters answer: one fill-in hop, then one wide one.
@@ -158,7 +169,13 @@ void ReadConfig() {
         const NamedSetting* n = FindNamedSetting(Trim(line.substr(0, eq)));
         if (!n) continue;
         const std::string value = Trim(line.substr(eq + 1));
-        namedGood = namedGood && n->good(value);
+        if (!n->good(value)) {
+            // Refused with the whole file, as any bad line; the terminal
+            // says which line it was.
+            const std::string file = S.ConfigFile.starts_with('\\') ? S.ConfigFile.substr(1) : S.ConfigFile;
+            TerminalLine(file + ": " + n->name + "=" + value + " is not " + n->rule() + "; the file is not used");
+            namedGood = false;
+        }
         named.emplace_back(n, value);
     }
     CloseFile(3);

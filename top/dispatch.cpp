@@ -175,9 +175,10 @@ void Toggle(bool& flag) {
 }
 
 // A backup that was loaded shows its LATEST list (the fleet display
-// edition's waits for its download).
+// edition's waits for its download), and what did not fit the tables.
 void ShowLoaded(bool loaded) {
     if (loaded && (S.StandardEdition || S.YPEdition)) ShowLatest();
+    if (loaded) ShowLeftOut();
 }
 
 // PgUp and PgDn: a page of the list on the list screens, the range

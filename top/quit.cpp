@@ -81,7 +81,7 @@ bool QuitQuietly() {
     std::string name;
     bool kept = false;
     const bool saved = SaveRestartBackup(name, kept);
-    if (kept) TerminalLine("BACKUP.BK could not be loaded in this run and is kept; the situation is in " + name);
+    if (kept) TerminalLine("BACKUP.BK " + KeptBackupReason() + " in this run and is kept; the situation is in " + name);
     if (S.StandardEdition && S.XmtOn) {
         ComPrint(1, "\x03");
         HandBackTnc("100");

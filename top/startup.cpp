@@ -112,6 +112,9 @@ void StartUp() {
     // The configuration file, or the questions when there is none (or
     // it ends early); with a file the map is shown.
     ReadConfig();
+    // The tables take the size --tables or the file gave before anything
+    // goes into them but the own entries.
+    SizeTables(S.TablesOption ? S.TablesOption : S.Tables);
     if (S.LastError != 0) {
         S.LastError = 0;
         TimingMark("the first question");
