@@ -180,9 +180,10 @@ bool RunMapgen(const std::vector<std::string>& args) {
 }
 
 // kvor --new-station DIR [--at LAT,LON]: 0 when the directory is ready.
-int NewStation(const std::string& dir, const std::string& at, Edition edition) {
+int NewStation(const std::string& dir, bool atGiven, const std::string& at, Edition edition) {
     double lat = 0, lonWest = 0;
-    if (!at.empty()) {
+    // An --at given is read, an empty one too: it is refused, not ignored.
+    if (atGiven) {
         std::string why = ParseStationPosition(at, lat, lonWest);
         if (!why.empty()) {
             std::fprintf(stderr, "kvor: %s\n", why.c_str());
@@ -194,7 +195,7 @@ int NewStation(const std::string& dir, const std::string& at, Edition edition) {
         std::fprintf(stderr, "kvor: %s\n", err.c_str());
         return 1;
     }
-    if (!at.empty()) {
+    if (atGiven) {
         std::time_t now = std::time(nullptr);
         err = WriteStationPosition(dir, ConfigFileName(edition), lat, lonWest, kNewStationRange, UtcOffsetHours(now), now);
         if (!err.empty()) {
@@ -291,7 +292,7 @@ int main(int argc, char** argv) {
     PlatformOptions opt;
     Edition edition = Edition::Standard;
     std::string traceFile, newStation, at, passcodeFile, feedFilter;
-    bool makeStation = false;
+    bool makeStation = false, atGiven = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -312,7 +313,10 @@ int main(int argc, char** argv) {
         else if (a == "--new-station") {
             newStation = value();
             makeStation = true;
-        } else if (a == "--at") at = value();
+        } else if (a == "--at") {
+            at = value();
+            atGiven = true;
+        }
         else if (a == "--edition") {
             std::string e = value();
             if (e == "standard") edition = Edition::Standard;
@@ -334,11 +338,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!at.empty() && !makeStation) {
+    if (atGiven && !makeStation) {
         std::fprintf(stderr, "kvor: --at goes with --new-station DIR\n");
         return 2;
     }
-    if (makeStation) return NewStation(newStation, at, edition);
+    if (makeStation) return NewStation(newStation, atGiven, at, edition);
     struct stat st;
     if (stat(opt.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         std::fprintf(stderr, "kvor: the station directory %s does not exist\n", opt.dir.c_str());

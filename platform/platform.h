@@ -296,6 +296,11 @@ int FsWrite(int channel, std::string_view text);        // no line end added
 int FsKill(std::string_view name);
 int FsList(std::string_view pattern, std::vector<std::string>& names);
 bool FsExists(std::string_view name);
+// What stands under the name when it is there but is no regular file ("a
+// FIFO", "a directory", "a device", "a socket"); "" when the name is free
+// or a regular file.  An open for reading finds such a name not found
+// (error 53); this tells the operator why.
+std::string FsNotRegular(std::string_view name);
 // A name for new files that takes the place of none: stem itself when no
 // file stem + e (for each e of extensions, in any case) is there, else
 // stem + "_2", "_3", ..., the first that is free ("BL221200_2" for a second
