@@ -20,6 +20,10 @@
 // does the same, so a line end inside a record can neither be written nor
 // read.  Every number must lie within single precision and its range.
 //
+// A named save writes backup files only: NAME.BK, never a name without a
+// stem, a hidden one or one of the station's own files ("-BadName", and
+// nothing is written).
+//
 // A backup is never lost to a quit: whenever BACKUP.BK is replaced, the copy
 // it replaces is kept as BACKUP.BK~ (one generation), and a BACKUP.BK that a
 // load in this run refused is not replaced by a situation whose backup
@@ -112,6 +116,25 @@ bool ReadBackup(Backup& b) {
 
 bool IsRestartBackup(const std::string& name) { return UCase(name) == kRestartBackup; }
 
+// Whether a named save may write name: a backup file STEM.BK whose stem is
+// a name of its own (not empty, not a hidden name beginning with "."),
+// inside the station directory, and none of the station's own files (the
+// configuration, the map list, the maps, the kept generation BACKUP.BK~;
+// the logs and track files end otherwise).
+bool BackupName(const std::string& name) {
+    std::string n = name;
+    std::replace(n.begin(), n.end(), '\\', '/');
+    const std::string base = UCase(n.substr(n.rfind('/') + 1));
+    if (base.size() < 4 || base.compare(base.size() - 3, 3, ".BK") != 0 || base[0] == '.') return false;
+    const std::string path = UCase(StationPath(name));
+    if (path.empty()) return false;
+    std::vector<std::string> own = {S.ConfigFile, S.MapListFile, kPreviousBackup};
+    for (int i = 1; i <= S.MapCount; i++) own.push_back(S.MapList[i].MapName);
+    for (const std::string& o : own)
+        if (!o.empty() && UCase(StationPath(o)) == path) return false;
+    return true;
+}
+
 // Saves the situation under name, BACKUP.BK keeping its previous copy.  A
 // BACKUP.BK this run could not load and that holds more than the situation
 // stays: the situation goes to the dated file instead, and name says which.
@@ -153,6 +176,15 @@ bool SaveSituationNamed(std::string& name) {
     if (Instr(name, ".", 3) == 0) name += ".BK";
     Locate(24, 1);
     Print(Spaces(80));
+    if (!BackupName(name)) {
+        // Nothing is written: not the file, not the logs.
+        S.CurrentFileName = name;
+        ErrorHandler(ErrBadFileName);
+        Locate(24, 1);
+        Print(Left("NOT SAVED: " + name + " is no backup file name (NAME or NAME.BK)", 80));
+        Box(0, RowTop(23), 639, RowBottom(24), 12);
+        return false;
+    }
     const bool restart = IsRestartBackup(name);
     bool kept = false;
     const bool saved = WriteBackup(name, kept);

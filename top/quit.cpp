@@ -65,7 +65,15 @@ void QuitProgram() {
         Box(0, 180 * S.RowScale, 639, RowBottom(19), 12);
     }
     std::string name = "BACKUP.BK";
-    const bool saved = SaveSituationNamed(name);
+    bool saved = SaveSituationNamed(name);
+    if (!saved && S.LastError == ErrBadFileName) {
+        // A name that is no backup's: the situation goes to BACKUP.BK, so
+        // that a slip of the keys at the last question loses nothing.
+        const std::string refused = name;
+        bool kept = false;
+        saved = SaveRestartBackup(name, kept);
+        if (saved) TerminalLine(refused + " is no backup file name; the situation is in " + name);
+    }
     if (handBack) {
         ComPrint(1, "\x03");
         HandBackTnc(every);
