@@ -44,6 +44,7 @@
 #include "files/backup.h"
 #include "files/beaconlog.h"
 #include "files/track.h"
+#include "files/unsaved.h"
 #include "platform/platform.h"
 
 namespace {
@@ -145,12 +146,29 @@ bool WriteBackup(std::string& name, bool& kept) {
     return SaveWholeFile(4, name, text, IsRestartBackup(name) ? kPreviousBackup : "");
 }
 
+// Why the last save failed, for the terminal.
+const char* SaveFailureReason() {
+    return S.LastError == ErrDiskFull ? "the disk is full" : S.LastError == ErrBadFileName ? "a bad file name"
+                                                                                           : "a device error";
+}
+
 }  // namespace
 
 std::string BackupFailure(const std::string& name) {
-    const char* why = S.LastError == ErrDiskFull ? "the disk is full" : S.LastError == ErrBadFileName ? "a bad file name"
-                                                                                                      : "a device error";
-    return "the backup " + name + " could not be saved (" + why + "); the station ends without it";
+    return "the backup " + name + " could not be saved (" + SaveFailureReason() + "); the station ends without it";
+}
+
+std::string KeptLinesText() {
+    const size_t log = S.UnsavedLog.size(), track = S.UnsavedTrack.size();
+    auto lines = [](size_t n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); };
+    if (log && track) return lines(log) + " of the beacon log and " + std::to_string(track) + " of the track history";
+    if (log) return lines(log) + " of the beacon log";
+    if (track) return lines(track) + " of the track history";
+    return "";
+}
+
+std::string KeptLinesFailure() {
+    return KeptLinesText() + " could not be saved (" + SaveFailureReason() + "); the station ends without them";
 }
 
 bool SaveRestartBackup(std::string& name, bool& kept) {
@@ -195,13 +213,17 @@ bool SaveSituationNamed(std::string& name) {
     if (saved) Beep();
     Box(0, RowTop(23), 639, RowBottom(24), 14);
     // A save under any name but BACKUP.BK also writes the track history
-    // and the beacon log.
+    // and the beacon log, the lines a full disk kept from them first.
+    // Kept lines that no log of this save takes (its memory is empty, or
+    // the name is BACKUP.BK) go to files of their own.
+    const bool trackTaken = !restart && S.TrackCount >= 1, logTaken = !restart && S.AllCount >= 1;
     if (!restart) {
         S.LogForce = true;
         TrackSave();
         S.LogForce = true;
         BeaconLogSave();
     }
+    SaveKeptLines(!logTaken, !trackTaken);
     return saved;
 }
 

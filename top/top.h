@@ -25,8 +25,9 @@ void CloseDown();
 // Q: the questions, BACKUP.BK, the TNC handed back, the end.
 void QuitProgram();
 // The way out without questions (window closed, SIGTERM, SIGINT):
-// BACKUP.BK written and the TNC handed back as with an empty answer.  False
-// when the backup could not be saved (said on the terminal).
+// BACKUP.BK and the lines a full disk kept from the logs written, and the
+// TNC handed back as with an empty answer.  False when the backup or those
+// lines could not be saved (said on the terminal).
 bool QuitQuietly();
 
 // ---- Dispatcher --------------------------------------------------------------
