@@ -234,14 +234,15 @@ TEST_F(Backup, ANamedSaveWritesBackupFilesOnly) {
 
 TEST_F(Backup, ANameRefusedAtTheQuitSavesBackupBk) {
     Fill();
-    WriteFile("CFIG212.KVO", "the configuration\r\n");
+    const std::string config = S.PositList[0].Trimmed() + "\r\nthe rest of the configuration\r\n";
+    WriteFile("CFIG212.KVO", config);
     try {
         Press("Q", "q\nCFIG212.KVO\n");
         ADD_FAILURE() << "the program went on after Q Q";
     } catch (const ProgramEnded& e) {
         EXPECT_EQ(e.code, 0);
     }
-    EXPECT_EQ(ReadFile("CFIG212.KVO"), "the configuration\r\n");
+    EXPECT_EQ(ReadFile("CFIG212.KVO"), config);
     EXPECT_EQ(ReadFile("BACKUP.BK"), FilledFile());
     const auto& said = TestPlatform::TerminalLines();
     ASSERT_EQ(said.size(), 1u);

@@ -2,7 +2,8 @@
 // when the window is closed or a SIGTERM or SIGINT arrives.
 //
 // Quitting always writes BACKUP.BK first (and the lines a full disk kept
-// from the logs) and hands the TNC back after, so a TNC that takes nothing
+// from the logs, and an own position changed in this run into the
+// configuration) and hands the TNC back after, so a TNC that takes nothing
 // cannot keep the situation from the disk.  A backup or kept lines that
 // could not be saved are said on the terminal and the program ends with
 // status 1.
@@ -77,6 +78,7 @@ void QuitProgram() {
         if (saved) TerminalLine(refused + " is no backup file name; the situation is in " + name);
         SaveKeptLines(true, true);
     }
+    KeepOwnPositionInConfig();
     // What a full disk kept from the logs and no file could take now is
     // lost with the station: said on the quit screen and the terminal.
     const std::string lost = KeptLinesText();
@@ -104,6 +106,7 @@ bool QuitQuietly() {
     if (kept) TerminalLine("BACKUP.BK could not be loaded in this run and is kept; the situation is in " + name);
     // The lines a full disk kept from the logs, in files of their own.
     const bool lost = SaveKeptLines(true, true) > 0;
+    KeepOwnPositionInConfig();
     if (S.StandardEdition && S.XmtOn) {
         ComPrint(1, "\x03");
         HandBackTnc("100");
