@@ -243,6 +243,21 @@ void SerialClearSent(int channel);
 void TerminalLine(std::string_view text);
 
 // ---------------------------------------------------------------------------
+// Secrets in memory (the feed's passcode).  While the process holds one it
+// is made non-dumpable: the system writes no core file of it and no other
+// process of the user may read its memory.  A secret's copies are wiped
+// before their memory is given back.
+// Makes the process dumpable or not; false when the system refused.
+bool SetDumpable(bool dumpable);
+// Whether the process is dumpable, as the system says.
+bool Dumpable();
+// Overwrites n bytes at p with zeros, writes the compiler keeps.
+void WipeMemory(void* p, size_t n);
+// Overwrites all of a text's buffer, its spare room included, and empties
+// it; the buffer stays the text's.
+void WipeText(std::string& s);
+
+// ---------------------------------------------------------------------------
 // Clock: seconds since midnight in whole hundredths, advancing in steps of
 // 5 or 6 hundredths (18.2 steps a second).
 constexpr double TicksPerDay = 1573040.0;
