@@ -1,6 +1,7 @@
 // The logs' way through the one save path: the lines a full disk kept from
 // their file go first, and what cannot be written now is kept for the next
-// attempt.
+// attempt, or for the quit and the named save, which write what is still
+// kept.
 #pragma once
 
 #include <string>

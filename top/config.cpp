@@ -8,9 +8,12 @@
 // station, one a line as NAME=value, each written only when it differs
 // from its default),
 // or, when there is none, from questions asked on the prompt line at the
-// first start.  alt-C saves the settings (S) or deletes the file so that the
-// questions come again at the next start (A); alt-S sets the navigation
-// refresh and position periods.
+// first start, whose answers are saved as they end.  alt-C saves the
+// settings (S) or deletes the file so that the questions come again at the
+// next start (A); alt-S sets the navigation refresh and position periods.
+// The quit keeps an own position changed in the run in line 1 (and the map
+// centre on it).  Every write keeps the copy it replaces as the file's name
+// and "~".
 //
 // The file is read line by line, so that each value stays on its own line
 // whatever it holds: line 1 (the own record, whose comment may hold commas)
