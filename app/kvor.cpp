@@ -181,9 +181,10 @@ bool RunMapgen(const std::vector<std::string>& args) {
 }
 
 // kvor --new-station DIR [--at LAT,LON]: 0 when the directory is ready.
-int NewStation(const std::string& dir, const std::string& at, Edition edition) {
+int NewStation(const std::string& dir, bool atGiven, const std::string& at, Edition edition) {
     double lat = 0, lonWest = 0;
-    if (!at.empty()) {
+    // An --at given is read, an empty one too: it is refused, not ignored.
+    if (atGiven) {
         std::string why = ParseStationPosition(at, lat, lonWest);
         if (!why.empty()) {
             std::fprintf(stderr, "kvor: %s\n", why.c_str());
@@ -195,7 +196,7 @@ int NewStation(const std::string& dir, const std::string& at, Edition edition) {
         std::fprintf(stderr, "kvor: %s\n", err.c_str());
         return 1;
     }
-    if (!at.empty()) {
+    if (atGiven) {
         std::time_t now = std::time(nullptr);
         err = WriteStationPosition(dir, ConfigFileName(edition), lat, lonWest, kNewStationRange, UtcOffsetHours(now), now);
         if (!err.empty()) {
@@ -222,31 +223,50 @@ int NewStation(const std::string& dir, const std::string& at, Edition edition) {
 
 // The feed's passcode: from the file an option names, else from the
 // environment, which is then cleared so that no program started from here
-// inherits it.  "" when there is none; false when the file cannot be read.
-bool FeedPasscode(const std::string& file, std::string& passcode) {
-    passcode.clear();
+// inherits it.  "" when there is none; false when the file cannot be read
+// (why says so).  passcode is its one copy: the bytes read from the file
+// are wiped, and the environment's are blanked where they stand.
+bool FeedPasscode(const std::string& file, std::string& passcode, std::string& why) {
+    WipeText(passcode);
+    // The first line, without the blanks around it, copied once.
+    auto take = [&](const char* p, size_t n) {
+        size_t end = 0;
+        while (end < n && p[end] != '\r' && p[end] != '\n') end++;
+        size_t start = 0;
+        while (start < end && std::isspace(static_cast<unsigned char>(p[start]))) start++;
+        while (end > start && std::isspace(static_cast<unsigned char>(p[end - 1]))) end--;
+        passcode.assign(p + start, end - start);
+    };
     if (!file.empty()) {
         // Only a regular file: a FIFO or a device under the name would hold
         // the start up.
         int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return false;
+        if (fd < 0) {
+            why = "cannot be read";
+            return false;
+        }
         struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            why = "is not a regular file";
+            return false;
+        }
         char buf[256];
-        ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, buf, sizeof buf) : -1;
+        ssize_t n = ::read(fd, buf, sizeof buf);
         ::close(fd);
-        if (n < 0) return false;
-        passcode.assign(buf, size_t(n));
-        passcode = passcode.substr(0, passcode.find_first_of("\r\n"));
-        std::fill(buf, buf + sizeof buf, ' ');
+        if (n >= 0) take(buf, size_t(n));
+        WipeMemory(buf, sizeof buf);
+        if (n < 0) {
+            why = "cannot be read";
+            return false;
+        }
     } else if (char* env = std::getenv("KVOR_FEED_PASSCODE")) {
-        passcode = env;
+        take(env, std::strlen(env));
         // Blanked where it stands too, so that the process's environment
         // as the system shows it no longer holds it.
         for (char* c = env; *c; c++) *c = ' ';
     }
     unsetenv("KVOR_FEED_PASSCODE");
-    while (!passcode.empty() && std::isspace(static_cast<unsigned char>(passcode.back()))) passcode.pop_back();
-    while (!passcode.empty() && std::isspace(static_cast<unsigned char>(passcode.front()))) passcode.erase(0, 1);
     return true;
 }
 
@@ -308,7 +328,7 @@ int main(int argc, char** argv) {
     Edition edition = Edition::Standard;
     std::string traceFile, newStation, at, passcodeFile, feedFilter;
     int tables = 0;
-    bool makeStation = false;
+    bool makeStation = false, atGiven = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -329,7 +349,10 @@ int main(int argc, char** argv) {
         else if (a == "--new-station") {
             newStation = value();
             makeStation = true;
-        } else if (a == "--at") at = value();
+        } else if (a == "--at") {
+            at = value();
+            atGiven = true;
+        }
         else if (a == "--edition") {
             std::string e = value();
             if (e == "standard") edition = Edition::Standard;
@@ -358,11 +381,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!at.empty() && !makeStation) {
+    if (atGiven && !makeStation) {
         std::fprintf(stderr, "kvor: --at goes with --new-station DIR\n");
         return 2;
     }
-    if (makeStation) return NewStation(newStation, at, edition);
+    if (makeStation) return NewStation(newStation, atGiven, at, edition);
     struct stat st;
     if (stat(opt.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         std::fprintf(stderr, "kvor: the station directory %s does not exist\n", opt.dir.c_str());
@@ -375,8 +398,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!FeedPasscode(passcodeFile, gTncOptions.passcode)) {
-        std::fprintf(stderr, "kvor: the feed's passcode file %s cannot be read\n", passcodeFile.c_str());
+    // While the station holds a feed's passcode nothing may read it from
+    // its memory: no core file is written of it, and no other process of
+    // the user may look into it.
+    const bool passcodeGiven = !passcodeFile.empty() || std::getenv("KVOR_FEED_PASSCODE");
+    if (passcodeGiven && !SetDumpable(false))
+        std::fprintf(stderr, "kvor: the system refused to keep the feed's passcode out of core dumps\n");
+    std::string passcodeWhy;
+    if (!FeedPasscode(passcodeFile, gTncOptions.passcode, passcodeWhy)) {
+        std::fprintf(stderr, "kvor: the feed's passcode file %s %s\n", passcodeFile.c_str(), passcodeWhy.c_str());
         return 2;
     }
     gTncOptions.filter = feedFilter;
@@ -388,7 +418,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    gTncOptions.passcode.assign(gTncOptions.passcode.size(), ' ');   // the endpoints hold their own
+    // The feeds hold their own copy; without a feed that sends, nothing
+    // is held any longer.
+    WipeText(gTncOptions.passcode);
+    if (passcodeGiven && !TncEndpointsHoldPasscode()) SetDumpable(true);
     std::string err = PlatformStart(opt);
     if (!err.empty()) {
         std::fprintf(stderr, "kvor: %s\n", err.c_str());

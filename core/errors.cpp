@@ -27,7 +27,9 @@ bool ErrorHandler(int err) {
             if (!S.GpsEnabled) Print(" Comm-buffer-overflow");
             return true;
         case ErrFileNotFound:
-            PrintLn(S.CurrentFileName + "-NotFound");
+            // A FIFO, a device or a directory under the name is there, but
+            // is no file: said as such.
+            PrintLn(S.CurrentFileName + (FsNotRegular(S.CurrentFileName).empty() ? "-NotFound" : "-NotAFile"));
             FsClose(3);
             FsClose(5);
             return false;

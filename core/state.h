@@ -180,7 +180,9 @@ struct CoreState {
     std::string TimeStamp7 = "@000000";
     int ClockDay = 0, ClockHour = 0, ClockMinute = 0;
 
-    // Start-up and main loop.
+    // Start-up and main loop.  HousekeepingSecond is the whole second
+    // (since midnight) in which the housekeeping last ran; -1 before start-up.
+    int HousekeepingSecond = -1;
     int QueryCount = 0;
     int QueryFactor = 1;
     float RowScale = 1;

@@ -20,6 +20,10 @@
 // does the same, so a line end inside a record can neither be written nor
 // read.  Every number must lie within single precision and its range.
 //
+// A named save writes backup files only: NAME.BK, never a name without a
+// stem, a hidden one or one of the station's own files ("-BadName", and
+// nothing is written).
+//
 // A backup is never lost to a quit: whenever BACKUP.BK is replaced, the copy
 // it replaces is kept as BACKUP.BK~ (one generation), and a BACKUP.BK that a
 // load in this run refused is not replaced by a situation whose backup
@@ -41,6 +45,7 @@
 #include "files/backup.h"
 #include "files/beaconlog.h"
 #include "files/track.h"
+#include "files/unsaved.h"
 #include "platform/platform.h"
 
 namespace {
@@ -143,6 +148,25 @@ std::string LeftOutText(const Backup& b) {
 
 bool IsRestartBackup(const std::string& name) { return UCase(name) == kRestartBackup; }
 
+// Whether a named save may write name: a backup file STEM.BK whose stem is
+// a name of its own (not empty, not a hidden name beginning with "."),
+// inside the station directory, and none of the station's own files (the
+// configuration, the map list, the maps, the kept generation BACKUP.BK~;
+// the logs and track files end otherwise).
+bool BackupName(const std::string& name) {
+    std::string n = name;
+    std::replace(n.begin(), n.end(), '\\', '/');
+    const std::string base = UCase(n.substr(n.rfind('/') + 1));
+    if (base.size() < 4 || base.compare(base.size() - 3, 3, ".BK") != 0 || base[0] == '.') return false;
+    const std::string path = UCase(StationPath(name));
+    if (path.empty()) return false;
+    std::vector<std::string> own = {S.ConfigFile, S.MapListFile, kPreviousBackup};
+    for (int i = 1; i <= S.MapCount; i++) own.push_back(S.MapList[i].MapName);
+    for (const std::string& o : own)
+        if (!o.empty() && UCase(StationPath(o)) == path) return false;
+    return true;
+}
+
 // Saves the situation under name, BACKUP.BK keeping its previous copy.  A
 // BACKUP.BK this run could not load and that holds more than the situation
 // stays: the situation goes to the dated file instead, and name says which.
@@ -151,6 +175,12 @@ bool WriteBackup(std::string& name, bool& kept) {
     kept = IsRestartBackup(name) && text.size() < S.RefusedBackupLength;
     if (kept) name = "BK" + S.TimeGroup + ".BK";
     return SaveWholeFile(4, name, text, IsRestartBackup(name) ? kPreviousBackup : "");
+}
+
+// Why the last save failed, for the terminal.
+const char* SaveFailureReason() {
+    return S.LastError == ErrDiskFull ? "the disk is full" : S.LastError == ErrBadFileName ? "a bad file name"
+                                                                                           : "a device error";
 }
 
 }  // namespace
@@ -165,9 +195,20 @@ void ShowLeftOut() {
 }
 
 std::string BackupFailure(const std::string& name) {
-    const char* why = S.LastError == ErrDiskFull ? "the disk is full" : S.LastError == ErrBadFileName ? "a bad file name"
-                                                                                                      : "a device error";
-    return "the backup " + name + " could not be saved (" + why + "); the station ends without it";
+    return "the backup " + name + " could not be saved (" + SaveFailureReason() + "); the station ends without it";
+}
+
+std::string KeptLinesText() {
+    const size_t log = S.UnsavedLog.size(), track = S.UnsavedTrack.size();
+    auto lines = [](size_t n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); };
+    if (log && track) return lines(log) + " of the beacon log and " + std::to_string(track) + " of the track history";
+    if (log) return lines(log) + " of the beacon log";
+    if (track) return lines(track) + " of the track history";
+    return "";
+}
+
+std::string KeptLinesFailure() {
+    return KeptLinesText() + " could not be saved (" + SaveFailureReason() + "); the station ends without them";
 }
 
 bool SaveRestartBackup(std::string& name, bool& kept) {
@@ -193,6 +234,15 @@ bool SaveSituationNamed(std::string& name) {
     if (Instr(name, ".", 3) == 0) name += ".BK";
     Locate(24, 1);
     Print(Spaces(80));
+    if (!BackupName(name)) {
+        // Nothing is written: not the file, not the logs.
+        S.CurrentFileName = name;
+        ErrorHandler(ErrBadFileName);
+        Locate(24, 1);
+        Print(Left("NOT SAVED: " + name + " is no backup file name (NAME or NAME.BK)", 80));
+        Box(0, RowTop(23), 639, RowBottom(24), 12);
+        return false;
+    }
     const bool restart = IsRestartBackup(name);
     bool kept = false;
     const bool saved = WriteBackup(name, kept);
@@ -203,13 +253,17 @@ bool SaveSituationNamed(std::string& name) {
     if (saved) Beep();
     Box(0, RowTop(23), 639, RowBottom(24), 14);
     // A save under any name but BACKUP.BK also writes the track history
-    // and the beacon log.
+    // and the beacon log, the lines a full disk kept from them first.
+    // Kept lines that no log of this save takes (its memory is empty, or
+    // the name is BACKUP.BK) go to files of their own.
+    const bool trackTaken = !restart && S.TrackCount >= 1, logTaken = !restart && S.AllCount >= 1;
     if (!restart) {
         S.LogForce = true;
         TrackSave();
         S.LogForce = true;
         BeaconLogSave();
     }
+    SaveKeptLines(!logTaken, !trackTaken);
     return saved;
 }
 

@@ -28,3 +28,9 @@ std::string KeptBackupReason();
 bool SaveRestartBackup(std::string& name, bool& kept);
 // The terminal's line for a backup that could not be saved.
 std::string BackupFailure(const std::string& name);
+// What of the beacon log and the track history a full disk kept and no
+// save could write ("98 lines of the beacon log and 12 of the track
+// history"); "" when nothing is kept.
+std::string KeptLinesText();
+// The terminal's line for those lines when the station ends without them.
+std::string KeptLinesFailure();

@@ -89,7 +89,13 @@ std::string ParseStationPosition(const std::string& text, double& lat, double& l
     if (comma == std::string::npos) return usage;
     auto number = [](const std::string& s, double& v) {
         std::string t = Trim(s);
-        if (t.empty()) return false;
+        // Decimal degrees only: a sign, digits and a point, so that no
+        // hexadecimal ("0x10"), exponent or "inf" is taken for a position.
+        const size_t first = t.find_first_not_of("+-") == 1 ? 1 : 0;
+        const std::string body = t.substr(first);
+        if (body.empty() || body.find_first_not_of("0123456789.") != std::string::npos ||
+            body.find('.') != body.rfind('.') || body.find_first_of("0123456789") == std::string::npos)
+            return false;
         size_t used = 0;
         try {
             v = std::stod(t, &used);

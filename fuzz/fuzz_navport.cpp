@@ -92,9 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t cr = bytes.find('\r', at);
             const std::string line = bytes.substr(at, cr == std::string::npos ? std::string::npos : cr - at);
             const std::string key = S.PositList[0].Field(1, 10);
+            HandleGga(line, 0, key);
+            HandleGll(line, 0, key);
+            HandleRmc(line, 0, key);
+            HandleVtg(line, 7, key);
             HandleGga(line, 1, key);
-            HandleGll(line, 1, key);
-            HandleRmc(line, 1, key);
             HandleVtg(line, 8, key);
             HandleGga(line, 11, "N3ABC     ");
             HandleVtg(line, 7, "N3ABC     ");

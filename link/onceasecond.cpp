@@ -38,4 +38,7 @@ void Housekeeping() {
         SendQueries();
     }
     S.QueryFactor = S.HfMode ? 4 : 1;
+    // The second it ended in: a run that took long (an alarm's tones) is
+    // no second missed.
+    S.HousekeepingSecond = TimerHundredths() / 100;
 }

@@ -181,6 +181,17 @@ FormFault VetDecoded(const Rec80& r) {
     return FormFault::None;
 }
 
+// Whether a record's latitude (columns 26-27) and longitude (35-37) each
+// have a digit among their degrees.
+bool DegreesGiven(const Rec80& r) {
+    auto digit = [&](int col, int len) {
+        for (int c = col; c < col + len; c++)
+            if (r.At(c) >= '0' && r.At(c) <= '9') return true;
+        return false;
+    };
+    return digit(26, 2) && digit(35, 3);
+}
+
 const char* FaultLabel(FormFault f) {
     switch (f) {
         case FormFault::Position: return "Pos?";
@@ -273,6 +284,9 @@ void Classify(int L, const std::string& shown, Handled& h) {
             int k = Instr(line, "!", 7);
             if (k > 0 && Mid(line, k + 9, 1) == "/" && Mid(line, k + 5, 1) == ".") DecodePlain();
             if (info(1) == "[") DecodeGrid();
+            // Degrees without a digit ("!    .  N/     .  W") are no
+            // position: the text is a beacon text.
+            if (!S.NewPosit.Blank() && !DegreesGiven(S.NewPosit)) S.NewPosit.Clear();
             if (!S.NewPosit.Blank()) {
                 route = Route::Decoded;
                 const FormFault fault = VetDecoded(S.NewPosit);

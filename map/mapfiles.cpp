@@ -143,16 +143,20 @@ struct ItemReader {
     std::string absolute = std::filesystem::absolute(dir, ec).lexically_normal().string();
     if (!ec) dir = absolute;
     const std::string name = S.MapListFile;
+    // Something else under its name (a FIFO, a directory) is said as such.
+    const std::string other = FsNotRegular(name);
+    const std::string what = other.empty() ? name + " is missing from the station directory"
+                                           : name + " in the station directory is " + other + ", not a regular file:";
     Locate(10, 1);
-    PrintLn(" " + name + " is missing from the station directory");
+    PrintLn(" " + what);
     PrintLn(" " + dir);
     PrintLn(" The station needs " + name + " and the map files it names.");
     PrintLn(" kvor --new-station DIR makes a station directory with them.");
     std::fprintf(stderr,
-                 "kvor: %s is missing from the station directory %s\n"
+                 "kvor: %s %s\n"
                  "kvor: the station needs %s and the map files it names;\n"
                  "kvor: kvor --new-station DIR makes a station directory with them.\n",
-                 name.c_str(), dir.c_str(), name.c_str());
+                 what.c_str(), dir.c_str(), name.c_str());
     std::fflush(stderr);
     if (Presenter() == PresenterKind::Window) {
         // Time to read it before the window goes.
@@ -276,7 +280,9 @@ void LoadMap() {
     // next redraw tries again; slot 0 is drawn meanwhile.
     S.CurrentFileName = name;
     if (!OpenFile(3, name, FileMode::Input)) {
-        S.MapFileMark = name + (S.LastError == ErrBadFileName ? "-BadName" : "-NotFound");
+        S.MapFileMark = name + (S.LastError == ErrBadFileName ? "-BadName"
+                                : FsNotRegular(name).empty()  ? "-NotFound"
+                                                              : "-NotAFile");
         S.LastError = 0;
         S.CurrentSlot = 0;
         return;

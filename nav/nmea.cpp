@@ -8,8 +8,8 @@
 //   44 symbol, 45-51 course/speed, 52- altitude text (GGA) and a label.
 //
 // Characters are addressed from the lead position L, the character before
-// the "$": a line feed on the navigation port (each line read begins with
-// the line feed of the sentence before), the ":" that ends the monitor
+// the "$": 0 on the navigation port (a line read from it begins with the
+// "$", whatever line end the receiver sends), the ":" that ends the monitor
 // header for a packet.  A GGA or GLL fix is staged as the pending fix, so
 // that the VTG that follows within 4 seconds can add its course and speed;
 // an RMC carries both and is stored at once.
@@ -370,21 +370,21 @@ void NmeaFixCycle() {
         if (!ReadNavLine()) break;   // no whole line in time: the cycle ends
         if (S.NavLineOverlong) continue;
         const std::string line = S.NavLine;
-        const std::string type = Mid(line, 5, 3);
+        const std::string type = Mid(line, 4, 3);
         NmeaResult r = NmeaResult::Rejected;
         bool last = false;
         if (type == "GGA" || type == "GLL") {
-            r = type == "GGA" ? HandleGga(line, 1, key) : HandleGll(line, 1, key);
+            r = type == "GGA" ? HandleGga(line, 0, key) : HandleGll(line, 0, key);
             if (r == NmeaResult::Taken) {
                 S.OwnPosDefault = false;
                 seen = true;
             }
         } else if (type == "RMC") {
-            r = HandleRmc(line, 1, key);
+            r = HandleRmc(line, 0, key);
             if (r == NmeaResult::Taken) S.OwnPosDefault = false;
             last = r != NmeaResult::Rejected;
         } else if (type == "VTG") {
-            r = HandleVtg(line, 8, key);
+            r = HandleVtg(line, 7, key);
             last = seen && r != NmeaResult::Rejected;
         }
         good = good || (r == NmeaResult::Taken && type != "VTG");

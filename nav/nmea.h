@@ -18,7 +18,7 @@ enum class NmeaResult {
 // after an RMC, or after a VTG that follows a GGA or GLL of the cycle.
 void NmeaFixCycle();
 
-// The handlers.  L is the lead position, the character before the "$" (1 on
+// The handlers.  L is the lead position, the character before the "$" (0 on
 // the navigation port, S.Line.colon for a packet); key is the station's
 // 10-character key.  HandleVtg takes the cursor on the comma before its
 // first field (L + 7, or 7 for a monitor line that is itself a sentence).

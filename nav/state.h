@@ -10,7 +10,7 @@
 
 struct NavState {
     // The navigation port's line reader: the line read last (without its
-    // carriage return; a line feed before it is kept), whether it ran past
+    // line end), whether it ran past
     // the reader's limit, and whether the last read gave up waiting.
     std::string NavLine;
     bool NavLineOverlong = false;

@@ -2,7 +2,7 @@
 // line on row 1.
 //
 // The station sends records of 15 hexadecimal digits, each ended by a
-// carriage return:
+// carriage return, a line feed or both:
 //
 //   3      wind direction in sixteenths of a circle
 //   4-5    wind speed, 0-255

@@ -345,6 +345,17 @@ bool FsExists(std::string_view name) {
     return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && Inside(p);
 }
 
+std::string FsNotRegular(std::string_view name) {
+    const std::string p = StationPath(name);
+    struct stat st;
+    if (p.empty() || stat(p.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISDIR(st.st_mode)) return "a directory";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
 int FsOpen(int channel, std::string_view name, FileMode mode) {
     if (channel < 1 || channel > 255 || gFiles.count(channel)) return ErrBadFileNumber;
     std::string path = StationPath(name);

@@ -243,6 +243,21 @@ void SerialClearSent(int channel);
 void TerminalLine(std::string_view text);
 
 // ---------------------------------------------------------------------------
+// Secrets in memory (the feed's passcode).  While the process holds one it
+// is made non-dumpable: the system writes no core file of it and no other
+// process of the user may read its memory.  A secret's copies are wiped
+// before their memory is given back.
+// Makes the process dumpable or not; false when the system refused.
+bool SetDumpable(bool dumpable);
+// Whether the process is dumpable, as the system says.
+bool Dumpable();
+// Overwrites n bytes at p with zeros, writes the compiler keeps.
+void WipeMemory(void* p, size_t n);
+// Overwrites all of a text's buffer, its spare room included, and empties
+// it; the buffer stays the text's.
+void WipeText(std::string& s);
+
+// ---------------------------------------------------------------------------
 // Clock: seconds since midnight in whole hundredths, advancing in steps of
 // 5 or 6 hundredths (18.2 steps a second).
 constexpr double TicksPerDay = 1573040.0;
@@ -296,6 +311,11 @@ int FsWrite(int channel, std::string_view text);        // no line end added
 int FsKill(std::string_view name);
 int FsList(std::string_view pattern, std::vector<std::string>& names);
 bool FsExists(std::string_view name);
+// What stands under the name when it is there but is no regular file ("a
+// FIFO", "a directory", "a device", "a socket"); "" when the name is free
+// or a regular file.  An open for reading finds such a name not found
+// (error 53); this tells the operator why.
+std::string FsNotRegular(std::string_view name);
 // A name for new files that takes the place of none: stem itself when no
 // file stem + e (for each e of extensions, in any case) is there, else
 // stem + "_2", "_3", ..., the first that is free ("BL221200_2" for a second

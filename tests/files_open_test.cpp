@@ -51,12 +51,13 @@ protected:
     }
 };
 
-TEST_F(Opens, AFifoInPlaceOfAFileIsNotFound) {
+TEST_F(Opens, AFifoInPlaceOfAFileIsNotARegularFile) {
     Deadline d;
-    // A backup, the configuration, a map file.
+    // A backup, the configuration, a map file: each is marked as no file
+    // and the station goes on as without it.
     Fifo("BACKUP.BK");
     LoadSituationFile("BACKUP.BK");
-    EXPECT_EQ(RowAt(1, 59, 18), "BACKUP.BK-NotFound");
+    EXPECT_EQ(RowAt(1, 59, 18), "BACKUP.BK-NotAFile");
     EXPECT_EQ(S.LastError, ErrFileNotFound);
 
     Fifo("CFIG212.KVO");
@@ -64,25 +65,33 @@ TEST_F(Opens, AFifoInPlaceOfAFileIsNotFound) {
     S.LastError = 0;
     ReadConfig();
     EXPECT_EQ(S.LastError, ErrFileNotFound);
+    EXPECT_EQ(RowAt(1, 59, 21), "\\CFIG212.KVO-NotAFile");
 
     WriteMapList(39, 76, "64", 0, {"m1.map, 39, 76, 100"});
     ReadMapList();
     Fifo("m1.map");
     S.ChosenMap = 1;
     FindOrLoadMap();
-    EXPECT_EQ(RowAt(1, 59, 15), "m1.map-NotFound");
+    EXPECT_EQ(RowAt(1, 59, 15), "m1.map-NotAFile");
     EXPECT_EQ(S.CurrentSlot, 0);
 
-    // The map list: without one the station ends, saying so.
+    // The map list: without one the station ends, saying what is there.
     std::filesystem::remove(dir + "/MAPLIST.map");
     Fifo("MAPLIST.map");
     S.MapListFile = "MAPLIST.map";
+    testing::internal::CaptureStderr();
     try {
         ReadMapList();
         ADD_FAILURE() << "a FIFO served as the map list";
     } catch (const ProgramEnded& e) {
         EXPECT_EQ(e.code, 1);
     }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(RowAt(1, 59, 20), "MAPLIST.map-NotAFile");
+    EXPECT_EQ(Row(10), " MAPLIST.map in the station directory is a FIFO, not a regular file:");
+    EXPECT_NE(err.find("kvor: MAPLIST.map in the station directory is a FIFO, not a regular file: " + dir),
+              std::string::npos) << err;
+    EXPECT_EQ(err.find("missing"), std::string::npos) << err;
 }
 
 TEST_F(Opens, ALinkOutOfTheDirectoryIsABadNameAndOneInsideIsFollowed) {
@@ -94,7 +103,7 @@ TEST_F(Opens, ALinkOutOfTheDirectoryIsABadNameAndOneInsideIsFollowed) {
     // A device is no file either.
     LinkTo("DEV.BK", "/dev/zero");
     LoadSituationFile("DEV.BK");
-    EXPECT_EQ(RowAt(1, 59, 15), "DEV.BK-NotFound");
+    EXPECT_EQ(RowAt(1, 59, 15), "DEV.BK-NotAFile");
     // A link that stays inside is the file it names.
     WriteFile("REAL.BK", Backup("K1IN"));
     LinkTo("ALIAS.BK", "REAL.BK");

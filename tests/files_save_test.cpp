@@ -130,6 +130,84 @@ TEST_F(Saves, TheTrackHistoryOnAFullDiskKeepsItsLinesForTheNextFile) {
     EXPECT_TRUE(S.UnsavedTrack.empty());
 }
 
+TEST_F(Saves, WhatAFullDiskKeptFromTheLogIsWrittenAtTheQuit) {
+    // One station's 120 texts; the disk is full while the 99th arrives (the
+    // log it makes is refused), then there is space again and the station
+    // is ended.  Every text is then in a file: the kept ones in a log of
+    // their own, the rest in BACKUP.BK.
+    enum class End { Quiet, QuitWithQ, NamedSave, RestartSave };
+    struct Case { const char* how; End end; };
+    const Case cases[] = {
+        {"SIGTERM: the quiet quit", End::Quiet},
+        {"Q, Q and RETURN", End::QuitWithQ},
+        {"ctrl-S FIELDDAY with an empty list", End::NamedSave},
+        {"ctrl-S BACKUP.BK", End::RestartSave},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SetUp();
+        S.LogOn = true;
+        auto text = [](int i) { return "text number " + std::to_string(i) + "."; };
+        for (int i = 1; i <= 120; i++) {
+            if (i == 99) {
+                FileSizeLimit full(0);
+                Hear("N3BBB>BEACON:" + text(i));
+            } else {
+                Hear("N3BBB>BEACON:" + text(i));
+            }
+        }
+        ASSERT_FALSE(Exists("BL221200.LOG"));
+        ASSERT_EQ(S.UnsavedLog.size(), 99u);
+        switch (c.end) {
+            case End::Quiet: EXPECT_TRUE(QuitQuietly()); break;
+            case End::QuitWithQ: EXPECT_EQ(QuitWithQ(), 0); break;
+            case End::NamedSave:
+                S.AllCount = 0;   // as after Zero Memory: no list to write
+                TestPlatform::Type("FIELDDAY\n");
+                EXPECT_TRUE(SaveSituationAs("BACKUP.BK"));
+                break;
+            case End::RestartSave:
+                TestPlatform::Type("\n");
+                EXPECT_TRUE(SaveSituationAs("BACKUP.BK"));
+                break;
+        }
+        EXPECT_TRUE(S.UnsavedLog.empty());
+        const auto log = Lines(ReadFile("BL221200.LOG"));
+        ASSERT_EQ(log.size(), 99u);
+        EXPECT_EQ(log[0], "N3BBB     221200 " + text(1));
+        EXPECT_EQ(log[97], "N3BBB     221200 " + text(98));
+        EXPECT_EQ(log[98], "");
+        if (c.end != End::NamedSave) {
+            const std::string all = ReadFile("BL221200.LOG") + ReadFile("BACKUP.BK");
+            for (int i = 1; i <= 120; i++) EXPECT_NE(all.find(" " + text(i)), std::string::npos) << text(i);
+        }
+        EXPECT_TRUE(TestPlatform::TerminalLines().empty());
+        TearDown();
+    }
+}
+
+TEST_F(Saves, KeptLinesThatCannotBeSavedAtTheQuitAreSaidAndEndWithStatusOne) {
+    S.LogOn = true;
+    S.UnsavedLog = {"N3BBB     221200 one", "N3BBB     221200 two", ""};
+    S.UnsavedTrack = {"N3MOV     221200 !******/3900.00N/07700.00W>"};
+    {
+        FileSizeLimit full(0);
+        EXPECT_FALSE(QuitQuietly());
+        EXPECT_TRUE(HasTerminalLine("3 lines of the beacon log and 1 of the track history could not be saved "
+                                    "(the disk is full); the station ends without them"));
+        EXPECT_EQ(QuitWithQ(), 1);
+        EXPECT_EQ(Row(21), "3 lines of the beacon log and 1 of the track history could not be saved");
+        EXPECT_EQ(Pixel(320, 14 * 20 - 1), 12);
+    }
+    EXPECT_FALSE(Exists("BL221200.LOG"));
+    EXPECT_EQ(S.UnsavedLog.size(), 3u);
+    // Space again: they are written, each kind in a file of its own, and
+    // the quit ends with status 0.
+    EXPECT_EQ(QuitWithQ(), 0);
+    EXPECT_EQ(Lines(ReadFile("BL221200.LOG")), (std::vector<std::string>{"N3BBB     221200 one", "N3BBB     221200 two", ""}));
+    EXPECT_EQ(Lines(ReadFile("TK221200.HST")), (std::vector<std::string>{"N3MOV     221200 !******/3900.00N/07700.00W>"}));
+}
+
 TEST_F(Saves, AQuitThatCannotSaveSaysSoAndEndsWithStatusOne) {
     struct Case { const char* why; bool full; };
     const Case cases[] = {{"a full disk", true}, {"a directory in the way", false}};

@@ -71,7 +71,10 @@ TEST_F(Decode, TheColumnsOfAStampedReport) {
 TEST_F(Decode, WithoutItsSeparatorsAStampedFieldIsABeacon) {
     for (std::string info : {"@2210154800.00N/01200.00W>no slash after the stamp",
                              "@221015/4800.00N 01200.00W>no slash before the longitude",
-                             "!4800.00N 01200.00W#a blank between, no position in any form"}) {
+                             "!4800.00N 01200.00W#a blank between, no position in any form",
+                             "!    .  N/     .  W-no digit of the degrees",
+                             "@221015/  00.00N/01200.00W>no digit of the latitude's degrees",
+                             "!4800.00N/   00.00W-no digit of the longitude's degrees"}) {
         SCOPED_TRACE(info);
         Hear("N3ABC>BEACON:" + info);
         EXPECT_EQ(PositOf("N3ABC"), -1);

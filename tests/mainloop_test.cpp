@@ -67,6 +67,70 @@ TEST_F(MainLoopTest, HousekeepingRunsOnEveryPassOfAWholeSecond) {
     EXPECT_EQ(S.QueryFactor, 4);
 }
 
+TEST_F(MainLoopTest, TheBeaconGoesOutWithinASecondOfFallingDue) {
+    // One pass a clock step: whichever second the beacon falls due in, also
+    // one in which no step lands on the whole second, it goes out in it.
+    OpenTnc();
+    S.XmtOn = true;
+    S.PosDue = S.ObjDue = S.MsgDue = 86500;
+    S.LatestList[0] = "N0CALL    221200 @221200/KVOR test beacon";
+    for (int k = 1; k <= 20; k++) {
+        SCOPED_TRACE(k);
+        const float due = Timer() + 0.5f;
+        S.BcnDue = due;
+        SerialClearSent(1);
+        float pass = Timer();
+        while (SerialSent(1).find("test beacon") == std::string::npos && Timer() < due + 10) {
+            TestPlatform::Step(1);
+            pass = Timer();
+            MainLoopPass();
+        }
+        // Measured at the start of the pass that sent it: the TNC's visit
+        // to its command mode before a beacon takes time of its own.
+        EXPECT_LT(pass - due, 1.0f);
+    }
+}
+
+TEST_F(MainLoopTest, EachWholeSecondPassedRunsTheHousekeepingOnce) {
+    // The runs counted by the net queries they send, from a pass on a whole
+    // second to the next pass.
+    struct Case { const char* what; double from, to; int runs; };
+    const double h12 = 12 * 3600.0;
+    const Case cases[] = {
+        {"the next second, off its start", h12, h12 + 1.3, 1},
+        {"a busy pass that missed two steps", h12, h12 + 2.4, 2},
+        {"the same second again", h12, h12 + 0.6, 0},
+        {"a minute at a prompt: a few, then the clock", h12, h12 + 60.3, 3},
+        {"over midnight", 86399, 0.3, 1},
+        {"a clock set back an hour", h12 + 3600, h12 + 0.3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        OpenTnc();
+        S.XmtOn = true;
+        S.BcnDue = S.PosDue = S.ObjDue = S.MsgDue = 86500;
+        TestPlatform::SetHundredths(int(c.from * 100 + 0.5));
+        ASSERT_TRUE(WholeSecond());
+        MainLoopPass();
+        S.QueryCount = 9;
+        SerialClearSent(1);
+        TestPlatform::SetHundredths(int(c.to * 100 + 0.5));
+        MainLoopPass();
+        EXPECT_EQ(9 - S.QueryCount, c.runs);
+        std::string queries;
+        for (int i = 0; i < c.runs; i++) queries += "?KVOR?\r";
+        EXPECT_EQ(SerialSent(1), queries);
+        // And none again within that second.
+        TestPlatform::Step(1);
+        if (!WholeSecond()) {
+            MainLoopPass();
+            EXPECT_EQ(9 - S.QueryCount, c.runs);
+        }
+        TearDown();
+    }
+}
+
 TEST_F(MainLoopTest, AnAlarmSoundsTenTones) {
     TestPlatform::SetTime(13, 0, 1);
     S.AlarmOn = true;

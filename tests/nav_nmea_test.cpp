@@ -17,15 +17,14 @@ const std::string kOwnHome = "N0CALL    221200 @221200/3900.00N/07700.00W-Home";
 class NmeaTest : public NavTest {
 protected:
     std::string OwnKey() const { return S.PositList[0].Field(1, 10); }
-    // A sentence handed over as the navigation port reads it: after the
-    // line feed of the sentence before.
+    // A sentence handed over as the navigation port reads it: the line
+    // without its line end, the "$" first.
     NmeaResult OnPort(const std::string& sentence) {
-        const std::string line = "\n" + sentence;
         const std::string type = Mid(sentence, 4, 3);
-        if (type == "GGA") return HandleGga(line, 1, OwnKey());
-        if (type == "GLL") return HandleGll(line, 1, OwnKey());
-        if (type == "RMC") return HandleRmc(line, 1, OwnKey());
-        return HandleVtg(line, 8, OwnKey());
+        if (type == "GGA") return HandleGga(sentence, 0, OwnKey());
+        if (type == "GLL") return HandleGll(sentence, 0, OwnKey());
+        if (type == "RMC") return HandleRmc(sentence, 0, OwnKey());
+        return HandleVtg(sentence, 7, OwnKey());
     }
 };
 
@@ -397,6 +396,22 @@ TEST_F(NmeaCycle, AGgaAndItsVtgMoveTheOwnStation) {
     EXPECT_EQ(S.PendingFix.Field(25, 19), "/4808.03N/01131.00E");
 }
 
+TEST_F(NmeaCycle, AReceiverEndingItsSentencesAnyWayMovesTheOwnStation) {
+    struct Case { const char* name; std::string end; };
+    const Case cases[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}, {"CR LF and empty lines", "\r\n\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Backlog();
+        std::string bytes = ",M,,*5C" + c.end;
+        for (const std::string& body : {kGga, kVtg, kRmc}) bytes += Nmea(body) + c.end;
+        TestPlatform::FeedAt(2, Timer() + 0.2f, bytes);
+        MainLoopPass();
+        EXPECT_EQ(S.PositList[0].Trimmed(), "N0CALL    221200 z221235/4807.03N/01131.00Eo054/005/GGA FIX");
+        TearDown();
+    }
+}
+
 TEST_F(NmeaCycle, TheMainLoopCommitsAFixAfterFourSeconds) {
     Backlog();
     ArriveSoon({Nmea(kGga)});
@@ -488,17 +503,35 @@ TEST_F(NmeaCycle, ALineThatNeverEndsStopsTheCycleAtItsTimeOut) {
 }
 
 TEST_F(NmeaCycle, TheLineReader) {
-    // A line comes without its carriage return, its line feed kept; one
-    // past the limit is cut and the rest of it dropped.
+    // A line comes without its line end; one past the limit is cut and the
+    // rest of it dropped.
     TestPlatform::Feed(2, "\n$GPGGA,1\r" + std::string(300, 'y') + "\r\nnext\r");
     ASSERT_TRUE(ReadNavLine());
-    EXPECT_EQ(S.NavLine, "\n$GPGGA,1");
+    EXPECT_EQ(S.NavLine, "$GPGGA,1");
     ASSERT_TRUE(ReadNavLine());
     EXPECT_TRUE(S.NavLineOverlong);
     EXPECT_EQ(S.NavLine, std::string(size_t(NavLineLimit), 'y'));
     ASSERT_TRUE(ReadNavLine());
     EXPECT_FALSE(S.NavLineOverlong);
-    EXPECT_EQ(S.NavLine, "\nnext");
+    EXPECT_EQ(S.NavLine, "next");
+    // A carriage return, a line feed or both end a line; an empty line
+    // between is no line.
+    struct Case { const char* name; std::string bytes; };
+    const Case ends[] = {
+        {"CR", "one\rtwo\r"},
+        {"LF", "one\ntwo\n"},
+        {"CR LF", "one\r\ntwo\r\n"},
+        {"empty lines between", "\r\n\r\none\r\n\n\r\r\ntwo\n"},
+    };
+    for (const Case& c : ends) {
+        SCOPED_TRACE(c.name);
+        FlushNavInput();
+        TestPlatform::Feed(2, c.bytes);
+        ASSERT_TRUE(ReadNavLine());
+        EXPECT_EQ(S.NavLine, "one");
+        ASSERT_TRUE(ReadNavLine());
+        EXPECT_EQ(S.NavLine, "two");
+    }
     // Nothing more: the read gives up after its time limit.
     const float t0 = Timer();
     TestPlatform::Feed(2, "part");

@@ -84,6 +84,19 @@ TEST_F(Weather, TheLastWholeRecordWaitingIsTheOneRead) {
     EXPECT_EQ(RowAt(1, 17, 34), "     Getting WX station data      ");
 }
 
+TEST_F(Weather, ARecordIsReadWhateverLineEndItHas) {
+    struct Case { const char* name; std::string end; };
+    const Case cases[] = {{"CR", "\r"}, {"LF", "\n"}, {"CR LF", "\r\n"}, {"CR LF and an empty line", "\r\n\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ReadingOf("xx405A00000000C" + c.end + "xx405A00000000C" + c.end);
+        EXPECT_EQ(S.PositList[0].Field(44, 30), "_090/005/T104/None/WXstn(auto)");
+        EXPECT_EQ(Pixel(132, 7), 9);
+        TearDown();
+    }
+}
+
 TEST_F(Weather, ALineOfAnotherLengthIsShownInItsBox) {
     struct { const char* name; std::string line; std::string shown; } cases[] = {
         {"14 characters", "xx405A00000000", "xx405A00000000"},
@@ -206,6 +219,45 @@ TEST_F(Weather, AWeatherStationPositionPeriodIsTwelveMinutes) {
     EXPECT_EQ(S.PositPeriod, 720);
 }
 
+TEST_F(Weather, RecordsEndingInCrLfReachThePositionReport) {
+    // A weather station on COM2 that sends its record and CR LF every half
+    // second, a refresh period of 10 seconds, the TNC on COM1.
+    WriteFile("CFIG212.KVO", "N0CALL    221200 @221200/3900.00N/07700.00W-Home\r\nCOM1:\r\nTNC\r\n-1 \r\n9600\r\n"
+                             " 0 \r\n 39 \r\n 77 \r\n 64 \r\n\r\nRELAY\r\n\r\n 0 \r\n 0 \r\nCOM2:\r\n2400\r\n-1 \r\n"
+                             " 0 \r\n 10 \r\n-1 \r\n 0 \r\n");
+    WriteFile("MAPLIST.map", "39\n77\n64\n0\n");
+    S = Station{};
+    for (int ch : {1, 2}) SerialClose(ch);
+    StartUp();
+    ASSERT_TRUE(S.WxStation);
+    const float t0 = Timer();
+    for (int k = 1; k <= 30; k++) TestPlatform::FeedAt(2, t0 + 0.5f * float(k), "xx405A00000000C\r\n");
+    // The own position report among the lines sent to the TNC ("" while
+    // none went).
+    auto positionReport = [] {
+        std::string line;
+        for (size_t at = 0, end; (end = SerialSent(1).find('\r', at)) != std::string::npos; at = end + 1) {
+            line = SerialSent(1).substr(at, end - at);
+            if (line.starts_with("@") && line.find("/3900.00N/07700.00W") != std::string::npos) return line;
+        }
+        return std::string();
+    };
+    while (Timer() < t0 + 15) {
+        TestPlatform::Step(1);
+        MainLoopPass();
+    }
+    EXPECT_EQ(S.PositList[0].Field(44, 30), "_090/005/T104/None/WXstn(auto)");
+    EXPECT_NE(RowAt(1, 17, 34), "     Getting WX station data      ");
+    // The next position report carries it (a weather station reports
+    // every 12 minutes).
+    SerialClearSent(1);
+    while (positionReport().empty() && Timer() < t0 + 800) {
+        TestPlatform::Step(1);
+        MainLoopPass();
+    }
+    EXPECT_EQ(Mid(positionReport(), 8), "/3900.00N/07700.00W_090/005/T104/None/WXstn(auto)");
+}
+
 // ---- Satellite navigation ----------------------------------------------------
 
 class Satnav : public NavTest {
@@ -282,6 +334,20 @@ TEST_F(Satnav, TheMainLoopReadsALineOnceMoreThan32Wait) {
     EXPECT_EQ(S.SatLon, "/01200.00W");
     EXPECT_EQ(S.PositList[0].Field(25, 19), "/4800.00N/01200.00W");
     EXPECT_EQ(S.CurPosit, 0);
+}
+
+TEST_F(Satnav, ALineEndsWithACarriageReturnALineFeedOrBoth) {
+    const std::string speed = At({{3, "SPEED"}, {8, " 12.5"}, {16, "HDG"}, {20, "270"}});
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+        SCOPED_TRACE(int(std::string(end).size()));
+        SetUp();
+        S.SatnavEnabled = true;
+        OpenNavPort("600");
+        TestPlatform::Feed(2, lat + end + lon + end + speed + end + lat + end);
+        for (int i = 0; i < 6; i++) MainLoopPass();
+        EXPECT_EQ(S.PositList[0].Trimmed(), "N0CALL    221200 @221200/4800.00N/01200.00W/270/ 12/SATNAV Fix");
+        TearDown();
+    }
 }
 
 // ---- The period questions ------------------------------------------------------

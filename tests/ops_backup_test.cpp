@@ -184,6 +184,71 @@ TEST_F(Backup, FrequencyNames) {
     EXPECT_EQ(S.LatestCount, 1);
 }
 
+TEST_F(Backup, ANamedSaveWritesBackupFilesOnly) {
+    Fill();
+    S.LogOn = true;
+    S.ConfigFile = "\\CFIG212.KVO";
+    S.MapListFile = "MAPLIST.map";
+    S.MapCount = 2;
+    S.MapList[1].MapName = "CHESAPK.map";
+    S.MapList[2].MapName = "ODD.BK";   // a map whose name looks like a backup's
+    const char* own[] = {"CFIG212.KVO", "MAPLIST.map", "CHESAPK.map", "ODD.BK", "BACKUP.BK~", "TK221200.HST",
+                         "BL221200.LOG"};
+    for (const char* f : own) WriteFile(f, std::string("the station's own ") + f + "\r\n");
+    struct Case { const char* typed, *shown; };
+    const Case refused[] = {
+        {"CFIG212.KVO", "CFIG212.KVO"}, {"\\CFIG212.KVO", "\\CFIG212.KVO"}, {"maplist.MAP", "maplist.MAP"},
+        {"MAPLIST.map", "MAPLIST.map"}, {"CHESAPK.map", "CHESAPK.map"},     {"odd.bk", "odd.bk"},
+        {"BACKUP.BK~", "BACKUP.BK~"},   {"TK221200.HST", "TK221200.HST"},   {"BL221200.LOG", "BL221200.LOG"},
+        {".", "..BK"},                  {"..", "...BK"},                    {".BK", ".BK.BK"},
+        {".HIDDEN.BK", ".HIDDEN.BK"},   {"NOTES.TXT", "NOTES.TXT"},         {"../OUT", "../OUT.BK"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.typed);
+        Cls();
+        S.LastError = 0;
+        Press(Ctrl('S'), std::string(c.typed) + "\n");
+        EXPECT_EQ(RowAt(1, 59, int(std::string(c.shown).size()) + 8), std::string(c.shown) + "-BadName");
+        EXPECT_EQ(S.LastError, ErrBadFileName);
+        EXPECT_EQ(Left(Row(24), 10), "NOT SAVED:");
+        // Nothing written: not the file, not the logs.
+        for (const char* f : own) EXPECT_EQ(ReadFile(f), std::string("the station's own ") + f + "\r\n") << f;
+        EXPECT_FALSE(Exists("..BK"));
+        EXPECT_FALSE(Exists("...BK"));
+        EXPECT_FALSE(Exists("TK221200_2.HST"));
+        EXPECT_FALSE(Exists("BL221200_2.LOG"));
+        EXPECT_EQ(S.AllCount, 2);
+    }
+    // Backup names are saved as before, with the logs.
+    for (const char* typed : {"FIELDDAY", "fd2.bk", "A.B.BK", "BACKUP.BK"}) {
+        SCOPED_TRACE(typed);
+        Press(Ctrl('S'), std::string(typed) + "\n");
+        EXPECT_EQ(Left(Row(24), 14), "SAVING BACKUP=");
+    }
+    EXPECT_EQ(ReadFile("FIELDDAY.BK"), FilledFile());
+    EXPECT_EQ(ReadFile("fd2.bk"), FilledFile());
+    EXPECT_EQ(ReadFile("A.B.BK"), FilledFile());
+    EXPECT_EQ(ReadFile("BACKUP.BK"), FilledFile());
+    EXPECT_TRUE(Exists("BL221200_2.LOG"));
+}
+
+TEST_F(Backup, ANameRefusedAtTheQuitSavesBackupBk) {
+    Fill();
+    const std::string config = S.PositList[0].Trimmed() + "\r\nthe rest of the configuration\r\n";
+    WriteFile("CFIG212.KVO", config);
+    try {
+        Press("Q", "q\nCFIG212.KVO\n");
+        ADD_FAILURE() << "the program went on after Q Q";
+    } catch (const ProgramEnded& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_EQ(ReadFile("CFIG212.KVO"), config);
+    EXPECT_EQ(ReadFile("BACKUP.BK"), FilledFile());
+    const auto& said = TestPlatform::TerminalLines();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "CFIG212.KVO is no backup file name; the situation is in BACKUP.BK");
+}
+
 TEST_F(Backup, ABadFileLeavesEveryTableAsItWas) {
     struct Case { const char* why; std::string text; };
     const std::string head = " 1            1             0             1 \r\n 40  75  64 \r\n";

@@ -1,9 +1,12 @@
 // The configuration file and the start-up questions: the answer rules, the
 // periods, the 21 lines written and read back, and start-up choosing
 // between the file and the questions.
+#include <filesystem>
+
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
+#include "map/cursor.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"
 #include "tests/ops_helpers.h"
@@ -389,15 +392,17 @@ TEST_F(Config, StartUpAsksOnlyWithoutAFile) {
     EXPECT_TRUE(S.OwnPosDefault);
     EXPECT_EQ(S.LastError, 0);
     EXPECT_EQ(Row(23), "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **");
-    // Saved, the next start reads the file and asks nothing.
-    SaveConfig();
+    // The answers were saved as the questions ended: the next start reads
+    // the file and asks nothing.  The position is still the default one,
+    // so the map asks for it again.
     S = Station{};
     Cls();
     StartUp();
     EXPECT_EQ(S.OwnCall, "K1ABC");
-    EXPECT_FALSE(S.OwnPosDefault);
+    EXPECT_TRUE(S.OwnPosDefault);
     EXPECT_EQ(S.TncComPort, "NONE");
     EXPECT_EQ(Row(1).find("NotFound"), std::string::npos);
+    EXPECT_EQ(Row(23), "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **");
 }
 
 TEST_F(Config, AlterDeletesTheFile) {
@@ -410,3 +415,150 @@ TEST_F(Config, AlterDeletesTheFile) {
     EXPECT_EQ(S.OwnCall9, "");
     EXPECT_EQ(Row(23), " CONFIG file has been deleted.  Quit and RESTART program.");
 }
+
+// ---- What the station keeps between runs ----------------------------------
+
+TEST_F(Config, TheAnswersAreSavedAsTheQuestionsEndKeepingTheFileTheyReplace) {
+    WriteFile("MAPLIST.map", "39\r\n76\r\n64\r\n0\r\n");
+    struct Case { const char* name; const char* before; };
+    const Case cases[] = {
+        {"no file", nullptr},
+        {"a file refused (a baud rate that is none)",
+         "K9OLD     221200 @221200/4000.00N/07500.00W-\r\nCOM1:\r\nTNC\r\n-1 \r\n96OO\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S = Station{};
+        Cls();
+        for (const char* f : {"CFIG212.KVO", "CFIG212.KVO~"}) std::filesystem::remove(dir + "/" + f);
+        if (c.before) WriteFile("CFIG212.KVO", c.before);
+        TestPlatform::Type("k1abc\nn\nn\n\n");
+        StartUp();
+        ASSERT_FALSE(KeyWaiting());
+        // The 21 lines and a station of today's: line 22 (every
+        // destination) and its named settings.
+        auto lines = Lines(ReadFile("CFIG212.KVO"));
+        ASSERT_EQ(lines.size(), 24u);
+        EXPECT_EQ(Left(lines[0], 10), "K1ABC     ");
+        EXPECT_EQ(lines[1], "NONE");
+        EXPECT_EQ(lines[21], "-1 ");
+        EXPECT_EQ(lines[22], "FORMS=-1");
+        EXPECT_EQ(lines[23], "DIGI=OFF");
+        if (c.before) {
+            EXPECT_EQ(ReadFile("CFIG212.KVO~"), c.before);
+        } else {
+            EXPECT_FALSE(Exists("CFIG212.KVO~"));
+        }
+        // The next start asks nothing: nothing typed, and the call is the
+        // one answered.
+        S = Station{};
+        Cls();
+        StartUp();
+        EXPECT_EQ(S.OwnCall, "K1ABC");
+        EXPECT_EQ(S.LastError, 0);
+        EXPECT_EQ(S.TncComPort, "NONE");
+    }
+    // alt-C S keeps the file it replaces as well.
+    const std::string before = ReadFile("CFIG212.KVO");
+    S.NavRefresh = 30;
+    SaveConfig();
+    EXPECT_EQ(ReadFile("CFIG212.KVO~"), before);
+    EXPECT_NE(ReadFile("CFIG212.KVO"), before);
+}
+
+TEST_F(Config, APlacedPositionIsWhereTheNextStartBegins) {
+    WriteFile("MAPLIST.map", "39\r\n77\r\n64\r\n0\r\n");
+    // The first start: the questions (the TNC on COM1), then the own
+    // station placed with the cursor and Ins, then Q, Q and RETURN twice.
+    TestPlatform::Type("k1abc\n\n\n\nn\n\n");
+    StartUp();
+    ASSERT_TRUE(S.OwnPosDefault);
+    ASSERT_TRUE(S.TncEnabled);
+    S.CursorLat = 39.5f;
+    S.CursorLon = 76.5f;
+    ShowCursor();
+    Press(ExtKey(Scan::Ins), "\n\n\nHome\n\ny\n");
+    ASSERT_EQ(S.PositList[0].Field(25, 19), "/3930.00N/07630.00W");
+    try {
+        Press("Q", "q\n\n");
+        ADD_FAILURE() << "the program went on after Q Q";
+    } catch (const ProgramEnded& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    // The next start: no question, the map centred on the placed position,
+    // and the next position report carries it.
+    for (int ch : {1, 2}) SerialClose(ch);
+    S = Station{};
+    Cls();
+    StartUp();
+    EXPECT_FALSE(KeyWaiting());
+    EXPECT_EQ(S.OwnCall, "K1ABC");
+    EXPECT_FALSE(S.OwnPosDefault);
+    EXPECT_FLOAT_EQ(S.CentreLat, 39.5f);
+    EXPECT_FLOAT_EQ(S.CentreLon, 76.5f);
+    EXPECT_EQ(S.Range, 64);
+    EXPECT_EQ(S.PositList[0].Field(25, 19), "/3930.00N/07630.00W");
+    // The questions made a station of today: its position goes out with no
+    // time stamp.
+    SerialClearSent(1);
+    const float t0 = Timer();
+    while (SerialSent(1).find("=3930.00N/07630.00W/Home\r") == std::string::npos && Timer() < t0 + 30) {
+        TestPlatform::Step(1);
+        MainLoopPass();
+    }
+    EXPECT_NE(SerialSent(1).find("\r=3930.00N/07630.00W/Home\r"), std::string::npos) << SerialSent(1);
+}
+
+TEST_F(Config, TheQuitKeepsAChangedOwnPositionInLineOne) {
+    const std::string own = "K1ABC     221200 @221200/3900.00N/07700.00W-Home";
+    const std::string rest = "COM1:\r\nTNC\r\n 0 \r\n9600\r\n 0 \r\n 40 \r\n 75 \r\n 16 \r\n\r\nRELAY,WIDE\r\n\r\n"
+                             " 0 \r\n 0 \r\nNONE\r\n4800\r\n 0 \r\n 0 \r\n 60 \r\n-1 \r\n 0 \r\nFORMS=-1 \r\n";
+    const std::string file = own + "\r\n" + rest;
+    struct Case {
+        const char* name;
+        std::string ownNow;       // PositList entry 0 at the quit
+        bool present;             // the file is there
+        std::string line1, centre;  // "" when the file stays as it was
+    };
+    const Case cases[] = {
+        {"unchanged", own, true, "", ""},
+        {"a position typed with ctrl-F", "K1ABC     221200 +221200/3930.00N/07630.00W-Home", true,
+         "K1ABC     221200 +221200/3930.00N/07630.00W-Home", " 39.5 | 76.5 "},
+        {"a receiver's fix", "K1ABC     221200 z221235/4807.50N/01131.00Eo084/022/RMC Fix", true,
+         "K1ABC     221200 z221235/4807.50N/01131.00Eo084/022/RMC Fix", " 48.125 |-11.51667 "},
+        {"the default position, as a receiver without a fix leaves it",
+         "K1ABC     221200 @221200/0000.00N/00000.00W/Default Posit", true, "", ""},
+        {"deleted with alt-C A", "K1ABC     221200 +221200/3930.00N/07630.00W-Home", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S = Station{};
+        S.XmtOn = false;
+        for (const char* f : {"CFIG212.KVO", "CFIG212.KVO~"}) std::filesystem::remove(dir + "/" + f);
+        if (c.present) WriteFile("CFIG212.KVO", file);
+        S.PositList[0] = c.ownNow;
+        EXPECT_TRUE(QuitQuietly());
+        if (!c.present) {
+            EXPECT_FALSE(Exists("CFIG212.KVO"));
+            continue;
+        }
+        if (c.line1.empty()) {
+            EXPECT_EQ(ReadFile("CFIG212.KVO"), file);
+            EXPECT_FALSE(Exists("CFIG212.KVO~"));
+            continue;
+        }
+        auto lines = Lines(ReadFile("CFIG212.KVO"));
+        auto was = Lines(file);
+        ASSERT_EQ(lines.size(), was.size());
+        EXPECT_EQ(lines[0], c.line1);
+        EXPECT_EQ(lines[6] + "|" + lines[7], c.centre);
+        // Everything else as it was, and the file before as the kept one.
+        for (size_t i = 1; i < lines.size(); i++) {
+            if (i != 6 && i != 7) {
+                EXPECT_EQ(lines[i], was[i]) << "line " << i + 1;
+            }
+        }
+        EXPECT_EQ(ReadFile("CFIG212.KVO~"), file);
+    }
+}
+

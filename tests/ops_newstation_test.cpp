@@ -142,6 +142,14 @@ TEST(NewStationAt, APositionIsReadNorthAndEastPositive) {
         {"51.5N,0.12W", false, 0, 0},
         {"nan,0", false, 0, 0},
         {"", false, 0, 0},
+        {",", false, 0, 0},
+        {"0x10,0x20", false, 0, 0},   // decimal degrees only
+        {"51.5,0x1p-3", false, 0, 0},
+        {"1e1,2", false, 0, 0},
+        {"inf,0", false, 0, 0},
+        {"51.5.1,0", false, 0, 0},
+        {"-,0", false, 0, 0},
+        {"+51.5,-.5", true, 51.5, 0.5},
     };
     for (const Case& c : cases) {
         double lat = 99, lon = 99;
@@ -348,6 +356,16 @@ TEST_F(NewStation, APositionThatCannotBeReadMakesNothing) {
     EXPECT_FALSE(fs::exists(station));
     EXPECT_EQ(RunKvor("--at 51.5,0.1", out), 2);
     EXPECT_NE(ReadFile("out.txt").find("--new-station"), std::string::npos);
+    // An empty --at and a hexadecimal one are refused, not ignored.
+    for (const char* at : {"''", "0x10,0x20"}) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(RunKvor("--new-station '" + station + "' --at " + at, out), 2);
+        EXPECT_NE(ReadFile("out.txt").find("--at takes LAT,LON in decimal degrees"), std::string::npos)
+            << ReadFile("out.txt");
+        EXPECT_FALSE(fs::exists(station));
+        EXPECT_EQ(RunKvor(std::string("--at ") + at, out), 2);
+        EXPECT_NE(ReadFile("out.txt").find("--new-station"), std::string::npos);
+    }
 }
 
 TEST_F(NewStation, WithoutTheMapDataTheDirectoryIsStillCentredThere) {

@@ -78,6 +78,9 @@ struct Endpoint {
     TncStationFacts given;
     std::atomic<bool> stop{false};
     std::thread thread;
+    // The feed holds a passcode that lets it send (feed.login.passcode,
+    // its one copy); cleared when the copy is wiped.
+    std::atomic<bool> holdsPasscode{false};
 
     // The rest belongs to the endpoint's thread.
     bool configured = false;
@@ -195,14 +198,25 @@ struct Endpoint {
         configured = true;
         pause = opt.retryFirst;
         if (kind != TncAir::Feed) return;
-        feed.login = FeedLogin{f.call, opt.passcode, f.version,
-                               opt.filter.empty() ? FeedRadiusFilter(f.lat, f.lonEast, f.rangeMiles) : opt.filter};
+        // The passcode is in the login already, taken at the start.
+        feed.login.call = f.call;
+        feed.login.version = f.version;
+        feed.login.filter = opt.filter.empty() ? FeedRadiusFilter(f.lat, f.lonEast, f.rangeMiles) : opt.filter;
         std::string problem = FeedLoginProblem(feed.login);
         if (!problem.empty()) {
             refused = true;
+            WipePasscode();
             Report(name + ": " + problem + "; the feed is not used");
             SerialFarEndDown(endpoint);
         }
+    }
+
+    // The feed's passcode and what of the login line waits, wiped: the
+    // feed is not used, or it ends.
+    void WipePasscode() {
+        WipeText(feed.login.passcode);
+        WipeText(feed.toServer);
+        holdsPasscode = false;
     }
 
     void Serve();
@@ -271,12 +285,18 @@ void Endpoint::Serve() {
         std::string& out = ToDevice();
         if (dev >= 0 && !out.empty()) {
             long sent = WriteDevice(out);
-            if (sent > 0) out.erase(0, size_t(sent));
-            else if (sent < 0 && errno != EAGAIN && errno != EINTR) Down("write failed", now);
+            if (sent > 0) {
+                if (kind == TncAir::Feed) feed.TakeSent(size_t(sent));
+                else out.erase(0, size_t(sent));
+            } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+                Down("write failed", now);
+            }
         }
         std::string said = tnc.TakeOutput();
         if (!said.empty() && !ToStation(said)) break;
     }
+    // The station has gone: the feed ends here.
+    if (kind == TncAir::Feed) WipePasscode();
 }
 
 struct Endpoints {
@@ -328,9 +348,10 @@ std::string StartTncEndpoint(const std::string& endpoint, const TncEndpointOptio
     }
     if (e->kind == TncAir::Feed) {
         // The login's call is checked once the station has read its
-        // configuration; the passcode and the filter now.
-        FeedLogin check{"N0CALL", options.passcode, "0", options.filter};
-        std::string problem = FeedLoginProblem(check);
+        // configuration; the passcode and the filter now, the passcode
+        // where it stands (no copy of it is made for the check).
+        std::string problem = FeedPasscodeProblem(options.passcode);
+        if (problem.empty()) problem = FeedLoginProblem(FeedLogin{"N0CALL", "", "0", options.filter});
         if (!problem.empty()) {
             error = problem;
             return "";
@@ -338,6 +359,12 @@ std::string StartTncEndpoint(const std::string& endpoint, const TncEndpointOptio
     }
     e->name = endpoint;
     e->opt = options;
+    // The passcode's one copy is the feed's login; the options keep none.
+    WipeText(e->opt.passcode);
+    if (e->kind == TncAir::Feed) {
+        e->feed.login.passcode = options.passcode;
+        e->holdsPasscode = FeedCanSend(e->feed.login);
+    }
     e->opt.retryFirst = std::max(0.01, options.retryFirst);
     e->opt.retryMost = std::max(e->opt.retryFirst, options.retryMost);
     int theirs;
@@ -361,6 +388,13 @@ void ConfigureTncEndpoints(const TncStationFacts& facts) {
         e->given = facts;
         e->factsGiven = true;
     }
+}
+
+bool TncEndpointsHoldPasscode() {
+    std::lock_guard<std::mutex> lock(All().m);
+    for (auto& e : All().list)
+        if (e->holdsPasscode) return true;
+    return false;
 }
 
 void StopTncEndpoints() {

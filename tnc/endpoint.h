@@ -87,5 +87,10 @@ std::string StartTncEndpoint(const std::string& endpoint, const TncEndpointOptio
 // The station's facts for every endpoint started: they may now open their
 // devices and connections.
 void ConfigureTncEndpoints(const TncStationFacts& facts);
+// Whether a feed endpoint started in this process holds a passcode that
+// lets it send: the feed takes its own copy at the start (the options'
+// copy is the caller's to wipe) and wipes it when the login is refused or
+// the feed ends.
+bool TncEndpointsHoldPasscode();
 // Stops every endpoint started in this process.
 void StopTncEndpoints();

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "core/text.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -40,9 +41,7 @@ std::string FeedLoginProblem(const FeedLogin& login) {
         !std::all_of(login.call.begin(), login.call.end(),
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }))
         return "the call \"" + login.call + "\" is no call for the feed (1 to 9 letters, digits and -)";
-    const std::string& p = login.passcode;
-    bool digits = p.size() <= 5 && AllDigits(p);
-    if (!p.empty() && p != "-1" && !digits) return "the feed's passcode is not a number (up to 5 digits, or -1)";
+    if (std::string problem = FeedPasscodeProblem(login.passcode); !problem.empty()) return problem;
     if (!Printable(login.filter) || login.filter.size() > 200)
         return "the feed's filter holds control characters or is too long";
     if (login.version.empty() || !Printable(login.version) || login.version.find(' ') != std::string::npos)
@@ -50,11 +49,29 @@ std::string FeedLoginProblem(const FeedLogin& login) {
     return "";
 }
 
+std::string FeedPasscodeProblem(std::string_view p) {
+    const bool digits = p.size() <= 5 && AllDigits(p);
+    if (!p.empty() && p != "-1" && !digits) return "the feed's passcode is not a number (up to 5 digits, or -1)";
+    return "";
+}
+
 std::string FeedLoginLine(const FeedLogin& login) {
-    std::string s = "user " + login.call + " pass " + (login.passcode.empty() ? "-1" : login.passcode) + " vers kvor " +
-                    login.version;
-    if (!login.filter.empty()) s += " filter " + login.filter;
-    return s + "\r\n";
+    // Made in one buffer that never grows: no copy of the passcode is left
+    // in memory given back.
+    std::string s;
+    s.reserve(64 + login.call.size() + login.passcode.size() + login.version.size() + login.filter.size());
+    s += "user ";
+    s += login.call;
+    s += " pass ";
+    s += login.passcode.empty() ? "-1" : login.passcode;
+    s += " vers kvor ";
+    s += login.version;
+    if (!login.filter.empty()) {
+        s += " filter ";
+        s += login.filter;
+    }
+    s += "\r\n";
+    return s;
 }
 
 bool FeedParseLine(std::string_view line, TncPacket& p) {
@@ -132,17 +149,37 @@ void FeedLineReader::Feed(std::string_view bytes, std::vector<std::string>& line
 
 // ---- The TNC on the feed ---------------------------------------------------
 
+FeedTnc::~FeedTnc() {
+    WipeText(login.passcode);
+    WipeText(toServer);
+}
+
 void FeedTnc::Connected(double t) {
     connected = true;
     reader.Reset();
     lastHeard = t;
-    toServer = FeedLoginLine(login);
+    // Room for the whole backlog once, so that the buffer holding the
+    // login line is never moved and left behind.
+    toServer.reserve(ServerBacklog + 2 * FeedLineLimit + 256);
+    std::string loginLine = FeedLoginLine(login);
+    WipeText(toServer);
+    toServer += loginLine;
+    WipeText(loginLine);
 }
 
 void FeedTnc::Disconnected() {
     connected = false;
     reader.Reset();
-    toServer.clear();
+    WipeText(toServer);
+}
+
+void FeedTnc::TakeSent(size_t n) {
+    // What the text no longer holds is wiped: it may be the login line.
+    const size_t old = toServer.size();
+    n = std::min(n, old);
+    toServer.erase(0, n);
+    toServer.resize(old, '\0');
+    toServer.resize(old - n);
 }
 
 void FeedTnc::FromServer(std::string_view bytes, double t) {

@@ -17,6 +17,9 @@
 //
 // The passcode stays in the login line: it is never printed for the
 // station, never part of a report, and the login line is never echoed.
+// The TNC holds it in login.passcode only; every other copy (the login
+// line, what was sent of it) is wiped, and so is that one when the TNC
+// ends.
 #pragma once
 
 #include <string>
@@ -43,6 +46,8 @@ bool FeedCanSend(const FeedLogin& login);
 // "-", a passcode of digits (or -1), a filter without control characters.
 // Nothing of the passcode is in the answer.
 std::string FeedLoginProblem(const FeedLogin& login);
+// What is wrong with a passcode alone (digits, up to 5, or -1), or "".
+std::string FeedPasscodeProblem(std::string_view passcode);
 // The login line, with its carriage return and line feed.
 std::string FeedLoginLine(const FeedLogin& login);
 // A packet line of the feed as a packet, the server's own path entries
@@ -65,9 +70,12 @@ struct FeedLineReader {
 };
 
 struct FeedTnc : Tnc2 {
+    ~FeedTnc() override;
     // The server answers: the login line goes out first.
     void Connected(double t);
     void Disconnected();
+    // The first n bytes of toServer were sent: dropped, and wiped.
+    void TakeSent(size_t n);
     void FromServer(std::string_view bytes, double t);
 
     void Transmit(const TncPacket& p, double t) override;

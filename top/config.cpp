@@ -8,9 +8,12 @@
 // station, one a line as NAME=value, each written only when it differs
 // from its default),
 // or, when there is none, from questions asked on the prompt line at the
-// first start.  alt-C saves the settings (S) or deletes the file so that the
-// questions come again at the next start (A); alt-S sets the navigation
-// refresh and position periods.
+// first start, whose answers are saved as they end.  alt-C saves the
+// settings (S) or deletes the file so that the questions come again at the
+// next start (A); alt-S sets the navigation refresh and position periods.
+// The quit keeps an own position changed in the run in line 1 (and the map
+// centre on it).  Every write keeps the copy it replaces as the file's name
+// and "~".
 //
 // The file is read line by line, so that each value stays on its own line
 // whatever it holds: line 1 (the own record, whose comment may hold commas)
@@ -36,6 +39,7 @@
 #include "map/redraw.h"
 #include "map/symbols.h"
 #include "platform/platform.h"
+#include "tables/update.h"
 #include "top/top.h"
 
 namespace {
@@ -140,6 +144,45 @@ const NamedSetting* FindNamedSetting(std::string_view name) {
     return nullptr;
 }
 
+// The configuration file's text: the 21 lines, line 22 and the named
+// settings that differ from their defaults.
+std::string ConfigText() {
+    std::string text;
+    auto line = [&](const std::string& s) { text += s + "\r\n"; };
+    line(S.PositList[0].Trimmed());   // 1
+    line(S.TncComPort);               // 2
+    line(S.TncMode);                  // 3
+    line(Flag(S.TncEnabled));         // 4
+    line(S.TncBaud);                  // 5
+    line(Flag(S.SatnavEnabled));      // 6
+    line(NumItem(S.CentreLat));       // 7
+    line(NumItem(S.CentreLon));       // 8
+    line(NumItem(S.Range));           // 9
+    line("");                         // 10
+    line(S.UnprotoPath);              // 11
+    line("");                         // 12
+    line(Flag(S.HfMode));             // 13
+    line(Flag(S.GpsEnabled));         // 14
+    line(S.NavComPort);               // 15
+    line(S.NavBaud);                  // 16
+    line(Flag(S.WxStation));          // 17
+    line(Flag(S.RainGauge));          // 18
+    line(NumItem(S.NavRefresh));      // 19
+    line(Flag(true));                 // 20
+    line(Flag(S.ZuluClock));          // 21
+    // What ctrl-O is now, the station starts with.
+    S.AllDestinations = !S.BeaconsOnly;
+    std::string named;
+    for (const NamedSetting& n : kNamedSettings)
+        if (const std::string v = Trim(n.give()); !v.empty()) named += std::string(n.name) + "=" + v + "\r\n";
+    if (S.AllDestinations || !named.empty()) line(Flag(S.AllDestinations));   // 22
+    return text + named;
+}
+
+// The configuration saved whole, the copy it replaces kept as its name
+// and "~" (one generation, as BACKUP.BK~).
+bool WriteConfigFile(const std::string& text) { return SaveWholeFile(4, S.ConfigFile, text, S.ConfigFile + "~"); }
+
 }  // namespace
 
 void ReadConfig() {
@@ -204,6 +247,9 @@ void ReadConfig() {
         S.PositList[0] = *l;
         S.PositList[0].SetField(11, S.TimeGroup);
         S.OwnCall9 = S.PositList[0].Field(1, 9);
+        // A station that answered the questions and never placed itself
+        // still has the default position: the map asks for it again.
+        S.OwnPosDefault = !OwnPositionKnown();
     }
     field(2, S.TncComPort);
     field(3, S.TncMode);
@@ -326,6 +372,7 @@ void StartupQueries() {
     if (S.StandardEdition) {
         S.TodaysForms = true;
         S.AllDestinations = true;
+        S.BeaconsOnly = false;   // as ctrl-O: the answers are saved with it
         S.DigiAlias = "OFF";
         if (S.ConfigLinesRead < 11) S.UnprotoPath = kTodaysPath;
     }
@@ -342,6 +389,9 @@ void StartupQueries() {
         S.OwnPosDefault = true;
     }
     ShowMap();
+    // The answers are kept: the next start reads them instead of asking
+    // again (the file they replace stays as the kept generation).
+    WriteConfigFile(ConfigText());
     S.HookedIndex = 0;
     Locate(25, 1);
 }
@@ -395,36 +445,34 @@ void SaveConfig() {
     S.CurrentScreen = Screens::Map;
     Locate(23, 1);
     Print("Saving Configuration to " + S.ConfigFile + "...");
-    std::string text;
-    auto line = [&](const std::string& s) { text += s + "\r\n"; };
-    line(S.PositList[0].Trimmed());   // 1
-    line(S.TncComPort);               // 2
-    line(S.TncMode);                  // 3
-    line(Flag(S.TncEnabled));         // 4
-    line(S.TncBaud);                  // 5
-    line(Flag(S.SatnavEnabled));      // 6
-    line(NumItem(S.CentreLat));       // 7
-    line(NumItem(S.CentreLon));       // 8
-    line(NumItem(S.Range));           // 9
-    line("");                         // 10
-    line(S.UnprotoPath);              // 11
-    line("");                         // 12
-    line(Flag(S.HfMode));             // 13
-    line(Flag(S.GpsEnabled));         // 14
-    line(S.NavComPort);               // 15
-    line(S.NavBaud);                  // 16
-    line(Flag(S.WxStation));          // 17
-    line(Flag(S.RainGauge));          // 18
-    line(NumItem(S.NavRefresh));      // 19
-    line(Flag(true));                 // 20
-    line(Flag(S.ZuluClock));          // 21
-    // What ctrl-O is now, the station starts with.
-    S.AllDestinations = !S.BeaconsOnly;
-    std::string named;
-    for (const NamedSetting& n : kNamedSettings)
-        if (const std::string v = Trim(n.give()); !v.empty()) named += std::string(n.name) + "=" + v + "\r\n";
-    if (S.AllDestinations || !named.empty()) line(Flag(S.AllDestinations));   // 22
-    text += named;
     // Only a file that is in place is done.
-    if (SaveWholeFile(4, S.ConfigFile, text)) Print("  DONE!");
+    if (WriteConfigFile(ConfigText())) Print("  DONE!");
+}
+
+void KeepOwnPositionInConfig() {
+    // Only a configuration that is there: one deleted with alt-C A stays
+    // deleted, and the next start asks the questions.
+    if (!FsExists(S.ConfigFile)) return;
+    // A position of its own only: never the default one (a station whose
+    // receiver found no fix in this run keeps the position it had).
+    const Rec80& own = S.PositList[0];
+    if (!OwnPositionKnown()) return;
+    if (FsOpen(3, S.ConfigFile, FileMode::Input) != 0) return;
+    std::vector<std::string> lines;
+    std::string line;
+    while (FsLineInput(3, line) == 0) lines.push_back(line);
+    FsClose(3);
+    if (lines.empty()) return;
+    if (Rec80(lines[0]).Field(25, 19) == own.Field(25, 19)) return;
+    // Line 1 the own record as it is now, and the map view of lines 7 and
+    // 8 centred on it; everything else as the file holds it.
+    lines[0] = own.Trimmed();
+    DecodePosit(0);
+    if (lines.size() >= 8) {
+        lines[6] = NumItem(S.DecodedPosit.Lat);
+        lines[7] = NumItem(S.DecodedPosit.Lon);
+    }
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    WriteConfigFile(text);
 }

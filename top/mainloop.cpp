@@ -1,11 +1,13 @@
 // The main loop.
 //
 // The loop polls: each pass runs the housekeeping when the clock reads a
-// whole second, completes a navigation fix staged more than 4 seconds ago,
+// whole second (and once for every whole second gone by since it last ran),
+// completes a navigation fix staged more than 4 seconds ago,
 // takes monitor lines from the TNC, handles at most one key and reads the
 // navigation port.  When a pass finds nothing to do the loop sleeps in the
 // platform's one wait until a key, a serial byte or the next clock step
 // arrives.
+#include <algorithm>
 #include <cmath>
 
 #include "core/io.h"
@@ -32,6 +34,35 @@ void PlotOwnStation() {
     if (S.CurrentScreen == Screens::Map) PlotStation(0);
 }
 
+// The most runs of the housekeeping one pass makes up for.
+constexpr int kMostRunsAtOnce = 3;
+
+// The housekeeping, once for every whole second the clock passed since it
+// last ran, and on every pass while the clock reads a whole second.  The
+// clock steps by 5 or 6 hundredths, so only about one second in five and a
+// half has a step on its start, and a busy pass can miss that step: the
+// seconds without one are made up for on the next pass, so the ToGo box and
+// the schedule never wait for a lucky step.  After a long stop (a prompt, a
+// clock set back or forward) at most a few runs are made and the count
+// takes up the clock again; midnight is a second like any other.
+void RunHousekeepingDue() {
+    const int now = TimerHundredths() / 100;
+    if (S.HousekeepingSecond < 0) S.HousekeepingSecond = now;
+    int passed = now - S.HousekeepingSecond;
+    // Midnight, or a clock set back (by less than half a day): then
+    // nothing was missed and the count starts from now.
+    if (passed < -43200) passed += 86400;
+    if (passed < 0) {
+        S.HousekeepingSecond = now;
+        passed = 0;
+    }
+    int runs = std::min(passed, kMostRunsAtOnce);
+    if (runs == 0 && WholeSecond()) runs = 1;
+    // Each run notes the second it ended in, so the count takes up the
+    // clock again after the last.
+    for (int i = 0; i < runs; i++) Housekeeping();
+}
+
 }  // namespace
 
 void NavigationStep() {
@@ -55,7 +86,7 @@ void NavigationStep() {
 }
 
 void MainLoopPass() {
-    if (WholeSecond()) Housekeeping();
+    RunHousekeepingDue();
     // A TNC that came back is set up again before anything else goes to it.
     InitialiseReturnedTnc();
     // A fix staged more than 4 seconds ago without its VTG goes in as it

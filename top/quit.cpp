@@ -1,9 +1,11 @@
 // The ways out of the program: Q with its questions, and the quiet way out
 // when the window is closed or a SIGTERM or SIGINT arrives.
 //
-// Quitting always writes BACKUP.BK first and hands the TNC back after, so a
-// TNC that takes nothing cannot keep the situation from the disk.  A backup
-// that could not be saved is said on the terminal and the program ends with
+// Quitting always writes BACKUP.BK first (and the lines a full disk kept
+// from the logs, and an own position changed in this run into the
+// configuration) and hands the TNC back after, so a TNC that takes nothing
+// cannot keep the situation from the disk.  A backup or kept lines that
+// could not be saved are said on the terminal and the program ends with
 // status 1.
 #include <cmath>
 #include <string>
@@ -15,6 +17,7 @@
 #include "core/tables.h"
 #include "core/text.h"
 #include "files/backup.h"
+#include "files/unsaved.h"
 #include "link/tnc.h"
 #include "platform/platform.h"
 #include "tables/update.h"
@@ -65,13 +68,32 @@ void QuitProgram() {
         Box(0, 180 * S.RowScale, 639, RowBottom(19), 12);
     }
     std::string name = "BACKUP.BK";
-    const bool saved = SaveSituationNamed(name);
+    bool saved = SaveSituationNamed(name);
+    if (!saved && S.LastError == ErrBadFileName) {
+        // A name that is no backup's: the situation goes to BACKUP.BK, so
+        // that a slip of the keys at the last question loses nothing.
+        const std::string refused = name;
+        bool kept = false;
+        saved = SaveRestartBackup(name, kept);
+        if (saved) TerminalLine(refused + " is no backup file name; the situation is in " + name);
+        SaveKeptLines(true, true);
+    }
+    KeepOwnPositionInConfig();
+    // What a full disk kept from the logs and no file could take now is
+    // lost with the station: said on the quit screen and the terminal.
+    const std::string lost = KeptLinesText();
+    if (!lost.empty()) {
+        Locate(21, 1);
+        Print(Left(lost + " could not be saved", 79));
+        Box(0, RowTop(21) - 1, 639, RowBottom(21) + 1, 12);
+    }
     if (handBack) {
         ComPrint(1, "\x03");
         HandBackTnc(every);
     }
     if (!saved) TerminalLine(BackupFailure(name));
-    EndProgram(saved ? 0 : 1);
+    if (!lost.empty()) TerminalLine(KeptLinesFailure());
+    EndProgram(saved && lost.empty() ? 0 : 1);
 }
 
 bool QuitQuietly() {
@@ -82,10 +104,14 @@ bool QuitQuietly() {
     bool kept = false;
     const bool saved = SaveRestartBackup(name, kept);
     if (kept) TerminalLine("BACKUP.BK " + KeptBackupReason() + " in this run and is kept; the situation is in " + name);
+    // The lines a full disk kept from the logs, in files of their own.
+    const bool lost = SaveKeptLines(true, true) > 0;
+    KeepOwnPositionInConfig();
     if (S.StandardEdition && S.XmtOn) {
         ComPrint(1, "\x03");
         HandBackTnc("100");
     }
     if (!saved) TerminalLine(BackupFailure(name));
-    return saved;
+    if (lost) TerminalLine(KeptLinesFailure());
+    return saved && !lost;
 }

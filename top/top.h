@@ -25,8 +25,9 @@ void CloseDown();
 // Q: the questions, BACKUP.BK, the TNC handed back, the end.
 void QuitProgram();
 // The way out without questions (window closed, SIGTERM, SIGINT):
-// BACKUP.BK written and the TNC handed back as with an empty answer.  False
-// when the backup could not be saved (said on the terminal).
+// BACKUP.BK and the lines a full disk kept from the logs written, and the
+// TNC handed back as with an empty answer.  False when the backup or those
+// lines could not be saved (said on the terminal).
 bool QuitQuietly();
 
 // ---- Dispatcher --------------------------------------------------------------
@@ -38,3 +39,9 @@ void StartupQueries();
 void SetPeriods();
 void SaveOrAlterConfig();
 void SaveConfig();
+// At the quit: an own position changed in this run (placed with Ins or
+// ctrl-F, from a GPS) goes into line 1 of the configuration, and the map
+// view of lines 7 and 8 is centred on it, so that the next start begins
+// where this one ended.  Nothing happens when the position is the one the
+// file holds, when it is the default one, or when there is no file.
+void KeepOwnPositionInConfig();
