@@ -1,6 +1,7 @@
 // The internet feed server of the simulated net (see SimFeedServer in
-// sim.h): the scenario's packets as feed lines, filtered by the radius of
-// the client's login, and the client's own lines on the simulated air.
+// sim.h): the scenario's lines as feed lines, filtered by the radius of
+// the client's login, and the client's lines (its own, and those it passes
+// on from its radio as a gateway) on the feed's simulated air.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -70,7 +71,24 @@ bool SimFindPosition(std::string_view s, double& lat, double& lon) {
     return false;
 }
 
+std::string SimFeedGate(std::string_view line) {
+    std::string_view header = line.substr(0, line.find(':'));
+    bool next = false;
+    for (;;) {
+        size_t comma = header.find(',');
+        std::string_view hop = header.substr(0, comma);
+        if (next) {
+            if (!hop.empty() && hop.back() == '*') hop.remove_suffix(1);
+            return UCase(hop);
+        }
+        next = hop.size() >= 2 && hop[0] == 'q' && hop[1] == 'A';
+        if (comma == std::string_view::npos) return "";
+        header.remove_prefix(comma + 1);
+    }
+}
+
 SimFeedServer::SimFeedServer(SimScenario sc) : tnc(std::move(sc)) {
+    tnc.playsFeed = true;
     out = "# kvor-tncsim feed server\r\n";
 }
 
@@ -134,27 +152,59 @@ void SimFeedServer::Line(const std::string& l, double now) {
             }
         }
         out += "# logresp " + call + (canSend ? " verified" : " unverified") + ", server KVORSIM\r\n";
+        // The scenario's {mycall} on the feed is the client's call, and its
+        // load comes from within the client's radius.
+        if (TncValidCall(call)) tnc.settings["MYCALL"] = call;
+        if (radius) {
+            tnc.load.lat = lat;
+            tnc.load.lon = lon;
+            tnc.load.km = km;
+        }
         tnc.Start(now);
         nextKeepalive = now + kKeepaliveSeconds;
         return;
     }
     if (l.empty() || l[0] == '#') return;
+    // A verified client sends its own packets and, as a gateway, those it
+    // heard on its radio with its call after the q construct; nothing else.
     SimPacket p;
-    if (!canSend || !FeedParseLine(l, p) || UCase(p.source) != call) {
+    const bool parsed = canSend && FeedParseLine(l, p);
+    const bool mine = parsed && UCase(p.source) == call;
+    const bool passedOn = parsed && !mine && SimFeedGate(l) == call;
+    if (!mine && !passedOn) {
         refused++;
+        refusals.push_back(ForLog(l));
         return;
+    }
+    if (mine) {
+        own++;
+    } else {
+        gated++;
+        gatedFrom[UCase(p.source)] = true;
     }
     tnc.Transmit(p, tnc.ScenarioTime(now));
 }
 
 void SimFeedServer::Pass(const SimAirEvent& e) {
-    if (e.kind != "rx") return;
+    // "rx": a packet of the radio's side, heard by the server's own
+    // gateway; "net": a line of the feed's side, as it stands.
+    if (e.kind != "rx" && e.kind != "net") return;
     SimPacket p;
-    if (!SimParsePacket(e.text, p)) return;
+    if (!SimParsePacket(e.text, p)) {
+        // A broken line of the feed's side goes out as the scenario wrote it.
+        if (e.kind == "net") {
+            out += e.text + "\r\n";
+            served++;
+        }
+        return;
+    }
     bool pass = false;
-    std::string to = p.info.size() > 9 && p.info[9] == ':' ? RTrim(UCase(p.info.substr(0, 9))) : "";
+    // The addressee of a message, in the 1990s form or today's.
+    const bool today = p.info.size() >= 11 && p.info[0] == ':' && p.info[10] == ':';
+    const size_t at = today ? 1 : 0;
+    std::string to = p.info.size() > at + 9 && p.info[at + 9] == ':' ? RTrim(UCase(p.info.substr(at, 9))) : "";
     double la, lo;
-    if (!to.empty() && to == call) {
+    if (!to.empty() && (to == call || gatedFrom.count(to))) {
         pass = true;
     } else if (SimFindPosition(p.info, la, lo)) {
         bool within = radius && DistanceKm(lat, lon, la, lo) <= km;
@@ -165,6 +215,11 @@ void SimFeedServer::Pass(const SimAirEvent& e) {
         pass = it != placedWithin.end() && it->second;
     }
     if (!pass) return;
+    served++;
+    if (e.kind == "net") {
+        out += e.text + "\r\n";
+        return;
+    }
     size_t colon = e.text.find(':');
     out += e.text.substr(0, colon) + ",qAR,KVORSIM" + e.text.substr(colon) + "\r\n";
 }

@@ -336,11 +336,16 @@ std::string ReadOptions(std::string_view s, size_t& pos, SimEntry& e, bool mover
         } else if (mover && w == "path") {
             std::string p = Upper(value());
             e.path.clear();
+            e.repeated = 0;
             std::stringstream ss(p);
             std::string hop;
             while (std::getline(ss, hop, ',')) {
-                if (!PlausibleCall(hop)) return "bad digipeater " + hop + " in path";
-                e.path.push_back(hop);
+                // "W3DIG*": heard as repeated up to this hop.
+                std::string call = hop;
+                if (!call.empty() && call.back() == '*') call.pop_back();
+                if (!PlausibleCall(call)) return "bad digipeater " + hop + " in path";
+                e.path.push_back(call);
+                if (call != hop) e.repeated = int(e.path.size());
             }
         } else if (mover && w == "symbol") {
             std::string_view c = value();
@@ -398,10 +403,25 @@ std::string ReadLineText(std::string_view s, size_t pos, SimEntry& e) {
     return "";
 }
 
-std::string ReadEntry(std::string_view s, SimScenario& sc, int lineNo) {
+// One entry; `feedSide` is the side that `side` last named, and a `side`
+// line changes it.
+std::string ReadEntry(std::string_view s, SimScenario& sc, int lineNo, bool& feedSide) {
     size_t pos = 0;
     std::string kind(NextWord(s, pos));
-    if (kind == "mycall") {
+    bool feed = feedSide;
+    if (kind == "side") {
+        std::string which(NextWord(s, pos));
+        if (which != "radio" && which != "feed") return "side needs radio or feed";
+        feedSide = which == "feed";
+    } else if (kind == "radio" || kind == "feed") {
+        // The side of this entry alone.
+        feed = kind == "feed";
+        kind = std::string(NextWord(s, pos));
+        if (kind != "at" && kind != "every" && kind != "mobile")
+            return "radio and feed go before an entry of at, every or mobile";
+    }
+    if (kind == "side") {
+    } else if (kind == "mycall") {
         std::string call = UCase(NextWord(s, pos));
         if (!PlausibleCall(call)) return "mycall needs a call sign";
         sc.myCall = call;
@@ -416,6 +436,7 @@ std::string ReadEntry(std::string_view s, SimScenario& sc, int lineNo) {
         sc.answerMin = lo;
         sc.answerMax = hi;
     } else if (kind == "digi") {
+        if (feed) return "a digipeater is on the radio's side (put it before side feed)";
         SimDigi d;
         d.call = Upper(NextWord(s, pos));
         if (!PlausibleCall(d.call)) return "digi needs a call sign";
@@ -440,6 +461,7 @@ std::string ReadEntry(std::string_view s, SimScenario& sc, int lineNo) {
         if (fault.empty()) fault = ReadLineText(s, pos, e);
         if (!fault.empty()) return fault;
         e.answers = false;
+        e.feed = feed;
         sc.entries.push_back(e);
     } else if (kind == "every") {
         SimEntry e;
@@ -450,6 +472,7 @@ std::string ReadEntry(std::string_view s, SimScenario& sc, int lineNo) {
         std::string fault = ReadOptions(s, pos, e, false);
         if (fault.empty()) fault = ReadLineText(s, pos, e);
         if (!fault.empty()) return fault;
+        e.feed = feed;
         sc.entries.push_back(e);
     } else if (kind == "mobile") {
         SimEntry e;
@@ -468,9 +491,10 @@ std::string ReadEntry(std::string_view s, SimScenario& sc, int lineNo) {
             return "bad speed (0 to 999 knots)";
         std::string fault = ReadOptions(s, pos, e, true);
         if (!fault.empty()) return fault;
+        e.feed = feed;
         sc.entries.push_back(e);
     } else {
-        return "unknown entry " + kind + " (at, every, mobile, digi, answer, mycall or seed)";
+        return "unknown entry " + kind + " (at, every, mobile, digi, answer, mycall, seed or side)";
     }
     if (kind != "at" && kind != "every" && kind != "mobile" && !RestOf(s, pos).empty())
         return "unexpected " + std::string(RestOf(s, pos));
@@ -481,6 +505,7 @@ std::string ReadEntry(std::string_view s, SimScenario& sc, int lineNo) {
 
 bool SimParseScenario(std::string_view text, SimScenario& out, std::string& error) {
     SimScenario sc;
+    bool feedSide = false;   // entries are on the radio's side until a "side feed"
     int lineNo = 0;
     size_t start = 0;
     while (start <= text.size()) {
@@ -495,7 +520,7 @@ bool SimParseScenario(std::string_view text, SimScenario& out, std::string& erro
             if (end == text.size()) break;
             continue;
         }
-        std::string fault = ReadEntry(body, sc, lineNo);
+        std::string fault = ReadEntry(body, sc, lineNo, feedSide);
         if (!fault.empty()) {
             error = "line " + std::to_string(lineNo) + ": " + fault;
             return false;
@@ -519,6 +544,25 @@ bool SimLoadScenario(const std::string& path, SimScenario& out, std::string& err
         return false;
     }
     return true;
+}
+
+size_t SimFeedEntries(const SimScenario& sc) {
+    return size_t(std::count_if(sc.entries.begin(), sc.entries.end(), [](const SimEntry& e) { return e.feed; }));
+}
+
+std::string SimFeedLine(const SimPacket& p) {
+    if (p.raw) return p.text;
+    for (const std::string& hop : p.path)
+        if (hop.size() >= 2 && hop[0] == 'q' && hop[1] == 'A') return SimPacketText(p);
+    SimPacket q = p;
+    if (q.path.empty()) {
+        q.path = {"TCPIP", "qAC", "KVORSIM"};
+        q.repeated = 1;
+    } else {
+        q.path.push_back("qAR");
+        q.path.push_back("KVORSIM");
+    }
+    return SimPacketText(q);
 }
 
 bool SimParseTime(std::string_view w, double& v) { return ParseTime(w, v); }

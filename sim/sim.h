@@ -11,11 +11,16 @@
 //
 // A scenario is plain text (docs/sim.md): lines heard at time offsets,
 // repeating lines, moving stations whose reports are computed from course
-// and speed, and digipeaters that repeat the station's own packets.
+// and speed, and digipeaters that repeat the station's own packets.  Its
+// entries stand on one of two sides: the radio (heard by the TNC) or the
+// internet feed (served by the feed server as feed lines), so that one
+// scenario plays both ends of a gateway.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -69,7 +74,9 @@ struct SimEntry {
     bool moving = false;              // a mover: the fields below make its reports
     std::string dest = "KVOR";
     std::vector<std::string> path;
+    int repeated = 0;                 // hops of the path marked used ("W3DIG*,WIDE2-1")
     SimMover mover;
+    bool feed = false;                // on the internet feed's side, not the radio's
 };
 
 struct SimDigi {
@@ -94,6 +101,17 @@ bool SimParseScenario(std::string_view text, SimScenario& out, std::string& erro
 bool SimLoadScenario(const std::string& path, SimScenario& out, std::string& error);
 // The scenario compiled in: a net on the Chesapeake Bay near 39 N, 76.5 W.
 std::string_view SimDefaultScenario();
+// The gateway's scenario compiled in: a public-service event on the same
+// bay, its field stations on the radio and its headquarters and other
+// stations on the internet feed.
+std::string_view SimGateScenario();
+// How many of a scenario's entries are on the feed's side.
+size_t SimFeedEntries(const SimScenario& sc);
+// A packet as a line of the feed: as it is when its path holds the feed's
+// q construct ("qA..."); else with the simulated server's own: a packet
+// from the internet ("TCPIP*,qAC,KVORSIM") when it has no path, one a
+// gateway heard ("...,qAR,KVORSIM") when it has.
+std::string SimFeedLine(const SimPacket& p);
 
 // Where a mover is t seconds after the scenario starts, and its heading then
 // (a mover that has turned back heads the other way).
@@ -139,9 +157,44 @@ std::string SimUnescape(std::string_view text);
 
 struct SimAirEvent {
     double at;             // scenario seconds
-    std::string kind;      // "tx" sent by this TNC, "rx" heard, "digi" repeated, "lost" not heard
+    // "tx" sent by this TNC (or by the feed's client), "rx" heard on the
+    // radio, "digi" repeated, "lost" not heard, "net" a line of the feed's
+    // side of the scenario (before the server's filter)
+    std::string kind;
     std::string text;      // the packet in full
 };
+
+// The start of a scenario that several endpoints play together (the radio
+// and the feed of one gateway scenario, in kvor-tncsim or in the station's
+// process): the first endpoint to start sets it, and the others join the
+// scenario where it stands.  Shared between threads.
+struct SimSharedStart {
+    std::atomic<double> at{-1};
+    // The start, set to now when there is none yet.
+    double Begin(double now) {
+        double none = -1;
+        return at.compare_exchange_strong(none, now) ? now : none;
+    }
+};
+// An endpoint that joins a scenario already running hears what fell due in
+// this many seconds before it joined; what is older it has missed.
+constexpr double SimJoinSeconds = 30;
+
+// A steady load on one side for a load run: `rate` lines a second of the
+// clock from many senders, every line different.  On the radio, positions
+// and status reports, two senders in three heard directly and the rest
+// through a digipeater; on the feed, positions, status reports and
+// messages among the senders, from the internet and from other gateways.
+// The senders stand within km kilometres of lat, lon.
+struct SimLoad {
+    double rate = 0;                  // 0: none
+    double lat = 38.98, lon = -76.5, km = 20;
+    double next = -1;                 // scenario time of the next line
+    long sent = 0;
+};
+// The load's line number i on the radio or the feed side; digi is the call
+// of the digipeater that repeats some of the radio's.
+SimPacket SimLoadPacket(const SimLoad& load, long i, bool feed, const std::string& digi);
 
 // The TNC of the family the station drives (tnc/tnc.h) with the simulated
 // net for its air.  `now` is the clock in seconds (the real clock: seconds
@@ -152,6 +205,12 @@ struct SimAirEvent {
 // With `kiss` set it is a KISS TNC instead: the station sends KISS frames
 // and the TNC passes them to the air as they are; every packet heard goes to
 // the station as a KISS frame (tnc/kiss.h).
+//
+// It plays the entries of the radio's side (playsRadio); the feed server's
+// TNC plays the feed's side too (playsFeed), or the feed's alone when a
+// radio endpoint plays the radio's.  A TNC that plays the feed is the
+// feed's air: what its client sends is not digipeated, and nothing it
+// hears goes out as a monitor line.
 struct SimTnc : Tnc2 {
     explicit SimTnc(SimScenario sc = {});
 
@@ -163,6 +222,9 @@ struct SimTnc : Tnc2 {
 
     double speed = 1;                           // scenario seconds per clock second
     bool kiss = false;
+    bool playsRadio = true, playsFeed = false;
+    std::shared_ptr<SimSharedStart> shared;     // the start it shares with other endpoints
+    SimLoad load;
     std::vector<SimAirEvent> air;               // the owner takes and clears it
 
     // ---- inner working (plain, so tests may look) ----
@@ -176,6 +238,7 @@ struct SimTnc : Tnc2 {
         double at;
         SimPacket packet;
         bool own = false;                       // a copy of our own packet heard back
+        bool net = false;                       // a line of the feed, not a packet on the radio
     };
     SimScenario scenario;
     std::vector<Run> runs;
@@ -184,15 +247,21 @@ struct SimTnc : Tnc2 {
     double startClock = 0;
     std::mt19937 rng;
     KissDeframer frames;                        // what the station sends, with kiss set
-    std::map<std::string, int> copiesHeard;      // the station's message lines, by addressee and text
+    std::map<std::string, int> copiesHeard;      // message lines heard, by sender, addressee and text
 
     double ScenarioTime(double now) const { return (now - startClock) * speed; }
+    bool Plays(const SimEntry& e) const { return e.feed ? playsFeed : playsRadio; }
     // The TNC's air: a packet it sends, and one it repeats.
     void Transmit(const SimPacket& p, double st) override;
     void Repeat(const SimPacket& p, double st) override;
     void Hear(const SimPacket& p, double st, bool own);
+    // A line of the feed's side; text, when given, is the line as written.
+    void HearOnFeed(const SimPacket& p, double st, const std::string* text = nullptr);
     void HeardQuery(const SimPacket& p, double st);
     void Emission(size_t i, double st);
+    void LoadLine(double st);
+    // Entry i joins late: what fell due before `until` is passed over.
+    void PassOver(size_t i, double until);
     std::string Expand(const SimEntry& e);
     double Uniform(double lo, double hi);
 };
@@ -201,15 +270,20 @@ struct SimTnc : Tnc2 {
 
 // The feed server kvor-tncsim plays (--feed PORT): it greets the client,
 // checks its login line ("user CALL pass PASSCODE vers NAME VERSION
-// [filter ...]"), plays the scenario and sends each packet heard on its air
-// as a feed line (with the server's own path entries "qAR,KVORSIM" added)
-// when the login's radius filter (r/LAT/LON/KM) passes it: a report whose
-// position lies within the radius, a packet of a station last placed
-// within it, a message to the logged-in call.  Without a radius filter only
-// those messages pass.  Packet lines from the client go on the air when
-// its passcode is not -1 and their source is its call; others are refused.
-// A "# keepalive" line every 20 seconds.  A plain state machine, like the
-// TNC.
+// [filter ...]"), plays the scenario and sends each line of it as a feed
+// line when the login's radius filter (r/LAT/LON/KM) passes it: a report
+// whose position lies within the radius, a packet of a station last placed
+// within it, a message to the logged-in call or to a station whose packets
+// the client has passed on from its radio.  Without a radius filter only
+// those messages pass.  Served alone it plays both sides of the scenario,
+// the radio's as a gateway of its own heard them ("qAR,KVORSIM" after the
+// path); beside a radio endpoint (tnc.playsRadio false) only the feed's.
+//
+// Packet lines from a client with a passcode other than -1 go on the
+// feed's air, so that the scenario's stations answer messages: its own
+// ("CALL>DEST,TCPIP*:...") and those it passes on from its radio
+// ("SRC>DEST,PATH,qAR,CALL:...").  Others are refused.  A "# keepalive"
+// line every 20 seconds.  A plain state machine, like the TNC.
 struct SimFeedServer {
     explicit SimFeedServer(SimScenario sc = {});
 
@@ -226,8 +300,12 @@ struct SimFeedServer {
     bool radius = false;
     double lat = 0, lon = 0, km = 0;            // the radius filter, east positive
     std::map<std::string, bool> placedWithin;   // by station: its last position within the radius
+    std::map<std::string, bool> gatedFrom;      // stations whose packets the client passed on
     std::vector<SimAirEvent> air;               // the owner takes and clears it
     std::vector<std::string> said;              // the client's lines as ForLog gives them; the owner clears it
+    std::vector<std::string> refusals;          // those of them refused, the same way; the owner clears it
+    long served = 0;                            // packet lines sent to the client
+    long own = 0, gated = 0;                    // the client's lines taken: its own, passed on from its radio
     long refused = 0;                           // packet lines of the client not put on the air
     double nextKeepalive = -1;
     FeedLineReader reader;
@@ -236,6 +314,9 @@ struct SimFeedServer {
     void Line(const std::string& l, double now);
     void Pass(const SimAirEvent& e);
 };
+// The call after the q construct of a feed line ("qAR,K3GATE" gives
+// K3GATE), upper case; "" when its header has none.
+std::string SimFeedGate(std::string_view line);
 // The position in a packet's information field, in the station's forms
 // (DDMM.mmN/DDDMM.mmW with any separator) or an NMEA sentence's; false
 // when there is none.  Degrees, north and east positive.
@@ -317,7 +398,16 @@ struct SimWeatherStation {
 // set.
 // myCall, when not empty, is the call the TNC remembers (see SimScenario).
 std::string StartSimEndpoint(const std::string& endpoint, std::string& error, const std::string& myCall = "");
-// Stops every simulated TNC started in this process.
+// Starts the feed server of a scenario (SimFeedServer) on a thread of its
+// own, listening on a free port of the loopback interface, and returns
+// "127.0.0.1:PORT"; "" with error set on a fault.  The scenario is "" or
+// "sim" for the built-in gateway scenario, "sim:FILE" or FILE for a file.
+// It serves the feed's side of the scenario only, one client at a time,
+// and shares the scenario's clock with the simulated TNCs of this process:
+// give --com1 the same scenario, and the radio's side is heard there.
+std::string SimStartFeedServer(const std::string& scenario, std::string& error);
+// Stops every simulated TNC and feed server started in this process; those
+// started after it begin a scenario clock of their own.
 void StopSimEndpoints();
 // Whether an endpoint names a simulated device.
 bool IsSimEndpoint(const std::string& endpoint);

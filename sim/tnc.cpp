@@ -21,6 +21,23 @@ std::string Number3(long v) {
     return buf;
 }
 
+// The number of a message: what follows its last "{", up to a "}" (the
+// reply form "{MM}AA" numbers it MM); "" when it has none.
+std::string MessageNumber(std::string_view text) {
+    size_t brace = text.rfind('{');
+    if (brace == std::string_view::npos) return "";
+    std::string_view n = text.substr(brace + 1);
+    n = n.substr(0, n.find('}'));
+    return n.size() <= 5 ? std::string(n) : "";
+}
+
+// The number an acknowledgement or rejection gives back ("ack12", "ackMM}AA").
+std::string AckNumber(std::string_view text) {
+    std::string_view n = text.substr(std::min<size_t>(3, text.size()));
+    n = n.substr(0, n.find('}'));
+    return RTrim(std::string(n));
+}
+
 }  // namespace
 
 SimTnc::SimTnc(SimScenario sc) : scenario(std::move(sc)), rng(scenario.seed) {
@@ -38,14 +55,35 @@ double SimTnc::Uniform(double lo, double hi) {
 void SimTnc::Start(double now) {
     if (started) return;
     started = true;
-    startClock = now;
+    // A scenario shared with other endpoints may be running already: this
+    // one joins it where it stands.
+    startClock = shared ? shared->Begin(now) : now;
     clock = now;
+    const double st = ScenarioTime(now);
     for (size_t i = 0; i < runs.size(); i++) {
         const SimEntry& e = scenario.entries[i];
         runs[i] = Run{};
         runs[i].base = e.at;
         runs[i].due = e.at + Uniform(0, e.jitter);
+        if (!Plays(e)) runs[i].done = true;
+        else if (st > SimJoinSeconds) PassOver(i, st - SimJoinSeconds);
     }
+    if (load.rate > 0) load.next = st;
+}
+
+void SimTnc::PassOver(size_t i, double until) {
+    const SimEntry& e = scenario.entries[i];
+    Run& r = runs[i];
+    if (r.done || r.base >= until) return;
+    if (e.every <= 0) {
+        r.done = true;
+        return;
+    }
+    const double missed = std::floor((until - r.base) / e.every) + 1;
+    r.base += missed * e.every;
+    r.count = int(std::min(double(r.count) + missed, 2e9));
+    if (e.times > 0 && r.count >= e.times) r.done = true;
+    r.due = r.base + Uniform(0, e.jitter);
 }
 
 void SimTnc::Input(std::string_view bytes, double now) {
@@ -75,8 +113,9 @@ void SimTnc::Transmit(const SimPacket& p, double st) {
     air.push_back({st, "tx", SimPacketText(p)});
     // Digipeaters of the scenario repeat it hop by hop, and each repeated
     // copy is heard here: the station hears its own packets come back.
+    // Nothing digipeats what a client sends to a feed.
     double at = st;
-    for (size_t i = 0; i < p.path.size(); i++) {
+    for (size_t i = 0; i < p.path.size() && !playsFeed; i++) {
         const SimDigi* d = nullptr;
         for (const SimDigi& k : scenario.digis) {
             if (k.call == p.path[i] || std::find(k.aliases.begin(), k.aliases.end(), p.path[i]) != k.aliases.end()) {
@@ -92,45 +131,65 @@ void SimTnc::Transmit(const SimPacket& p, double st) {
     }
     HeardQuery(p, st);
 
+    // A third-party packet (a gateway's, from the internet) carries the
+    // message in the packet inside: its sender is the one answered.
+    SimPacket inner;
+    const SimPacket* m = &p;
+    if (!p.raw && !p.info.empty() && p.info[0] == '}' && SimParsePacket(std::string_view(p.info).substr(1), inner))
+        m = &inner;
+
     // Messages: the station's acknowledgements end the scenario's messages,
     // and its messages to the scenario's stations are acknowledged, in the
     // form they came in (today's with a ":" before the addressee).
-    const bool today = p.info.size() >= 11 && p.info[0] == ':' && p.info[10] == ':';
-    const std::string info = today ? p.info.substr(1) : p.info;
+    const bool today = m->info.size() >= 11 && m->info[0] == ':' && m->info[10] == ':';
+    const std::string info = today ? m->info.substr(1) : m->info;
     if (info.size() < 10 || info[9] != ':') return;
     std::string to = RTrim(UCase(info.substr(0, 9)));
     std::string text = info.substr(10);
     std::string key = UCase(text.substr(0, 3));
     if (key == "ACK" || key == "REJ") {
-        char number = text.size() > 3 ? text[3] : 0;
+        const std::string number = AckNumber(text);
         for (size_t i = 0; i < scenario.entries.size(); i++) {
             const SimEntry& e = scenario.entries[i];
-            if (!e.untilAck || e.source != to) continue;
-            const std::string& m = e.text;
-            char mine = m.size() >= 2 && m[m.size() - 2] == '{' ? m.back() : 0;
-            if (mine == number || mine == 0) runs[i].done = true;
+            if (!e.untilAck || e.source != to || !Plays(e)) continue;
+            const std::string mine = MessageNumber(e.text);
+            if (mine == number || mine.empty()) runs[i].done = true;
         }
         return;
     }
     // The addressee is a station of the scenario: it answers every copy it
     // hears, unless one of its lines says it never does; one that hears
-    // badly takes the first copies of a line for lost.
-    bool known = false, never = false;
+    // badly takes the first copies of a line for lost.  The answer goes to
+    // the destination of the message, on the path of the addressee's own
+    // lines (as the scenario has them heard), on its side.
+    bool known = false, never = false, onFeed = false;
     int from = 1;
+    SimPacket ack;
     for (const SimEntry& e : scenario.entries) {
-        if (e.source != to || e.raw) continue;
+        if (e.source != to || e.raw || !Plays(e)) continue;
+        if (!known) {
+            onFeed = e.feed;
+            SimPacket own;
+            if (e.moving) {
+                ack.path = e.path;
+                ack.repeated = e.repeated;
+            } else if (SimParsePacket(e.text, own)) {
+                ack.path = own.path;
+                ack.repeated = own.repeated;
+            }
+        }
         known = true;
         never = never || e.noAck;
         from = std::max(from, e.ackFrom);
     }
     if (!known || never) return;
-    if (++copiesHeard[to + '\n' + text] < from) return;
-    SimPacket ack;
+    if (++copiesHeard[UCase(m->source) + '\n' + to + '\n' + text] < from) return;
     ack.source = to;
-    ack.dest = "KVOR";
-    ack.info = (today ? ":" : "") + Pad9(p.source) + ":ack";
-    if (text.size() >= 2 && text[text.size() - 2] == '{') ack.info += text.back();
-    pending.push_back({st + Uniform(2, 6), ack, false});
+    ack.dest = m->dest;
+    ack.info = (today ? ":" : "") + Pad9(m->source) + ":ack" + MessageNumber(text);
+    Pending answer{st + Uniform(2, 6), ack, false};
+    answer.net = onFeed;
+    pending.push_back(answer);
 }
 
 // A query on the air, from us or from a station of the scenario: the
@@ -155,6 +214,7 @@ void SimTnc::Repeat(const SimPacket& p, double st) { air.push_back({st, "digi", 
 void SimTnc::Hear(const SimPacket& p, double st, bool own) {
     air.push_back({st, own ? "digi" : "rx", SimPacketText(p)});
     if (!own) HeardQuery(p, st);
+    if (playsFeed) return;   // a feed's air: its server makes the lines
     if (!kiss) {
         Receive(p, st);
         return;
@@ -165,6 +225,12 @@ void SimTnc::Hear(const SimPacket& p, double st, bool own) {
     std::string frame;
     if (!p.raw && Ax25Encode(p, frame)) out += KissDataFrame(frame);
     else air.push_back({st, "lost", SimPacketText(p)});
+}
+
+void SimTnc::HearOnFeed(const SimPacket& p, double st, const std::string* text) {
+    const bool q = text && SimFeedGate(*text) != "";
+    air.push_back({st, "net", q || p.raw ? (text ? *text : p.text) : SimFeedLine(p)});
+    HeardQuery(p, st);
 }
 
 // ---- The scenario ----------------------------------------------------------
@@ -229,7 +295,8 @@ void SimTnc::Emission(size_t i, double st) {
             p.raw = true;
             p.text = text;
         }
-        Hear(p, st, false);
+        if (e.feed) HearOnFeed(p, st, &text);
+        else Hear(p, st, false);
         return;
     }
     const SimMover& m = e.mover;
@@ -247,6 +314,7 @@ void SimTnc::Emission(size_t i, double st) {
         p.source = e.source;
         p.dest = e.dest;
         p.path = e.path;
+        p.repeated = e.repeated;
         std::string tail = std::string(1, m.symbol) + cs + "/" + m.comment;
         switch (f) {
             case SimForm::Stamped: p.info = "@" + local + "/" + pos + tail; break;
@@ -279,8 +347,9 @@ void SimTnc::Emission(size_t i, double st) {
             }
         }
         // The sentences of one report follow each other a second apart.
-        if (at == st) Hear(p, st, false);
-        else pending.push_back({at, p, false});
+        if (at == st && e.feed) HearOnFeed(p, st);
+        else if (at == st) Hear(p, st, false);
+        else pending.push_back({at, p, false, e.feed});
         at += 1;
     }
 }
@@ -302,6 +371,7 @@ void SimTnc::Tick(double now) {
         for (size_t i = 0; i < pending.size(); i++)
             if (pending[i].at < best) { best = pending[i].at; what = 2; which = i; }
         if (nextBeacon >= 0 && nextBeacon < best) { best = nextBeacon; what = 3; }
+        if (load.rate > 0 && load.next >= 0 && load.next < best) { best = load.next; what = 4; }
         if (what < 0 || best > st) break;
 
         if (what == 0) {
@@ -322,9 +392,12 @@ void SimTnc::Tick(double now) {
         } else if (what == 2) {
             Pending p = std::move(pending[which]);
             pending.erase(pending.begin() + long(which));
-            Hear(p.packet, best, p.own);
-        } else {
+            if (p.net) HearOnFeed(p.packet, best);
+            else Hear(p.packet, best, p.own);
+        } else if (what == 3) {
             Beacon(best);
+        } else {
+            LoadLine(best);
         }
     }
 }
@@ -339,6 +412,7 @@ double SimTnc::NextDue(double now, double cap) const {
     }
     for (const Pending& p : pending) best = std::min(best, p.at);
     if (nextBeacon >= 0) best = std::min(best, nextBeacon);
+    if (load.rate > 0 && load.next >= 0) best = std::min(best, load.next);
     double wait = (best - ScenarioTime(now)) / (speed > 0 ? speed : 1);
     return std::clamp(wait, 0.0, cap);
 }

@@ -133,7 +133,7 @@ TEST(SimScenario, FaultsNameTheirLine) {
         const char* line;
         const char* error;
     } cases[] = {
-        {"sometime 5 N3ABC>BEACON:x", "unknown entry sometime (at, every, mobile, digi, answer, mycall or seed)"},
+        {"sometime 5 N3ABC>BEACON:x", "unknown entry sometime (at, every, mobile, digi, answer, mycall, seed or side)"},
         {"at soon N3ABC>BEACON:x", "at needs a time"},
         {"at -1 N3ABC>BEACON:x", "at needs a time"},
         {"at 5", "missing monitor line"},
@@ -166,6 +166,15 @@ TEST(SimScenario, FaultsNameTheirLine) {
         {"seed 1 2", "unexpected 2"},
         {"mycall", "mycall needs a call sign"},
         {"mycall N0/CALL", "mycall needs a call sign"},
+        {"side", "side needs radio or feed"},
+        {"side internet", "side needs radio or feed"},
+        {"side feed radio", "unexpected radio"},
+        {"feed seed 3", "radio and feed go before an entry of at, every or mobile"},
+        {"radio feed at 1 N3ABC>BEACON:x", "radio and feed go before an entry of at, every or mobile"},
+        {"feed digi W3DIG", "radio and feed go before an entry of at, every or mobile"},
+        {"feed", "radio and feed go before an entry of at, every or mobile"},
+        {"feed at 5", "missing monitor line"},
+        {"mobile N3CAR 39N 76W 90 10 path W3DIG**", "bad digipeater W3DIG** in path"},
     };
     for (const Case& c : cases) {
         SimScenario sc;
@@ -179,6 +188,128 @@ TEST(SimScenario, FaultsNameTheirLine) {
     SimScenario sc;
     EXPECT_FALSE(SimLoadScenario("/nonexistent/net.txt", sc, err));
     EXPECT_EQ(err, "/nonexistent/net.txt: cannot be read");
+}
+
+TEST(SimScenario, EntriesStandOnTheRadiosSideOrTheFeeds) {
+    SimScenario sc = Parse(
+        "digi W3DIG WIDE1-1\n"
+        "at 1 N3ABC>XNET:radio by default\n"
+        "feed at 2 W3EOC>XNET,TCPIP*,qAC,KVORSIM:one line on the feed\n"
+        "every 60 N3ABC>XNET:the radio again\n"
+        "side feed\n"
+        "seed 9\n"
+        "every 60 W3EOC>XNET:in the feed's block\n"
+        "mobile N3PHN-9 39N 76.5W 90 10 comment a phone\n"
+        "radio mobile N3SAG-9 39N 76.5W 90 10 path W3DIG*,WIDE2-1\n"
+        "side radio\n"
+        "at 3 N3ABC>XNET:back on the radio\n");
+    const bool sides[] = {false, true, false, true, true, false, false};
+    ASSERT_EQ(sc.entries.size(), std::size(sides));
+    for (size_t i = 0; i < sc.entries.size(); i++) EXPECT_EQ(sc.entries[i].feed, sides[i]) << sc.entries[i].line;
+    EXPECT_EQ(SimFeedEntries(sc), 3u);
+    EXPECT_EQ(sc.seed, 9u);
+    // A mover's path may say which hops have repeated it.
+    EXPECT_EQ(sc.entries[5].path, (std::vector<std::string>{"W3DIG", "WIDE2-1"}));
+    EXPECT_EQ(sc.entries[5].repeated, 1);
+    EXPECT_EQ(sc.entries[4].repeated, 0);
+
+    // A digipeater is on the radio: not in the feed's block.
+    std::string err;
+    SimScenario bad;
+    EXPECT_FALSE(SimParseScenario("side feed\ndigi W3DIG WIDE1-1\n", bad, err));
+    EXPECT_EQ(err, "line 2: a digipeater is on the radio's side (put it before side feed)");
+}
+
+TEST(SimScenario, FeedLinesCarryTheFeedsQConstruct) {
+    struct Case {
+        const char* packet;
+        const char* line;
+    } cases[] = {
+        // From the internet, and heard by some gateway: the server's own.
+        {"W3EOC>XNET:=3858.35N/07630.20Wo", "W3EOC>XNET,TCPIP*,qAC,KVORSIM:=3858.35N/07630.20Wo"},
+        {"N3ABC>XNET,WIDE2-1*:hi", "N3ABC>XNET,WIDE2-1*,qAR,KVORSIM:hi"},
+        // A q construct of its own stays.
+        {"K3FAR>XNET,WIDE2-1,qAR,K3OGW:hi", "K3FAR>XNET,WIDE2-1,qAR,K3OGW:hi"},
+        {"W3EOC>XNET,TCPIP*,qAC,SIMHUB:hi", "W3EOC>XNET,TCPIP*,qAC,SIMHUB:hi"},
+    };
+    for (const Case& c : cases) {
+        SimPacket p;
+        ASSERT_TRUE(SimParsePacket(c.packet, p)) << c.packet;
+        EXPECT_EQ(SimFeedLine(p), c.line) << c.packet;
+        // The station's feed reads it back as the packet, the server's part gone.
+        TncPacket back;
+        ASSERT_TRUE(FeedParseLine(SimFeedLine(p), back)) << c.packet;
+        EXPECT_EQ(back.source, p.source);
+        EXPECT_EQ(back.info, p.info);
+    }
+    for (const auto& [line, gate] : std::vector<std::pair<const char*, const char*>>{
+             {"N3FLD>XNET,WIDE1-1*,qAR,N0GATE:=3858.90N", "N0GATE"},
+             {"N0GATE>KVOR,TCPIP*,qAC,kvorsim:hi", "KVORSIM"},
+             {"N0GATE>KVOR,TCPIP*:qAR,N0GATE", ""},
+             {"N3ABC>XNET,qAR", ""},
+             {"no line at all", ""}})
+        EXPECT_EQ(SimFeedGate(line), gate) << line;
+}
+
+// The built-in gateway's scenario, played on each side for an hour: the
+// radio's forms read as the station reads them, every station near the
+// demo map's centre; what is heard directly and what only through the
+// digipeater; the feed's lines as the station's feed reads them.
+TEST(SimScenario, TheBuiltInGatewaysScenarioPlaysBothSides) {
+    SimScenario sc;
+    std::string err;
+    ASSERT_TRUE(SimParseScenario(SimGateScenario(), sc, err)) << err;
+    EXPECT_GT(SimFeedEntries(sc), 5u);
+    EXPECT_LT(SimFeedEntries(sc), sc.entries.size());
+
+    std::vector<SimAirEvent> radio = Play(sc, 3600);
+    std::set<std::string> direct, digipeated, kinds;
+    for (const SimAirEvent& e : radio) {
+        ASSERT_EQ(e.kind, "rx") << e.text;   // the radio hears no line of the feed's side
+        SimPacket p;
+        if (!SimParsePacket(e.text, p) || p.source.size() > 9) {
+            kinds.insert("broken");
+            continue;
+        }
+        EXPECT_NE(p.source, "W3EOC");
+        (p.repeated > 0 ? digipeated : direct).insert(p.source);
+        if (p.info[0] == '}') kinds.insert("third-party");
+        if (p.info[0] == '?') kinds.insert("query");
+        for (const std::string& hop : p.path) kinds.insert(hop);
+        const TodayForm f = ReadTodayForm(p.info, p.info, p.dest, FormClock{});
+        if (p.info[0] == '=' || p.info[0] == '@') {
+            ASSERT_EQ(f.fault, FormFault::None) << e.text;
+            double lat = std::stod(f.pos.lat.substr(0, 2)) + std::stod(f.pos.lat.substr(2, 5)) / 60;
+            EXPECT_LT(std::fabs(lat - 38.98), 0.2) << e.text;
+        }
+    }
+    for (const char* c : {"N3FLD", "W3DIG", "W3GATE"}) EXPECT_TRUE(direct.count(c)) << c;
+    for (const char* c : {"N3RST", "N3SAG-9"}) {
+        EXPECT_TRUE(digipeated.count(c)) << c;
+        EXPECT_FALSE(direct.count(c)) << c << " is heard only through the digipeater";
+    }
+    for (const char* k : {"broken", "third-party", "query", "NOGATE", "RFONLY", "TCPIP"}) EXPECT_TRUE(kinds.count(k)) << k;
+
+    // The feed's side, played by a feed's TNC alone.
+    SimTnc feed(sc);
+    feed.playsRadio = false;
+    feed.playsFeed = true;
+    feed.utcOffsetMinutes = -300;
+    feed.Start(Noon());
+    for (double t = 0; t < 3600; t += 0.5) feed.Tick(Noon() + t);
+    std::set<std::string> senders;
+    bool messageToField = false;
+    for (const SimAirEvent& e : feed.air) {
+        ASSERT_EQ(e.kind, "net") << e.text;
+        TncPacket p;
+        ASSERT_TRUE(FeedParseLine(e.text, p)) << e.text;
+        EXPECT_NE(SimFeedGate(e.text), "") << e.text;
+        senders.insert(p.source);
+        messageToField = messageToField || p.info.rfind(":N3FLD    :", 0) == 0;
+    }
+    EXPECT_TRUE(messageToField);
+    for (const char* c : {"W3EOC", "K3WEB", "N3PHN-9", "K3FAR", "W6FAR"}) EXPECT_TRUE(senders.count(c)) << c;
+    EXPECT_FALSE(senders.count("N3FLD"));
 }
 
 TEST(SimScenario, TheTncRemembersItsCall) {

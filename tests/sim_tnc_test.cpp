@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <set>
 
 #include "sim/sim.h"
 
@@ -407,4 +408,142 @@ TEST_F(SimTncTest, AsAKissTncItSendsFramesAndTakesThemAsTheyAre) {
     ASSERT_TRUE(Ax25Encode(own, b));
     EXPECT_EQ(out, KissDataFrame(a) + KissDataFrame(b));
     EXPECT_EQ(Air("lost"), (std::vector<std::string>{"cmd:N3X>KVOR:no packet", "N3LONGCALL>BEACON:call sign too long"}));
+}
+
+// A gateway puts the internet's messages on the radio in third-party
+// packets: the station of the scenario the message inside is addressed to
+// answers its sender, on the path of its own lines and to the message's
+// destination; an acknowledgement inside one ends the message it answers.
+TEST_F(SimTncTest, AStationAnswersTheMessageInsideAThirdPartyPacket) {
+    struct Case {
+        const char* sent;     // what the station sends in converse mode
+        const char* answer;   // the monitor line heard in the next 7 seconds, "" for none
+    } cases[] = {
+        {"}W3EOC>XNET,TCPIP,N0CALL*::N3FLD    :Meet at the field{12",
+         "N3FLD>XNET,WIDE1-1::W3EOC    :ack12\r"},
+        // Through the digipeater, as its lines are heard.
+        {"}W3EOC>XNET,TCPIP,N0CALL*::N3RST    :How many?{AB",
+         "N3RST>XNET,W3DIG*,WIDE2-1::W3EOC    :ackAB\r"},
+        {"}W3EOC>XNET,TCPIP,N0CALL*::N3SAG-9  :Reply form{MM}AA",
+         "N3SAG-9>XNET,W3DIG*,WIDE2-1::W3EOC    :ackMM\r"},
+        // The station's own message: as before, to its destination.
+        {":N3FLD    :From the gateway itself{7", "N3FLD>KVOR,WIDE1-1::N0CALL   :ack7\r"},
+        // Not a station of the scenario; not a message; a broken packet inside.
+        {"}W3EOC>XNET,TCPIP,N0CALL*::N9NONE   :Anyone?{1", ""},
+        {"}W3EOC>XNET,TCPIP,N0CALL*:=3858.35N/07630.20Wo", ""},
+        {"}no packet inside ::N3FLD    :x{1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        Make("digi W3DIG WIDE1-1 WIDE2-1 delay 0.5\n"
+             "every 600 from 100 N3FLD>XNET,WIDE1-1:=3858.90N/07629.60W-Start and finish\n"
+             "every 600 from 100 N3RST>XNET,W3DIG*,WIDE2-1:=3903.10N/07624.20W-Rest stop\n"
+             "mobile N3SAG-9 38.99N 76.55W 95 12 every 600 from 100 dest XNET path W3DIG*,WIDE2-1\n"
+             "side feed\n"
+             "every 600 from 100 W3EOC>XNET,TCPIP*,qAC,KVORSIM:=3858.35N/07630.20Wo\n");
+        Initialise();
+        Send("MRPT on\r" "UN KVOR via WIDE1-1\r" "conv\r");
+        Send(std::string(c.sent) + "\r");
+        std::string heard = Run(7);
+        tnc->air.clear();
+        const std::string answer = c.answer;
+        if (answer.empty()) EXPECT_EQ(heard.find(":ack"), std::string::npos) << SimEscape(heard);
+        else EXPECT_NE(heard.find(answer), std::string::npos) << SimEscape(heard);
+    }
+    // The station on the feed's side is no station of the radio: it never
+    // answers here.
+    Send(":W3EOC    :On the radio?{5\r");
+    EXPECT_EQ(Run(7).find(":ack5"), std::string::npos);
+}
+
+// An acknowledgement ends the message of its number, the whole number: a
+// message numbered 1 goes on when 12 is acknowledged.  One without a
+// number any acknowledgement ends.
+TEST_F(SimTncTest, AnAcknowledgementEndsOnlyTheMessageOfItsNumber) {
+    Make("every 10 from 1 until-ack N3FLD>XNET,WIDE1-1::W3EOC    :First{1\n"
+         "every 10 from 1 until-ack N3FLD>XNET,WIDE1-1::W3EOC    :Second{12\n"
+         "every 10 from 1 until-ack N3FLD>XNET,WIDE1-1::W3EOC    :Numberless\n");
+    Initialise();
+    Send("conv\r");
+    Run(2);
+    auto going = [&](const char* text) { return Run(10).find(text) != std::string::npos; };
+    Send("}W3EOC>XNET,TCPIP,N0CALL*::N3FLD    :ack12\r");
+    std::string after = Run(10);
+    EXPECT_NE(after.find(":First{1"), std::string::npos);
+    EXPECT_EQ(after.find(":Second{12"), std::string::npos);
+    EXPECT_EQ(after.find(":Numberless"), std::string::npos);
+    Send("}W3EOC>XNET,TCPIP,N0CALL*::N3FLD    :rej1\r");
+    EXPECT_FALSE(going(":First{1"));
+}
+
+// Two endpoints of one scenario share its start: the one that starts later
+// hears the scenario where it stands; what fell due in the half minute
+// before it joined at once, what is older never.
+TEST_F(SimTncTest, AnEndpointJoinsASharedScenarioWhereItStands) {
+    const char* net =
+        "at 10 N3OLD>XNET:long before\n"
+        "every 100 from 5 N3REP>XNET:repeating\n"
+        "at 100 N3NEW>XNET:just before\n"
+        "at 130 N3ON>XNET:after\n"
+        "every 50 from 60 times 2 N3TWO>XNET:twice\n";
+    Make(net);
+    auto start = std::make_shared<SimSharedStart>();
+    tnc->shared = start;
+    Initialise();   // the first endpoint starts the scenario now
+    EXPECT_EQ(start->at.load(), Noon());
+    Run(120);
+
+    SimScenario sc;
+    std::string err;
+    ASSERT_TRUE(SimParseScenario(net, sc, err)) << err;
+    SimTnc late(sc);
+    late.shared = start;
+    late.Start(now);   // 120 seconds into the scenario
+    EXPECT_EQ(late.startClock, Noon());
+    std::vector<std::string> heard;
+    for (double t = 0; t <= 200; t += 0.5) {
+        late.Tick(now + t);
+        for (const SimAirEvent& e : late.air) heard.push_back(std::to_string(long(e.at)) + " " + e.text);
+        late.air.clear();
+    }
+    // (Each with the time it fell due.)
+    EXPECT_EQ(heard, (std::vector<std::string>{"100 N3NEW>XNET:just before", "105 N3REP>XNET:repeating",
+                                               "110 N3TWO>XNET:twice", "130 N3ON>XNET:after",
+                                               "205 N3REP>XNET:repeating", "305 N3REP>XNET:repeating"}));
+    EXPECT_EQ(late.ScenarioTime(now), 120);
+}
+
+// The load of a load run: its rate, on the clock of the TNC (its speed
+// counted), every line different, senders heard directly and through the
+// digipeater.
+TEST_F(SimTncTest, TheLoadComesAtItsRateFromManySenders) {
+    for (double speed : {1.0, 4.0}) {
+        SCOPED_TRACE(speed);
+        Make("digi W3DIG WIDE1-1 WIDE2-1\n");
+        tnc->load.rate = 5;
+        tnc->speed = speed;
+        Initialise();
+        Send("conv\r");
+        Run(60);
+        std::set<std::string> texts, senders;
+        int viaDigi = 0, positions = 0;
+        for (const SimAirEvent& e : tnc->air) {
+            ASSERT_EQ(e.kind, "rx");
+            SimPacket p;
+            ASSERT_TRUE(SimParsePacket(e.text, p));
+            EXPECT_TRUE(TncValidCall(p.source)) << p.source;
+            texts.insert(p.info);
+            senders.insert(p.source);
+            if (p.repeated > 0) {
+                EXPECT_EQ(e.text.find(">XNET,W3DIG*,WIDE2-1:"), e.text.find('>')) << e.text;
+                viaDigi++;
+            }
+            positions += p.info[0] == '!';
+        }
+        EXPECT_NEAR(double(tnc->air.size()), 300, 1);
+        EXPECT_EQ(texts.size(), tnc->air.size()) << "every line different";
+        EXPECT_EQ(senders.size(), 200u);
+        EXPECT_NEAR(viaDigi, 100, 2);
+        EXPECT_GT(positions, 200);
+    }
 }
