@@ -3,7 +3,12 @@
 // platform opens as the descriptor endpoint "fd:N", while a thread of its
 // own runs the simulated TNC, GPS or weather station on the other end on
 // the real clock.  To the station it is a device on a serial line like any
-// other.
+// other.  Beside them the feed server of a gateway's scenario, on a thread
+// of its own listening on a loopback port: to the station an internet feed
+// like any other.  The simulated TNCs and feed servers of the process
+// share one scenario clock, so that the two sides of a gateway's scenario
+// keep their times to each other.
+#include <fcntl.h>
 #include <poll.h>
 
 #include <atomic>
@@ -39,6 +44,7 @@ struct Running {
 struct Endpoints {
     std::mutex m;
     std::vector<std::unique_ptr<Running>> list;
+    std::shared_ptr<SimSharedStart> start = std::make_shared<SimSharedStart>();
 };
 
 Endpoints& All() {
@@ -69,6 +75,43 @@ void Serve(Running* r, Device* tnc) {
         if constexpr (requires { tnc->air; }) tnc->air.clear();
         std::string out = tnc->TakeOutput();
         if (!out.empty() && !NetSendAll(r->fd, out, r->stop)) break;
+    }
+}
+
+// The feed server on its listening socket: one client at a time, each
+// with a fresh server that joins the scenario where it stands.
+void ServeFeed(Running* r, const SimScenario* scenario, std::shared_ptr<SimSharedStart> start) {
+    std::unique_ptr<const SimScenario> owned(scenario);
+    char buf[1024];
+    while (!r->stop) {
+        int c = NetAccept(r->fd, 100);
+        if (c < 0) continue;
+        ::fcntl(c, F_SETFL, ::fcntl(c, F_GETFL) | O_NONBLOCK);
+        SimFeedServer server(*scenario);
+        server.tnc.playsRadio = false;
+        server.tnc.shared = start;
+        bool open = true;
+        while (open && !r->stop) {
+            double now = RealClock();
+            int wait = int(server.NextDue(now, 0.25) * 1000) + 1;
+            pollfd pf{c, POLLIN, 0};
+            int n = ::poll(&pf, 1, wait);
+            if (n < 0 && errno != EINTR) break;
+            now = RealClock();
+            if (n > 0) {
+                long got = NetRecv(c, buf, sizeof buf);
+                if (got > 0) server.Input(std::string_view(buf, size_t(got)), now);
+                else if (got == 0 || (errno != EAGAIN && errno != EINTR)) open = false;
+            }
+            server.Tick(now);
+            server.air.clear();
+            server.said.clear();
+            server.refusals.clear();
+            std::string out = server.TakeOutput();
+            if (!out.empty() && !NetSendAll(c, out, r->stop)) open = false;
+            if (server.closed) open = false;   // its answer is out: a failed login ends here
+        }
+        NetClose(c);
     }
 }
 
@@ -137,7 +180,12 @@ std::string StartSimEndpoint(const std::string& endpoint, std::string& error, co
         if (file.empty() ? !SimParseScenario(SimDefaultScenario(), sc, error) : !SimLoadScenario(file, sc, error))
             return "";
         if (sc.myCall.empty()) sc.myCall = myCall;
-        return Launch(new SimTnc(std::move(sc)), error);
+        auto* tnc = new SimTnc(std::move(sc));
+        {
+            std::lock_guard<std::mutex> lock(All().m);
+            tnc->shared = All().start;
+        }
+        return Launch(tnc, error);
     }
     std::string text;
     if (!file.empty() && !ReadWhole(file, text, error)) return "";
@@ -158,7 +206,30 @@ std::string StartSimEndpoint(const std::string& endpoint, std::string& error, co
     return Launch(new SimWeatherStation(w), error);
 }
 
+std::string SimStartFeedServer(const std::string& scenario, std::string& error) {
+    std::string file = scenario;
+    if (file == "sim") file.clear();
+    else if (file.rfind("sim:", 0) == 0) file = file.substr(4);
+    auto sc = std::make_unique<SimScenario>();
+    if (file.empty() ? !SimParseScenario(SimGateScenario(), *sc, error) : !SimLoadScenario(file, *sc, error))
+        return "";
+    int port = 0;
+    std::string why;
+    int ls = NetListenLoopback(port, why);
+    if (ls < 0) {
+        error = "the simulated feed server cannot listen: " + why;
+        return "";
+    }
+    auto r = std::make_unique<Running>();
+    r->fd = ls;
+    std::lock_guard<std::mutex> lock(All().m);
+    r->thread = std::thread(ServeFeed, r.get(), sc.release(), All().start);
+    All().list.push_back(std::move(r));
+    return "127.0.0.1:" + std::to_string(port);
+}
+
 void StopSimEndpoints() {
     std::lock_guard<std::mutex> lock(All().m);
     All().list.clear();
+    All().start = std::make_shared<SimSharedStart>();
 }
