@@ -463,8 +463,18 @@ TEST_F(TncSim, ServesARadioAndAFeedFromOneScenario) {
             << text;
         EXPECT_EQ(text.find("12345"), std::string::npos);
         EXPECT_NE(text.find(" air rx N3FLD>XNET,WIDE1-1::W3EOC    :ack12\n"), std::string::npos) << text;
-        // The radio's own log lines are the station's bytes only.
+        // The radio's own log lines are the radio's only: the station's
+        // bytes, its packets on the air.
         for (const std::string& l : Tagged(text, "<")) EXPECT_EQ(l.find("user "), std::string::npos) << l;
+        std::istringstream lines(text);
+        int sentOnTheAir = 0;
+        for (std::string l; std::getline(lines, l);) {
+            if (l.find(" air tx ") == std::string::npos) continue;
+            sentOnTheAir++;
+            EXPECT_NE(l.find(" air tx " + std::string(kiss ? "N0GATE" : "NOCALL") + ">"), std::string::npos) << l;
+        }
+        EXPECT_EQ(sentOnTheAir, 1);
+        EXPECT_EQ(Tagged(text, "feed tx").size(), 2u) << text;
         // The acknowledgement ended the message: no copy after it.
         const size_t acked = text.find("feed < N3FLD>XNET,WIDE1-1,qAR,N0GATE::W3EOC    :ack12");
         ASSERT_NE(acked, std::string::npos);

@@ -186,7 +186,10 @@ bool FeedStep(Feed& f, short revents, Log& log, double now) {
     server.said.clear();
     for (const std::string& l : server.refusals) log.Line((f.tag + "refused").c_str(), l);
     server.refusals.clear();
-    for (const SimAirEvent& e : server.air) log.Line((f.tag + "air " + e.kind).c_str(), SimEscape(e.text));
+    // Beside a radio "air" is the radio's: the feed's air is "feed tx",
+    // "feed net".
+    for (const SimAirEvent& e : server.air)
+        log.Line(((f.tag.empty() ? "air " : f.tag) + e.kind).c_str(), SimEscape(e.text));
     server.air.clear();
     Hold(log, f.tag, server.TakeOutput(), f.held, "the client");
     if (!Drain(f.fd, f.held, true)) open = false;
