@@ -1,6 +1,7 @@
 // The monitor lines the station's TNC prints, as the fuzz targets check
 // them: each one within TncMonitorLimit and ended by a carriage return,
-// with no other control character in it.
+// with no line feed in it.  Other bytes below 32 are data the decoders
+// read (a destination-encoded report carries them), so they pass.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,8 @@ inline const char* MonitorFault(std::string_view out) {
         if (c == '\r') {
             if (k - start > TncMonitorLimit) return "a monitor line longer than its limit";
             start = k + 1;
-        } else if (c < 32 || c == 127) {
-            return "a control character in a monitor line";
+        } else if (c == '\n') {
+            return "a line feed inside a monitor line";
         }
     }
     if (start != out.size()) return "a monitor line without its carriage return";
