@@ -158,10 +158,9 @@ void StartStation(const Corpus& c) {
     S.BeaconsOnly = !c.today;
 }
 
-// The logs a round wrote.  The test clock stands still, so every log of
-// every round is of the same minute and takes a name of its own; left
-// there, they would make each round look through more files than a station
-// holds for one minute.
+// The logs a round wrote.  The test clock stands still, so every save of
+// every round goes into the same file of the minute; left there, it would
+// grow round after round, and the station's directory with it.
 void RemoveLogs() {
     for (const auto& e : std::filesystem::directory_iterator(StationDirectory())) {
         const std::string ext = e.path().extension().string();

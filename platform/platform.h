@@ -116,9 +116,6 @@ int WriteScreenText(const std::string& path);
 // never takes the place of an earlier one: when SCddhhmm is taken (a second
 // dump in the same minute), the dump is SCddhhmm_2, SCddhhmm_3, ...
 void DumpScreen();
-// The name (without extension) the next screen dump of the minute of the
-// time group tg takes.
-std::string ScreenDumpName(const std::string& tg);
 
 // ---------------------------------------------------------------------------
 // Keyboard.  A key is "" when none waits, one character for ordinary and
@@ -265,6 +262,9 @@ void Beep();
 // is read only when it is a regular file inside the directory: a FIFO, a
 // device or a directory is not found (53), and a symbolic link that leads
 // out of the directory is a bad name (64).  An open never blocks.
+// A file opened to append to takes what is written in one write, at its
+// close; a write that fails there (a full disk) is cut off again, so the
+// file is left as it was.
 enum class FileMode { Input, Output, Append };
 int FsOpen(int channel, std::string_view name, FileMode mode);
 // For a file opened for writing: when it is put in place, the copy it
@@ -279,9 +279,9 @@ void FsRemoveStale();
 // error number for a write that failed: 61 when the disk is full (or a
 // limit on the size of files was reached), 57 for any other failure.
 int FsClose(int channel);
-// A file opened for output on channel that takes a name of its own (a log):
-// its close puts it in place at once and leaves waiting for the disk to a
-// background thread, so the caller does not stall on it.
+// A file opened for output or appending on channel that is a log: its close
+// puts it in place at once and leaves waiting for the disk to a background
+// thread, so the caller does not stall on it.
 void FsSyncInBackground(int channel);
 // Waits until the files of FsSyncInBackground are safe on the disk.
 void FsFinishSyncs();
@@ -296,12 +296,26 @@ int FsWrite(int channel, std::string_view text);        // no line end added
 int FsKill(std::string_view name);
 int FsList(std::string_view pattern, std::vector<std::string>& names);
 bool FsExists(std::string_view name);
-// A name for new files that takes the place of none: stem itself when no
-// file stem + e (for each e of extensions, in any case) is there, else
-// stem + "_2", "_3", ..., the first that is free ("BL221200_2" for a second
-// beacon log of a minute, "SC221407_2" for a second screen dump).  One look
-// at the directory.
-std::string FsNewName(std::string_view stem, std::initializer_list<std::string_view> extensions);
+// Makes a new, empty file under a name of its own that takes the place of
+// none, for each e of extensions: stem + e, else stem + "_2" + e, "_3", ...
+// (from first on), the first number for which every one of them could be
+// made by an exclusive create ("BL221200_2" for a beacon log whose plain
+// name another program has taken, "SC221407_2" for a second screen dump).
+// A name in small letters counts as taken too.  Never a look at the whole
+// directory.  Returns the stem taken, or "" with err set when none could be
+// made.  The caller writes the files (FsOpen for output puts the whole copy
+// in the place of the empty one) or removes them.
+std::string FsCreateNew(std::string_view stem, std::initializer_list<std::string_view> extensions, int& err,
+                        long first = 1);
+// A file as it is now, to know it again: its device, its inode and its
+// length.
+struct FileStamp {
+    uint64_t device = 0, inode = 0, length = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of a regular file at the root of the station directory; false
+// when there is none.
+bool FsStamp(std::string_view name, FileStamp& stamp);
 // The full path of a station file, or "" for a bad name.
 std::string StationPath(std::string_view name);
 const std::string& StationDir();
