@@ -172,8 +172,8 @@ bool MouseWaiting();
 // ---------------------------------------------------------------------------
 // Serial ports.  COM1 and COM2 are names; what each stands for is set before
 // the station opens it: a device path, "tcp:HOST:PORT", gpsd (below), "fd:N" (an open
-// descriptor, used for the simulated net), "none", or "test" (the test
-// platform's port that a test feeds and reads).  A channel is the station's
+// descriptor, used for the simulated net), "served:N" (below), "none", or
+// "test" (the test platform's port that a test feeds and reads).  A channel is the station's
 // number for an open port (1 for the TNC, 2 for the navigation port).
 void SetComEndpoint(int com, std::string endpoint);
 // Whether an endpoint is gpsd's: "gpsd", "gpsd:HOST" or "gpsd:HOST:PORT"
@@ -221,6 +221,28 @@ bool SerialTakeReturned(int channel);
 // back (SerialTakeReturned).  Safe from any thread.
 void SerialFarEndDown(const std::string& endpoint);
 void SerialFarEndBack(const std::string& endpoint);
+// Endpoints a thread of this process serves itself ("served:N": the
+// station's own TNC on a KISS TNC or a feed): no descriptor and no reader
+// thread between it and the port.  The serving thread puts its bytes
+// straight into the receive buffer of the port open on the endpoint and
+// takes what the station wrote to it; SerialFarEndDown and SerialFarEndBack
+// pass on the events of the device beyond.  Safe from any thread.
+// A new one: its number, and its name for SetComEndpoint in endpoint (0
+// when none could be made).
+int ServedCreate(std::string& endpoint);
+// The endpoint goes; a port open on it reads as empty from then on.
+void ServedRemove(int served);
+// Puts as much of bytes into the port's receive buffer as it has room for
+// (nothing while no port is open on the endpoint) and returns how much.
+size_t ServedPut(int served, std::string_view bytes);
+// What the station wrote to the port since the last take.
+std::string ServedTake(int served);
+// A descriptor that becomes readable when the station wrote to the port,
+// when the port opened, and when the station made room in a buffer that a
+// put found full: the serving thread waits on it beside its device, and
+// calls ServedWoken before it looks at what changed.
+int ServedWakeFd(int served);
+void ServedWoken(int served);
 // True once after the port's device went away for good (a pseudo-terminal
 // that closed, a descriptor whose far end closed): it is not opened again.
 bool SerialTakeGone(int channel);
