@@ -8,8 +8,10 @@
 // then fitted smoothly to the window, so text stays sharp and rows stay
 // even.  Only what changed since the last present is scaled and handed to
 // the display: a present compares the picture with the one on screen and
-// redraws the bands of rows that differ, over the columns that differ.  A
-// row of text costs a tenth of a millisecond; a whole new map about two.
+// redraws the bands of rows that differ, over the columns that differ, each
+// picture row scaled across once however many window rows show it.  A row
+// of text costs a few hundredths of a millisecond; a whole new map about
+// one.
 // No GPU renderer is used: under a software GL (no GPU, as under Xvfb) each
 // present through it cost 12 to 30 ms of CPU, and SDL's software renderer,
 // which redraws the whole window each time, 2 to 4 ms.
@@ -60,7 +62,9 @@ struct Axis {
 };
 Axis gX, gY;
 uint32_t gPal[16];
-std::vector<uint32_t> gRowB;   // the second picture row of a blended window row
+// Picture rows scaled across to the window's width, one row of the window's
+// pixels each, for the present under way.
+std::vector<uint32_t> gScaled;
 
 // Enlarged by the smallest whole factor that reaches the window, then
 // fitted linearly: a window pixel takes two picture pixels apart only
@@ -110,20 +114,28 @@ inline void ScaleRow(const uint8_t* src, uint32_t* out, int x0, int x1) {
 }
 
 // Window rows [y0, y1) and columns [x0, x1) of the picture's place, drawn
-// from the picture.
+// from the picture.  Each picture row they show is scaled across once, into
+// gScaled; each window row is then a copy of one such row, or two blended
+// where it straddles the edge between them.  A picture row shows in two to
+// four window rows, so scaling per window row cost that many times over.
 void Scale(int x0, int x1, int y0, int y1) {
+    if (x0 >= x1 || y0 >= y1) return;
     SDL_Surface* t = Target();
     auto* base = static_cast<uint8_t*>(t->pixels);
-    std::vector<uint32_t>& other = gRowB;
-    other.resize(size_t(gX.size));
+    const size_t w = size_t(gX.size);
+    gScaled.resize(size_t(ScreenH) * w);
+    const int r0 = gY.a[size_t(y0)], r1 = std::max(gY.a[size_t(y1 - 1)], gY.b[size_t(y1 - 1)]);
+    for (int r = r0; r <= r1; r++) ScaleRow(Scr.Pix[r], &gScaled[size_t(r) * w], x0, x1);
     for (int y = y0; y < y1; y++) {
         auto* out = reinterpret_cast<uint32_t*>(base + size_t(gY.offset + y) * size_t(t->pitch)) + gX.offset;
-        ScaleRow(Scr.Pix[gY.a[size_t(y)]], out, x0, x1);
+        const uint32_t* pa = &gScaled[size_t(gY.a[size_t(y)]) * w];
         const uint32_t wy = gY.w[size_t(y)];
-        if (wy == 0) continue;
-        // A window row between two picture rows: the two, blended.
-        ScaleRow(Scr.Pix[gY.b[size_t(y)]], other.data(), x0, x1);
-        for (int x = x0; x < x1; x++) out[x] = Blend(out[x], other[size_t(x)], wy);
+        if (wy == 0) {
+            std::memcpy(out + x0, pa + x0, size_t(x1 - x0) * sizeof(uint32_t));
+            continue;
+        }
+        const uint32_t* pb = &gScaled[size_t(gY.b[size_t(y)]) * w];
+        for (int x = x0; x < x1; x++) out[x] = Blend(pa[x], pb[x], wy);
     }
 }
 
@@ -467,3 +479,24 @@ void WindowMouseWheel(const SDL_MouseWheelEvent& e, int winW, int winH) {
     if (!WindowPicturePoint(x, y, winW, winH, m.x, m.y)) return;
     PushMouse(m);
 }
+
+bool WindowShown(std::vector<uint32_t>& pixels, int& w, int& h) {
+    if (!gWindow || !gSurface) return false;
+    SDL_Surface* t = Target();
+    w = t->w;
+    h = t->h;
+    pixels.assign(size_t(w) * size_t(h), 0);
+    if (SDL_MUSTLOCK(t)) SDL_LockSurface(t);
+    for (int y = 0; y < h; y++) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(t->pixels) + size_t(y) * size_t(t->pitch));
+        for (int x = 0; x < w; x++) {
+            Uint8 r, g, b;
+            SDL_GetRGB(row[x], t->format, &r, &g, &b);
+            pixels[size_t(y) * size_t(w) + size_t(x)] = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+        }
+    }
+    if (SDL_MUSTLOCK(t)) SDL_UnlockSurface(t);
+    return true;
+}
+
+void WindowRedrawAll() { gFullPresent = true; }
