@@ -346,6 +346,10 @@ const std::string& StationDir();
 // The one wait: sleeps until a key, a serial byte or the next clock step
 // arrives, presents the picture when it has changed, and returns.
 void Wait();
+// The one wait without its sleep, for a station that has work waiting: the
+// quit and the dump a signal asked for, the present and the keys are served
+// as Wait serves them, and it returns at once.
+void WaitWithoutSleep();
 // Wakes a Wait in progress (safe from any thread).
 void WakeMain();
 

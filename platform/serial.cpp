@@ -57,7 +57,8 @@
 // burst): the next read follows at once.  Gathering never makes a pause of
 // one that was none: a gathered read comes kGather after the one before,
 // well short of PausedSeconds; it may hide a pause that ended just then, as
-// a reader scheduled late does.  While bytes wait in the device (a full
+// a reader scheduled late does.  A read that took all the buffer had room
+// for says the same of the device: it is read on once there is room.  While bytes wait in the device (a full
 // buffer), their pauses cannot be seen: they arrive as one run.
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -521,10 +522,13 @@ void ReaderLoop(Port* p) {
             if (p->waits) room = Room(*p);
             if (room == 0) continue;
         }
-        ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
+        const size_t want = std::min(sizeof buf, room);
+        ssize_t n = ::read(fd, buf, want);
         if (n > 0) {
             lastRead = Clock::now();
-            lastSize = n;
+            // A read the buffer's room cut short left the rest in the
+            // device: a backlog, read on as soon as there is room.
+            lastSize = size_t(n) == want && want < sizeof buf ? kBacklog : n;
             if (p->kind == Kind::Gpsd) {
                 std::string nmea = GpsdNmea(*p, buf, size_t(n));
                 if (nmea.empty()) continue;

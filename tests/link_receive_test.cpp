@@ -421,3 +421,31 @@ TEST_F(Receive, AFloodHoldsUpNeitherKeysNorTheStationsOwnTransmissions) {
     EXPECT_EQ(handled(), kLines);
     EXPECT_NE(S.LastError, ErrCommOverflow);
 }
+
+// Lines a pass leaves are read on at once: the main loop goes from pass to
+// pass through the wait without its sleep, so the clock has not moved on by
+// the time a burst of twenty passes' worth is read; then, with nothing left,
+// it waits as before.
+TEST_F(Receive, TheMainLoopReadsOnWithoutSleepingWhileLinesWait) {
+    StartStation();
+    constexpr int kLines = 20 * LinesPerPass;
+    std::string burst;
+    for (int k = 0; k < kLines; k++) burst += "K" + std::to_string(1000 + k % 40) + ">BEACON:burst line " + std::to_string(k) + "\r";
+    TestPlatform::Feed(1, burst);
+    const int t0 = TimerHundredths();
+    int heard = 0;
+    TestPlatform::EndAfterWaits(40);
+    try {
+        MainLoop();
+    } catch (const ProgramEnded&) {
+    }
+    for (int i = 0; i < 40; i++) {
+        FindLatest("K" + std::to_string(1000 + i));
+        if (S.CurLatest > 0) heard += S.HeardCount[S.HourSlot][S.CurLatest];
+    }
+    EXPECT_EQ(heard, kLines);
+    // Twenty passes, nineteen waits between them without a clock step; the
+    // waits after them, a step (5 or 6 hundredths) each.
+    EXPECT_LE(TimerHundredths() - t0, (40 - (kLines / LinesPerPass - 1)) * 6);
+    EXPECT_GT(TimerHundredths(), t0);
+}
