@@ -516,6 +516,7 @@ int main(int argc, char** argv) {
     const long long first = MonoMicros();
     const long long cpu0 = CpuNanos(pid);
     long long quitAt = quitAfter > 0 ? first + (long long)(quitAfter * 1e6) : -1, termSent = -1;
+    size_t sentByTerm = 0;
     int exitStatus = -1;
     long long exitedAt = -1;
     // A SIGTERM while the lines come, once it is due; then the lines go on
@@ -526,6 +527,7 @@ int main(int argc, char** argv) {
             line.mayClose = true;
             ::kill(pid, SIGTERM);
             termSent = MonoMicros();
+            sentByTerm = calls.size();
         }
         int st = 0;
         if (exitedAt < 0 && ::waitpid(pid, &st, WNOHANG) == pid) {
@@ -556,7 +558,7 @@ int main(int argc, char** argv) {
         }
         struct stat bk;
         const bool backup = ::stat((station + "/BACKUP.BK").c_str(), &bk) == 0 && bk.st_size > 0;
-        const double sentLines = double(calls.size()), span = double(std::max(1LL, termSent - first)) / 1e6;
+        const double sentLines = double(sentByTerm), span = double(std::max(1LL, termSent - first)) / 1e6;
         std::printf("kvor-latency: %.0f lines a second asked, %.0f sent by the SIGTERM, on %s, %s\n", rate,
                     sentLines / span, tcp ? endpoint.substr(0, endpoint.find(':')).c_str() : "a pseudo-terminal",
                     window ? "in a window" : "headless");
