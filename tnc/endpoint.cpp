@@ -285,9 +285,13 @@ void Endpoint::Serve() {
         // A KISS TNC waits while the station has no room; a feed is read on.
         bool readDevice = dev >= 0 && (kind == Kind::Feed || toStation.empty());
         const auto since = Steady::now() - lastRead;
+        // Gathering: the device is read when the wait is over, without a
+        // second look.
+        bool gathering = false;
         if (readDevice && since < kGather && lastSize < kBacklog) {
             ms = std::min(ms, int(std::chrono::duration_cast<std::chrono::milliseconds>(kGather - since).count()) + 1);
             readDevice = false;
+            gathering = true;
         }
         pollfd pf[2] = {{wake, POLLIN, 0},
                         {dev, short((readDevice ? POLLIN : 0) | (ToDevice().empty() ? 0 : POLLOUT)), 0}};
@@ -309,7 +313,7 @@ void Endpoint::Serve() {
             }
             ToStation();
         }
-        if (dev >= 0 && n > 0 && (pf[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (dev >= 0 && ((n > 0 && (pf[1].revents & (POLLIN | POLLHUP | POLLERR))) || (gathering && n == 0))) {
             long got = ReadDevice(buf, sizeof buf);
             if (got > 0) {
                 lastRead = Steady::now();
@@ -325,6 +329,9 @@ void Endpoint::Serve() {
                 ToStation();
             } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
                 Down(got == 0 ? "the far end closed" : "read failed", now);
+            } else {
+                lastSize = 0;   // nothing came while gathering: the next read waits for it
+                lastRead = Steady::now() - kGather;
             }
         }
         if (dev >= 0 && kind == Kind::Feed && now - feed.lastHeard > opt.silentLimit) {

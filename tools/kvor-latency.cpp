@@ -32,7 +32,7 @@
 //
 //   kvor-latency [--kvor PATH] [--lines N] [--interval MS | --rate R --seconds S | --burst N]
 //                [--stations N] [--tcp | --kiss | --feed] [--window] [--old-files N]
-//                [--quit-after S] [--files] [--samples FILE] [--summary]
+//                [--quit-after S] [--files] [--station-option OPT]... [--samples FILE] [--summary]
 //   kvor-latency [--kvor PATH] [--window] --startup RUNS
 #include <fcntl.h>
 #include <poll.h>
@@ -346,6 +346,7 @@ int main(int argc, char** argv) {
     bool tcp = false, window = false, summary = false, listFiles = false;
     Far far = Far::Tnc2;
     std::string samplesFile;
+    std::vector<std::string> stationOptions;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -366,6 +367,7 @@ int main(int argc, char** argv) {
         else if (a == "--old-files") oldFiles = ArgNumber("file count", value(), 1, 1000000);
         else if (a == "--quit-after") quitAfter = double(ArgNumber("seconds", value(), 1, 3600));
         else if (a == "--files") listFiles = true;
+        else if (a == "--station-option") stationOptions.push_back(value());
         else if (a == "--window") window = true;
         else if (a == "--summary") summary = true;
         else if (a == "--samples") samplesFile = value();
@@ -390,6 +392,8 @@ int main(int argc, char** argv) {
                         "                   come: how long the station takes to end, and whether it\n"
                         "                   wrote BACKUP.BK\n"
                         "  --files          list the files the run left in the station directory\n"
+                        "  --station-option OPT  one more option (or its value) for the station, as\n"
+                        "                   --station-option --tables --station-option 10000\n"
                         "  --window         the station in a window (needs a display), not headless\n"
                         "  --samples FILE   write each line's latency in milliseconds to FILE\n"
                         "  --summary        one more line of figures, for scripts\n"
@@ -470,6 +474,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> args = {kvor, "--dir", station, "--com1", endpoint, "--com2", "none", "--trace", trace};
     if (!window) args.insert(args.begin() + 1, "--headless");
+    args.insert(args.end(), stationOptions.begin(), stationOptions.end());
     pid_t pid = SpawnLogged(args, output);
     if (pid < 0) Fail("cannot start " + kvor);
     // What the station's own TNC said of its endpoint on the terminal (its
