@@ -13,8 +13,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "platform/net.h"
@@ -70,6 +72,25 @@ struct Server {
         }, ms);
     }
 };
+
+// The bytes waiting in the kernel's receive queue of the loopback TCP
+// connection whose far end is the local port `port` (as /proc/net/tcp shows
+// them), or -1 when there is none.
+long ReceiveQueueOfPeer(int port) {
+    std::ifstream f("/proc/net/tcp");
+    std::string l;
+    std::getline(f, l);
+    char want[16];
+    std::snprintf(want, sizeof want, ":%04X", port);
+    while (std::getline(f, l)) {
+        std::istringstream in(l);
+        std::string slot, local, remote, state, queues;
+        in >> slot >> local >> remote >> state >> queues;
+        if (state != "01" || remote.size() < 5 || remote.substr(remote.size() - 5) != want) continue;
+        return std::strtol(queues.substr(queues.find(':') + 1).c_str(), nullptr, 16);
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -290,9 +311,11 @@ TEST_F(TncEndpoint, AFeedTheStationCannotKeepUpWithDropsWholeLinesAndCountsThem)
         }
     });
     sender.join();
-    // The station was busy until the server had sent it all; now it reads,
+    // The station was busy until the feed's thread had read all the server
+    // sent (the kernel's queue of its connection is empty); now it reads,
     // until nothing more comes for a while.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Eventually([&] { return ReceiveQueueOfPeer(feed.port) == 0; }, 30000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::string got;
     int err = 0;
     for (auto quiet = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - quiet < std::chrono::milliseconds(300);) {

@@ -55,6 +55,9 @@ std::vector<uint32_t> Shown() {
 TEST(WindowPresents, APresentOfWhatChangedShowsWhatAWholeOneWould) {
     Env video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
     Env display("DISPLAY", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ":0");
+    // No session bus: the dummy driver needs none, and SDL's connection to
+    // one leaves a block of the bus library behind for the leak checker.
+    Env bus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("kvor-test-" + std::to_string(::getpid()) + "-presents")).string();
     std::filesystem::create_directories(dir);
