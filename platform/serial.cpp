@@ -58,8 +58,9 @@
 // one that was none: a gathered read comes kGather after the one before,
 // well short of PausedSeconds; it may hide a pause that ended just then, as
 // a reader scheduled late does.  A read that took all the buffer had room
-// for says the same of the device: it is read on once there is room.  While bytes wait in the device (a full
-// buffer), their pauses cannot be seen: they arrive as one run.
+// for says the same of the device: it is read on once there is room.  While
+// bytes wait in the device (a full buffer), their pauses cannot be seen:
+// they arrive as one run.
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>

@@ -26,13 +26,16 @@
 // left in the station directory.  --old-files puts that many files of
 // earlier days there first, as a station that has run for months has them.
 // --quit-after sends SIGTERM while the lines still come, and reports how
-// long the station took to end and whether it wrote BACKUP.BK.  --startup
+// long the station took to end and whether it wrote BACKUP.BK; --dump-after
+// sends SIGUSR1 and reports how long the screen dump took to appear.
+// --startup
 // times the start instead: from the exec of the station to its first frame
 // and to the first frame that shows the map.
 //
 //   kvor-latency [--kvor PATH] [--lines N] [--interval MS | --rate R --seconds S | --burst N]
 //                [--stations N] [--tcp | --kiss | --feed] [--window] [--old-files N]
-//                [--quit-after S] [--files] [--station-option OPT]... [--samples FILE] [--summary]
+//                [--quit-after S] [--dump-after S] [--files] [--station-option OPT]...
+//                [--samples FILE] [--summary]
 //   kvor-latency [--kvor PATH] [--window] --startup RUNS
 #include <fcntl.h>
 #include <poll.h>
@@ -342,7 +345,7 @@ SimPacket Probe(long i, long stations) {
 int main(int argc, char** argv) {
     std::string kvor = (fs::path(argv[0]).parent_path() / "kvor").string();
     long lines = 300, intervalUs = 40'000, stations = 0, burst = 0, startups = 0, oldFiles = 0;
-    double rate = 0, seconds = 0, quitAfter = 0;
+    double rate = 0, seconds = 0, quitAfter = 0, dumpAfter = 0;
     bool tcp = false, window = false, summary = false, listFiles = false;
     Far far = Far::Tnc2;
     std::string samplesFile;
@@ -366,6 +369,7 @@ int main(int argc, char** argv) {
         else if (a == "--feed") far = Far::Feed;
         else if (a == "--old-files") oldFiles = ArgNumber("file count", value(), 1, 1000000);
         else if (a == "--quit-after") quitAfter = double(ArgNumber("seconds", value(), 1, 3600));
+        else if (a == "--dump-after") dumpAfter = double(ArgNumber("seconds", value(), 1, 3600));
         else if (a == "--files") listFiles = true;
         else if (a == "--station-option") stationOptions.push_back(value());
         else if (a == "--window") window = true;
@@ -391,6 +395,8 @@ int main(int argc, char** argv) {
                         "  --quit-after S   SIGTERM S seconds into the load, while the lines still\n"
                         "                   come: how long the station takes to end, and whether it\n"
                         "                   wrote BACKUP.BK\n"
+                        "  --dump-after S   SIGUSR1 S seconds into the load: how long the station\n"
+                        "                   took to write its screen dump\n"
                         "  --files          list the files the run left in the station directory\n"
                         "  --station-option OPT  one more option (or its value) for the station, as\n"
                         "                   --station-option --tables --station-option 10000\n"
@@ -540,6 +546,29 @@ int main(int argc, char** argv) {
             exitStatus = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
         }
     };
+    // A SIGUSR1 once it is due, and the screen dump it asks for looked for
+    // every few milliseconds until it is there.
+    long long dumpAt = dumpAfter > 0 ? first + (long long)(dumpAfter * 1e6) : -1, dumpSent = -1, dumped = -1,
+              dumpLook = 0;
+    auto dumpWhenDue = [&] {
+        const long long now = MonoMicros();
+        if (dumpAt < 0 || now < dumpAt || dumped >= 0 || now < dumpLook) return;
+        if (dumpSent < 0) {
+            ::kill(pid, SIGUSR1);
+            dumpSent = now;
+        }
+        dumpLook = now + 5'000;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(station, ec)) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("SC", 0) == 0 && n.ends_with(".TXT")) dumped = MonoMicros();
+        }
+    };
+    auto sayDump = [&] {
+        if (dumpSent < 0) return;
+        if (dumped < 0) std::printf("dump: no screen dump %.1f s after SIGUSR1\n", double(MonoMicros() - dumpSent) / 1e6);
+        else std::printf("dump: the screen dump was there %.3f s after SIGUSR1\n", double(dumped - dumpSent) / 1e6);
+    };
     for (long i = 0; i < lines && exitedAt < 0; i++) {
         if (burst == 0) {
             long long at = rate > 0 ? first + (long long)(double(i) * 1e6 / rate) : first + i * intervalUs;
@@ -550,12 +579,14 @@ int main(int argc, char** argv) {
         written.push_back(burst ? first : MonoMicros());
         line.Pump();
         quitWhenDue();
+        dumpWhenDue();
     }
     if (quitAt >= 0) {
         // Ten seconds at most after the SIGTERM, the line served meanwhile.
         while (exitedAt < 0 && (termSent < 0 || MonoMicros() - termSent < 10'000'000)) {
             line.ServeUntil(MonoMicros() + 5'000);
             quitWhenDue();
+            dumpWhenDue();
         }
         if (exitedAt < 0) {
             ::kill(pid, SIGKILL);
@@ -567,6 +598,9 @@ int main(int argc, char** argv) {
         std::printf("kvor-latency: %.0f lines a second asked, %.0f sent by the SIGTERM, on %s, %s\n", rate,
                     sentLines / span, tcp ? endpoint.substr(0, endpoint.find(':')).c_str() : "a pseudo-terminal",
                     window ? "in a window" : "headless");
+        sayDump();
+        if (far == Far::Tnc2)
+            std::printf("visits to the TNC's command mode (before its beacons) by the SIGTERM: %zu\n", line.visits.size());
         if (exitedAt < 0)
             std::printf("quit: the station had not ended 10 s after SIGTERM (killed); BACKUP.BK %s\n",
                         backup ? "written" : "missing");
@@ -588,6 +622,11 @@ int main(int argc, char** argv) {
     // taken over that span (a burst: until the station has them all).
     long long loadEnd = rate > 0 ? first + (long long)(seconds * 1e6) : MonoMicros();
     if (rate > 0) line.ServeUntil(loadEnd);
+    for (const long long giveUp = MonoMicros() + 10'000'000; dumpSent >= 0 && dumped < 0 && MonoMicros() < giveUp;) {
+        line.ServeUntil(MonoMicros() + 5'000);
+        dumpWhenDue();
+    }
+    sayDump();
 
     // The trace's lines from the probe stations, in order.
     std::vector<std::pair<std::string, std::pair<long long, int>>> traced;
