@@ -679,9 +679,17 @@ int main(int argc, char** argv) {
         std::sort(others.begin(), others.end());
         std::printf("files: %zu beacon logs, %zu track histories, %zu others, %ld older files\n", logs.size(),
                     tracks.size(), others.size(), older);
+        // Each list whole, or its first and last names when it is long.
         for (const auto* list : {&logs, &tracks, &others}) {
             std::string names;
-            for (const std::string& n : *list) names += " " + n;
+            for (size_t i = 0; i < list->size(); i++) {
+                if (list->size() > 40 && i == 5) {
+                    names += " ... (" + std::to_string(list->size() - 10) + " more) ...";
+                    i = list->size() - 6;
+                    continue;
+                }
+                names += " " + (*list)[i];
+            }
             if (!names.empty()) std::printf("files:%s\n", names.c_str());
         }
     }
