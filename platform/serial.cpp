@@ -963,10 +963,15 @@ int ServedWakeFd(int id) {
 void ServedWoken(int id) {
     std::shared_ptr<Served> served = FindServed(id);
     if (!served) return;
+    // The pipe is emptied before the flag goes down: a wake that comes in
+    // between finds the flag up and writes nothing, and what it told of is
+    // seen by the look that follows; had the flag gone down first, the
+    // drain could take that wake's byte and leave the flag up with an
+    // empty pipe, and no wake would ever come again.
     char buf[64];
-    served->wakeSent = false;
     while (::read(served->wake[0], buf, sizeof buf) > 0) {
     }
+    served->wakeSent = false;
 }
 
 const std::string& SerialSent(int channel) { return gSent[channel]; }
