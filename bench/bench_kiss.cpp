@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,15 @@ void StartStation() {
     S.CurrentScreen = Screens::Map;
 }
 
+// The logs a round wrote (see bench_receive.cpp): removed between rounds,
+// so that no round writes to a directory or a file the rounds before grew.
+void RemoveLogs() {
+    for (const auto& e : std::filesystem::directory_iterator(BenchStationDir("kiss"))) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".LOG" || ext == ".HST") std::filesystem::remove(e.path());
+    }
+}
+
 // Monitor lines into the receive loop, in pieces the port's buffer takes.
 void Receive(const std::string& lines) {
     for (size_t i = 0; i < lines.size(); i += 1900) {
@@ -154,6 +164,7 @@ void BM_AirsSideBySide(benchmark::State& state) {
         auto t2 = Clock::now();
         FeedRound(f, feed);
         auto t3 = Clock::now();
+        RemoveLogs();
         plainSecs += std::chrono::duration<double>(t1 - t0).count();
         kissSecs += std::chrono::duration<double>(t2 - t1).count();
         feedSecs += std::chrono::duration<double>(t3 - t2).count();

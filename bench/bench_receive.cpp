@@ -11,9 +11,13 @@
 // destinations, as ctrl-O does).
 // BM_ReceiveVsSplit reports both rates from the same run and their ratio
 // (the goal is at least 0.2); BM_ReceiveStationsOwnForms runs the mix
-// without today's forms, as the station met it before it read them.
+// without today's forms, as the station met it before it read them;
+// BM_ReceiveFloodPasses times each pass of the receive loop while far more
+// lines wait than a pass takes (the bound on the time a flood holds the
+// main loop between two looks at the keys and the clock).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "bench/bench_net.h"
+#include "core/io.h"
 #include "core/station.h"
 #include "core/text.h"
 #include "link/receive.h"
@@ -158,10 +163,9 @@ void StartStation(const Corpus& c) {
     S.BeaconsOnly = !c.today;
 }
 
-// The logs a round wrote.  The test clock stands still, so every log of
-// every round is of the same minute and takes a name of its own; left
-// there, they would make each round look through more files than a station
-// holds for one minute.
+// The logs a round wrote.  The test clock stands still, so every save of
+// every round goes into the same file of the minute; left there, it would
+// grow round after round, and the station's directory with it.
 void RemoveLogs() {
     for (const auto& e : std::filesystem::directory_iterator(StationDirectory())) {
         const std::string ext = e.path().extension().string();
@@ -221,6 +225,41 @@ void BM_SplitLinesMemchr(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(c.bytes));
 }
 BENCHMARK(BM_SplitLinesMemchr)->Unit(benchmark::kMicrosecond);
+
+// The whole corpus at once, far more than the port's buffer holds (the
+// rest waits in the port, as a device holds it), taken pass by pass: the
+// lines a pass handles, and how long the passes take, on average and at
+// most.
+void BM_ReceiveFloodPasses(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const Corpus& c = TheCorpus();
+    StartStation(c);
+    OpenCom(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, FullBuffer::WaitsInDevice);
+    std::string all;
+    for (const std::string& chunk : c.chunks) all += chunk;
+    double total = 0, most = 0;
+    int64_t passes = 0;
+    for (auto _ : state) {
+        TestPlatform::Feed(1, all);
+        while (Loc(1) > 0 || S.RxBuffer.find('\r') != std::string::npos) {
+            auto t0 = Clock::now();
+            ReceivePackets();
+            FlushText();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            total += ms;
+            most = std::max(most, ms);
+            passes++;
+        }
+        state.PauseTiming();
+        RemoveLogs();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * c.lines);
+    state.counters["lines_per_pass"] = double(state.iterations()) * c.lines / double(passes);
+    state.counters["pass_ms_mean"] = total / double(passes);
+    state.counters["pass_ms_max"] = most;
+}
+BENCHMARK(BM_ReceiveFloodPasses)->Unit(benchmark::kMillisecond);
 
 // Both in the same run, alternating, and their ratio.
 void BM_ReceiveVsSplit(benchmark::State& state) {

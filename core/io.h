@@ -43,6 +43,13 @@ std::vector<std::string> FilesMatching(std::string_view pattern);
 enum class SaveSync { Wait, Background };
 bool SaveWholeFile(int channel, std::string_view name, std::string_view text, std::string_view previous = {},
                    SaveSync sync = SaveSync::Wait);
+// Appends text to a file the station writes (the log of the current
+// minute) in one piece: a write that fails leaves the file as it was and is
+// marked as SaveWholeFile marks it.  Returns true when the text is in it.
+bool AppendToFile(int channel, std::string_view name, std::string_view text, SaveSync sync = SaveSync::Wait);
+// A save that could not be made is marked on row 1 after the file name
+// ("-NotSaved", or "-BadName") and err kept in LastError; returns false.
+bool SaveFailed(std::string_view name, int err);
 
 // Print zones for files and screen lines: text padded to the next multiple
 // of 14 columns.

@@ -1,5 +1,6 @@
 // The one save path: every file the station writes (the configuration, a
-// backup, the beacon log, the track history) is saved here whole.  The
+// backup, the beacon log, the track history) is saved here whole, or for a
+// log of the current minute appended to in one piece.  The
 // platform writes it under a temporary name and puts it in place only when
 // all of it was written, so a save that fails (a full disk, a removed
 // directory, a name that cannot be made) leaves the previous copy whole.  A
@@ -23,6 +24,23 @@ bool SaveWholeFile(int channel, std::string_view name, std::string_view text, st
         if (err == 0) err = closed;
     }
     if (err == 0) return true;
+    return SaveFailed(name, err);
+}
+
+bool AppendToFile(int channel, std::string_view name, std::string_view text, SaveSync sync) {
+    S.CurrentFileName = std::string(name);
+    int err = FsOpen(channel, name, FileMode::Append);
+    if (err == 0) {
+        if (sync == SaveSync::Background) FsSyncInBackground(channel);
+        err = FsWrite(channel, text);
+        int closed = FsClose(channel);
+        if (err == 0) err = closed;
+    }
+    return err == 0 || SaveFailed(name, err);
+}
+
+bool SaveFailed(std::string_view name, int err) {
+    S.CurrentFileName = std::string(name);
     S.LastError = err;
     Locate(1, 59);
     PrintLn(S.CurrentFileName + (err == ErrBadFileName ? "-BadName" : "-NotSaved"));

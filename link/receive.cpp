@@ -404,7 +404,7 @@ void ReceiveLine() {
 }  // namespace
 
 void ReceivePackets() {
-    for (;;) {
+    for (int handled = 0;; handled++) {
         // Lines already taken from the port are handled too, so a burst
         // read at once does not wait for the next packet to arrive.
         if (!CompleteLineWaiting()) {
@@ -415,6 +415,14 @@ void ReceivePackets() {
                 if (Left(S.RxLine, 8) == "*** CONN" && !S.RxContinues) TalkMode(S.RxLine);
                 return;
             }
+        }
+        if (handled == LinesPerPass) {
+            // A pass has done its share: keys, signals, the schedule and
+            // the housekeeping come before the next one.  What is left
+            // waits in the buffer and the port (and beyond it, in the
+            // device), and the next pass goes on with it.
+            TraceFlush();
+            return;
         }
         ReceiveLine();
     }

@@ -2,7 +2,9 @@
 // shadow text grid as a text file, written into the station directory as
 // SCddhhmm.PNG and SCddhhmm.TXT.  The names carry only the minute: a second
 // dump in the same minute is SCddhhmm_2, the next SCddhhmm_3, so that no
-// dump takes the place of another (the form the station's logs take).
+// dump takes the place of another (the form the station's logs take).  The
+// names are made by exclusive creates, from the number after the last dump
+// of the minute on, never by a look at the whole directory.
 #include <png.h>
 
 #include <algorithm>
@@ -112,13 +114,32 @@ int WriteScreenPng(const std::string& path) {
 
 int WriteScreenText(const std::string& path) { return WritePath(path, ScreenTextUtf8()); }
 
-std::string ScreenDumpName(const std::string& tg) { return FsNewName("SC" + tg, {".PNG", ".TXT"}); }
-
 void DumpScreen() {
-    const std::string base = ScreenDumpName(ClockTimeGroup());
-    std::string png;
-    int e1 = ScreenPng(png) ? SaveStationFile(base + ".PNG", png) : ErrDeviceIO;
-    int e2 = SaveStationFile(base + ".TXT", ScreenTextUtf8());
+    // The minute (and the directory) of the last dump, and the number it
+    // took.
+    static std::string lastMinute;
+    static long lastNumber = 0;
+    const std::string tg = ClockTimeGroup();
+    if (StationDir() + "/" + tg != lastMinute) lastNumber = 0;
+    int err = 0;
+    std::string base = FsCreateNew("SC" + tg, {".PNG", ".TXT"}, err, lastNumber + 1);
+    int e1 = err, e2 = err;
+    if (!base.empty()) {
+        std::string png;
+        e1 = ScreenPng(png) ? SaveStationFile(base + ".PNG", png) : ErrDeviceIO;
+        e2 = SaveStationFile(base + ".TXT", ScreenTextUtf8());
+        if (e1 || e2) {
+            // A dump is the pair or nothing: the names made for it are let
+            // go, for the next dump to take.
+            FsKill(base + ".PNG");
+            FsKill(base + ".TXT");
+        } else {
+            lastMinute = StationDir() + "/" + tg;
+            lastNumber = base.size() > 8 ? std::stol(base.substr(9)) : 1;
+        }
+    } else {
+        base = "SC" + tg;
+    }
     if (e1 || e2) {
         TerminalLine("could not write the screen dump " + base + ".PNG/.TXT" +
                      (e1 == ErrDiskFull || e2 == ErrDiskFull ? " (the disk is full)" : ""));

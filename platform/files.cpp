@@ -22,9 +22,15 @@
 // put in place, so the name always holds one whole copy or the other.
 //
 // The close waits until the file is safe on the disk, except for a log
-// that takes a new name (FsSyncInBackground): that one is put in place at
-// once and a thread of its own waits for the disk, so the station's receive
-// loop never does.
+// (FsSyncInBackground): that one is put in place at once and a thread of its
+// own waits for the disk, so the station's receive loop never does.
+//
+// New names (FsCreateNew) are found without a look at the directory, which
+// on a station that has run for months holds hundreds of thousands of logs:
+// each name tried is made by an exclusive create, and the first that could
+// be made is the one.  A file opened for appending takes what is written in
+// one write at its close; a write that fails is cut off again, so the file
+// is left as it was.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,6 +67,7 @@ struct FileChan {
     bool failed = false;  // a write failed
     int err = 0;
     bool syncLater = false;
+    off_t lengthAtOpen = 0;   // for appending: where this open's text begins
 };
 
 // Files written whose data the disk has yet to take: a thread of its own
@@ -158,6 +165,20 @@ std::string Relative(std::string_view name) {
         start = end + 1;
     }
     return r;
+}
+
+// A plain name at the root of the station directory, as it is spelled:
+// without the look through the directory that finding it without regard to
+// case takes when it is not there.  "" for a bad name or one in a folder.
+std::string RootPath(std::string_view name) {
+    const std::string rel = Relative(name);
+    if (rel.empty() || rel.find('/') != std::string::npos) return "";
+    return G.dir + "/" + rel;
+}
+
+std::string LowerCase(std::string s) {
+    for (char& c : s) c = Lower(c);
+    return s;
 }
 
 // Resolves each part of a relative name against what exists, without
@@ -309,34 +330,55 @@ std::string StationPath(std::string_view name) {
     return rel.empty() ? "" : Resolve(rel);
 }
 
-std::string FsNewName(std::string_view stem, std::initializer_list<std::string_view> extensions) {
-    auto upper = [](std::string t) {
-        for (char& c : t) c = char(std::toupper(static_cast<unsigned char>(c)));
-        return t;
-    };
-    const std::string ustem = upper(std::string(stem));
-    std::vector<std::string> names;
-    FsList(std::string(stem) + "*", names);
-    // The numbers taken: 1 for the stem itself, n for stem_n.
-    std::set<long> taken;
-    for (const std::string& name : names) {
-        const std::string u = upper(name);
+std::string FsCreateNew(std::string_view stem, std::initializer_list<std::string_view> extensions, int& err,
+                        long first) {
+    err = 0;
+    // Each try costs a system call or two: far fewer than a station leaves
+    // in a minute of any one kind, far more than it ever needs.
+    constexpr long kTries = 10000;
+    first = std::max(1L, first);
+    for (long n = first; n < first + kTries; n++) {
+        const std::string s = n == 1 ? std::string(stem) : std::string(stem) + "_" + std::to_string(n);
+        std::vector<std::string> made;
+        bool taken = false;
         for (std::string_view e : extensions) {
-            const std::string ue = upper(std::string(e));
-            if (u.size() < ustem.size() + ue.size() || u.compare(0, ustem.size(), ustem) != 0 ||
-                u.compare(u.size() - ue.size(), ue.size(), ue) != 0)
-                continue;
-            const std::string mid = u.substr(ustem.size(), u.size() - ustem.size() - ue.size());
-            if (mid.empty()) taken.insert(1);
-            else if (mid.size() >= 2 && mid.size() <= 7 && mid[0] == '_' && mid[1] != '0' &&
-                     mid.find_first_not_of("0123456789", 1) == std::string::npos)
-                taken.insert(std::stol(mid.substr(1)));
+            const std::string name = s + std::string(e);
+            const std::string path = RootPath(name), lower = RootPath(LowerCase(name));
+            if (path.empty() || lower.empty()) {
+                err = ErrBadFileName;
+                break;
+            }
+            // The station matches names without regard to case: the name
+            // in small letters, as a program that keeps the case of names
+            // would have made it, is taken too.
+            struct stat st;
+            if (lower != path && ::lstat(lower.c_str(), &st) == 0) {
+                taken = true;
+                break;
+            }
+            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                if (errno == EEXIST) taken = true;
+                else err = errno == ENOSPC || errno == EDQUOT ? ErrDiskFull : errno == ENOENT ? ErrFileNotFound : ErrDeviceIO;
+                break;
+            }
+            ::close(fd);
+            made.push_back(path);
         }
+        if (!taken && !err) return s;
+        for (const std::string& p : made) ::unlink(p.c_str());
+        if (err) return "";
     }
-    if (!taken.count(1)) return std::string(stem);
-    long n = 2;
-    while (taken.count(n)) n++;
-    return std::string(stem) + "_" + std::to_string(n);
+    err = ErrBadFileName;
+    return "";
+}
+
+bool FsStamp(std::string_view name, FileStamp& stamp) {
+    const std::string path = RootPath(name);
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stamp = FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size)};
+    return true;
 }
 
 bool FsExists(std::string_view name) {
@@ -400,6 +442,7 @@ int FsOpen(int channel, std::string_view name, FileMode mode) {
                 ::close(f.fd);
                 return ErrBadFileName;
             }
+            f.lengthAtOpen = st.st_size;
         }
     }
     gFiles[channel] = std::move(f);
@@ -414,6 +457,17 @@ int FsClose(int channel) {
     if (f.fd < 0) return 0;
     Drain(f);
     int err = f.failed ? f.err : 0;
+    if (f.mode == FileMode::Append) {
+        // What this open added goes whole or not at all: a write cut short
+        // (a full disk) is cut off again, and the lines before stay as they
+        // were.
+        if (err && ::ftruncate(f.fd, f.lengthAtOpen) != 0)
+            std::fprintf(stderr, "kvor: %s keeps a line cut short: %s\n", f.path.c_str(), std::strerror(errno));
+        if (!err && f.syncLater) {
+            gSyncer.Add(f.fd, f.path);
+            return 0;
+        }
+    }
     if (f.syncLater && f.mode == FileMode::Output) {
         // A log under a name of its own: in place now, on the disk soon.
         if (!err && !f.keep.empty()) KeepCopy(f.path, f.keep);
@@ -560,7 +614,8 @@ int FsWrite(int channel, std::string_view text) {
     FileChan& f = it->second;
     if (f.failed) return f.err;
     f.out.append(text);
-    if (f.out.size() >= kWriteBuffer && !Drain(f)) return f.err;
+    // An append goes to the system in one write, at the close.
+    if (f.mode == FileMode::Output && f.out.size() >= kWriteBuffer && !Drain(f)) return f.err;
     return 0;
 }
 

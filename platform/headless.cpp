@@ -49,12 +49,14 @@ void HeadlessStart() {
     if (!gStdinOpen) gKeysEnded = true;
 }
 
-void HeadlessWait() {
+void HeadlessWait(bool mayWait) {
     pollfd fds[2];
     int n = 0;
     fds[n++] = {WakeFd(), POLLIN, 0};
     if (gStdinOpen) fds[n++] = {0, POLLIN, 0};
-    int r = ::poll(fds, nfds_t(n), MsToNextTick());
+    // Standard input is looked at even when there is no time to sleep: a
+    // key typed while lines pour in is read between two passes.
+    int r = ::poll(fds, nfds_t(n), mayWait ? MsToNextTick() : 0);
     MainAwake();
     if (r <= 0) return;
     if (fds[0].revents & POLLIN) {

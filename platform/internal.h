@@ -68,10 +68,12 @@ void WindowPresent(bool force);
 void WindowWait(bool mayWait);
 void WindowWake();
 void HeadlessStart();
-void HeadlessWait();
+// Takes the keys of standard input; sleeps until one comes, a wake or the
+// next clock step when mayWait.
+void HeadlessWait(bool mayWait);
 // The test presenter's wait: the idle hook, the count of waits, one clock
-// step.
-void TestWait();
+// step; without the step (and the hook) for a wait without sleep.
+void TestWait(bool step = true);
 // The test clock's reading and date.
 void TestNow(int& hundredths, int& year, int& month, int& day);
 // Test feeds due by the clock.

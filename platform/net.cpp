@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -76,7 +77,13 @@ int NetListenLoopback(int& port, std::string& error) {
 int NetAccept(int listener, int timeoutMs) {
     pollfd pf{listener, POLLIN, 0};
     if (::poll(&pf, 1, timeoutMs) <= 0) return -1;
-    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    // The far ends played here (a TNC, a feed server) send each line as it
+    // comes, as the devices they stand for do, not held back for the
+    // acknowledgement of the one before.
+    int one = 1;
+    if (fd >= 0) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
 }
 
 bool NetSocketPair(int& first, int& second, std::string& error) {

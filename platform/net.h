@@ -19,7 +19,7 @@ int NetConnect(std::string_view hostPort, int timeoutMs, std::string* why = null
 // cannot listen.
 int NetListenLoopback(int& port, std::string& error);
 // The next connection to a listening socket, waiting at most timeoutMs; -1
-// when none came.
+// when none came.  What is sent on it goes at once (no Nagle delay).
 int NetAccept(int listener, int timeoutMs);
 // Two connected local stream sockets; the first one does not block.
 bool NetSocketPair(int& first, int& second, std::string& error);

@@ -116,9 +116,6 @@ int WriteScreenText(const std::string& path);
 // never takes the place of an earlier one: when SCddhhmm is taken (a second
 // dump in the same minute), the dump is SCddhhmm_2, SCddhhmm_3, ...
 void DumpScreen();
-// The name (without extension) the next screen dump of the minute of the
-// time group tg takes.
-std::string ScreenDumpName(const std::string& tg);
 
 // ---------------------------------------------------------------------------
 // Keyboard.  A key is "" when none waits, one character for ordinary and
@@ -175,8 +172,8 @@ bool MouseWaiting();
 // ---------------------------------------------------------------------------
 // Serial ports.  COM1 and COM2 are names; what each stands for is set before
 // the station opens it: a device path, "tcp:HOST:PORT", gpsd (below), "fd:N" (an open
-// descriptor, used for the simulated net), "none", or "test" (the test
-// platform's port that a test feeds and reads).  A channel is the station's
+// descriptor, used for the simulated net), "served:N" (below), "none", or
+// "test" (the test platform's port that a test feeds and reads).  A channel is the station's
 // number for an open port (1 for the TNC, 2 for the navigation port).
 void SetComEndpoint(int com, std::string endpoint);
 // Whether an endpoint is gpsd's: "gpsd", "gpsd:HOST" or "gpsd:HOST:PORT"
@@ -224,6 +221,28 @@ bool SerialTakeReturned(int channel);
 // back (SerialTakeReturned).  Safe from any thread.
 void SerialFarEndDown(const std::string& endpoint);
 void SerialFarEndBack(const std::string& endpoint);
+// Endpoints a thread of this process serves itself ("served:N": the
+// station's own TNC on a KISS TNC or a feed): no descriptor and no reader
+// thread between it and the port.  The serving thread puts its bytes
+// straight into the receive buffer of the port open on the endpoint and
+// takes what the station wrote to it; SerialFarEndDown and SerialFarEndBack
+// pass on the events of the device beyond.  Safe from any thread.
+// A new one: its number, and its name for SetComEndpoint in endpoint (0
+// when none could be made).
+int ServedCreate(std::string& endpoint);
+// The endpoint goes; a port open on it reads as empty from then on.
+void ServedRemove(int served);
+// Puts as much of bytes into the port's receive buffer as it has room for
+// (nothing while no port is open on the endpoint) and returns how much.
+size_t ServedPut(int served, std::string_view bytes);
+// What the station wrote to the port since the last take.
+std::string ServedTake(int served);
+// A descriptor that becomes readable when the station wrote to the port,
+// when the port opened, and when the station made room in a buffer that a
+// put found full: the serving thread waits on it beside its device, and
+// calls ServedWoken before it looks at what changed.
+int ServedWakeFd(int served);
+void ServedWoken(int served);
 // True once after the port's device went away for good (a pseudo-terminal
 // that closed, a descriptor whose far end closed): it is not opened again.
 bool SerialTakeGone(int channel);
@@ -280,6 +299,9 @@ void Beep();
 // is read only when it is a regular file inside the directory: a FIFO, a
 // device or a directory is not found (53), and a symbolic link that leads
 // out of the directory is a bad name (64).  An open never blocks.
+// A file opened to append to takes what is written in one write, at its
+// close; a write that fails there (a full disk) is cut off again, so the
+// file is left as it was.
 enum class FileMode { Input, Output, Append };
 int FsOpen(int channel, std::string_view name, FileMode mode);
 // For a file opened for writing: when it is put in place, the copy it
@@ -294,9 +316,9 @@ void FsRemoveStale();
 // error number for a write that failed: 61 when the disk is full (or a
 // limit on the size of files was reached), 57 for any other failure.
 int FsClose(int channel);
-// A file opened for output on channel that takes a name of its own (a log):
-// its close puts it in place at once and leaves waiting for the disk to a
-// background thread, so the caller does not stall on it.
+// A file opened for output or appending on channel that is a log: its close
+// puts it in place at once and leaves waiting for the disk to a background
+// thread, so the caller does not stall on it.
 void FsSyncInBackground(int channel);
 // Waits until the files of FsSyncInBackground are safe on the disk.
 void FsFinishSyncs();
@@ -316,12 +338,26 @@ bool FsExists(std::string_view name);
 // or a regular file.  An open for reading finds such a name not found
 // (error 53); this tells the operator why.
 std::string FsNotRegular(std::string_view name);
-// A name for new files that takes the place of none: stem itself when no
-// file stem + e (for each e of extensions, in any case) is there, else
-// stem + "_2", "_3", ..., the first that is free ("BL221200_2" for a second
-// beacon log of a minute, "SC221407_2" for a second screen dump).  One look
-// at the directory.
-std::string FsNewName(std::string_view stem, std::initializer_list<std::string_view> extensions);
+// Makes a new, empty file under a name of its own that takes the place of
+// none, for each e of extensions: stem + e, else stem + "_2" + e, "_3", ...
+// (from first on), the first number for which every one of them could be
+// made by an exclusive create ("BL221200_2" for a beacon log whose plain
+// name another program has taken, "SC221407_2" for a second screen dump).
+// A name in small letters counts as taken too.  Never a look at the whole
+// directory.  Returns the stem taken, or "" with err set when none could be
+// made.  The caller writes the files (FsOpen for output puts the whole copy
+// in the place of the empty one) or removes them.
+std::string FsCreateNew(std::string_view stem, std::initializer_list<std::string_view> extensions, int& err,
+                        long first = 1);
+// A file as it is now, to know it again: its device, its inode and its
+// length.
+struct FileStamp {
+    uint64_t device = 0, inode = 0, length = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of a regular file at the root of the station directory; false
+// when there is none.
+bool FsStamp(std::string_view name, FileStamp& stamp);
 // The full path of a station file, or "" for a bad name.
 std::string StationPath(std::string_view name);
 const std::string& StationDir();
@@ -330,6 +366,10 @@ const std::string& StationDir();
 // The one wait: sleeps until a key, a serial byte or the next clock step
 // arrives, presents the picture when it has changed, and returns.
 void Wait();
+// The one wait without its sleep, for a station that has work waiting: the
+// quit and the dump a signal asked for, the present and the keys are served
+// as Wait serves them, and it returns at once.
+void WaitWithoutSleep();
 // Wakes a Wait in progress (safe from any thread).
 void WakeMain();
 

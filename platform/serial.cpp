@@ -30,7 +30,12 @@
 // set its TNC up again.  A descriptor endpoint ("fd:N") served by this
 // process itself passes on the same events of the device beyond it
 // (SerialFarEndDown, SerialFarEndBack); its far end waits while the port is
-// full, so a full descriptor is never an overflow.
+// full, so a full descriptor is never an overflow.  A served endpoint
+// ("served:N", the station's own TNC) has neither descriptor nor reader: the
+// thread that serves it puts its bytes straight into the port's receive
+// buffer, as much as there is room for, and takes what the station wrote;
+// it too waits (or drops, and counts, what its own far end will not hold
+// back), so a full served port is never an overflow either.
 //
 // The port notes the pauses in what arrives: a character that came after
 // the line had been quiet for PausedSeconds begins a new run, and a read of
@@ -52,8 +57,10 @@
 // burst): the next read follows at once.  Gathering never makes a pause of
 // one that was none: a gathered read comes kGather after the one before,
 // well short of PausedSeconds; it may hide a pause that ended just then, as
-// a reader scheduled late does.  While bytes wait in the device (a full
-// buffer), their pauses cannot be seen: they arrive as one run.
+// a reader scheduled late does.  A read that took all the buffer had room
+// for says the same of the device: it is read on once there is room.  While
+// bytes wait in the device (a full buffer), their pauses cannot be seen:
+// they arrive as one run.
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -83,7 +90,7 @@ std::atomic<uint64_t> gSerialArrivals{0};
 
 namespace {
 
-enum class Kind { Device, Tcp, Gpsd, Fd, None, Test };
+enum class Kind { Device, Tcp, Gpsd, Fd, Served, None, Test };
 
 // gpsd's port and the request for the sentences of its receivers, raw.
 constexpr const char* kGpsdDefault = "localhost:2947";
@@ -97,6 +104,37 @@ static_assert(kGather.count() * 4 < PausedSeconds * 1000, "a gathered read must 
 constexpr int WriteWaitMs = 1000;
 // Signals are looked at this often while a write waits.
 constexpr int WriteSliceMs = 50;
+
+struct Port;
+
+// A served endpoint: what the station wrote to its port and the thread that
+// serves it has not taken yet, the port open on it, and the pipe that wakes
+// that thread.  Its mutex comes before the port's.
+struct Served {
+    std::mutex m;
+    Port* port = nullptr;
+    std::string written;
+    int wake[2] = {-1, -1};
+    std::atomic<bool> wakeSent{false};
+    ~Served() {
+        for (int fd : wake)
+            if (fd >= 0) ::close(fd);
+    }
+    // Wakes the serving thread once until it drains the pipe.  Safe under
+    // any lock.
+    void Wake() {
+        if (!wakeSent.exchange(true)) (void)!::write(wake[1], "w", 1);
+    }
+};
+std::mutex gServedMutex;
+std::map<int, std::shared_ptr<Served>> gServed;
+int gServedNext = 1;
+
+std::shared_ptr<Served> FindServed(int id) {
+    std::lock_guard<std::mutex> lock(gServedMutex);
+    auto it = gServed.find(id);
+    return it == gServed.end() ? nullptr : it->second;
+}
 
 struct Port {
     int com = 1;
@@ -137,6 +175,10 @@ struct Port {
     // gpsd: at the start of a line, and inside one of its JSON lines.
     bool lineStart = true, inJson = false;
     bool returned = false;    // the device came back; said once
+    // A served port: its endpoint, and whether a put found it full (the
+    // thread then waits to be told of room).
+    std::shared_ptr<Served> served;
+    bool servedFull = false;
 };
 
 // The events of the devices behind descriptor endpoints, by endpoint: set
@@ -150,7 +192,7 @@ std::map<std::string, FarEnd> gFarEnds;
 
 // A descriptor port takes the events of the device beyond it.
 void TakeFarEnd(Port& p) {
-    if (p.kind != Kind::Fd) return;
+    if (p.kind != Kind::Fd && p.kind != Kind::Served) return;
     std::lock_guard<std::mutex> far(gFarEndMutex);
     auto it = gFarEnds.find(p.target);
     if (it == gFarEnds.end()) return;
@@ -295,6 +337,10 @@ std::string Take(Port& p, size_t n) {
     for (size_t& r : p.runs) r -= n;
     if (!p.held.empty()) Unhold(p);
     if (n > 0 && p.readerWaits) p.cv.notify_all();
+    if (n > 0 && p.servedFull) {
+        p.servedFull = false;
+        p.served->Wake();
+    }
     return out;
 }
 
@@ -477,10 +523,13 @@ void ReaderLoop(Port* p) {
             if (p->waits) room = Room(*p);
             if (room == 0) continue;
         }
-        ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
+        const size_t want = std::min(sizeof buf, room);
+        ssize_t n = ::read(fd, buf, want);
         if (n > 0) {
             lastRead = Clock::now();
-            lastSize = n;
+            // A read the buffer's room cut short left the rest in the
+            // device: a backlog, read on as soon as there is room.
+            lastSize = size_t(n) == want && want < sizeof buf ? kBacklog : n;
             if (p->kind == Kind::Gpsd) {
                 std::string nmea = GpsdNmea(*p, buf, size_t(n));
                 if (nmea.empty()) continue;
@@ -509,6 +558,10 @@ void ReaderLoop(Port* p) {
 }
 
 void StopPort(Port& p) {
+    if (p.served) {
+        std::lock_guard<std::mutex> lock(p.served->m);
+        if (p.served->port == &p) p.served->port = nullptr;
+    }
     {
         std::lock_guard<std::mutex> lock(p.m);
         p.stop = true;
@@ -563,6 +616,12 @@ std::string SerialEndpointProblem(const std::string& ep) {
         bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
         if (colon <= 4 || host.empty() || !digits || std::stol(port) < 1 || std::stol(port) > 65535)
             return ep + " is not tcp:HOST:PORT";
+        return "";
+    }
+    if (ep.rfind("served:", 0) == 0) {
+        std::string n = ep.substr(7);
+        if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos)
+            return ep + " is not served:N";
         return "";
     }
     if (ep.rfind("fd:", 0) == 0) {
@@ -631,6 +690,14 @@ int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer f
         p.target = gpsd;
         p.fd = OpenGpsd(p, &why);
         if (p.fd < 0) err = ErrDeviceIO;
+    } else if (ep.rfind("served:", 0) == 0) {
+        p.kind = Kind::Served;
+        p.target = ep;
+        p.served = FindServed(int(std::strtol(ep.c_str() + 7, nullptr, 10)));
+        if (!p.served) {
+            why = "no such endpoint in this process";
+            err = ErrDeviceIO;
+        }
     } else if (ep.rfind("fd:", 0) == 0) {
         p.kind = Kind::Fd;
         p.target = ep;
@@ -661,6 +728,12 @@ int SerialOpen(int channel, std::string_view settings, int bufsize, FullBuffer f
     p.lastArrival = ArrivalClock(p);
     if (p.kind == Kind::Device || p.kind == Kind::Tcp || p.kind == Kind::Gpsd || (p.kind == Kind::Fd && p.fd >= 0))
         p.reader = std::thread(ReaderLoop, &p);
+    if (p.served) {
+        // The thread may have held back what it had while no port was open.
+        std::lock_guard<std::mutex> lock(p.served->m);
+        p.served->port = &p;
+        p.served->Wake();
+    }
     gChannels[channel] = std::move(port);
     gSent[channel];
     return err;
@@ -763,6 +836,12 @@ int SerialWrite(int channel, std::string_view bytes) {
         return 0;
     }
     if (p->kind == Kind::None) return 0;
+    if (p->served) {
+        std::lock_guard<std::mutex> lock(p->served->m);
+        p->served->written.append(bytes);
+        p->served->Wake();
+        return 0;
+    }
     int fd;
     {
         std::lock_guard<std::mutex> lock(p->m);
@@ -822,6 +901,77 @@ void SerialFarEndBack(const std::string& endpoint) {
     }
     gSerialArrivals++;
     WakeMain();
+}
+
+int ServedCreate(std::string& endpoint) {
+    auto served = std::make_shared<Served>();
+    if (::pipe2(served->wake, O_CLOEXEC | O_NONBLOCK) != 0) return 0;
+    std::lock_guard<std::mutex> lock(gServedMutex);
+    const int id = gServedNext++;
+    gServed[id] = std::move(served);
+    endpoint = "served:" + std::to_string(id);
+    return id;
+}
+
+void ServedRemove(int id) {
+    std::shared_ptr<Served> served;
+    {
+        std::lock_guard<std::mutex> lock(gServedMutex);
+        auto it = gServed.find(id);
+        if (it == gServed.end()) return;
+        served = std::move(it->second);
+        gServed.erase(it);
+    }
+    // A port still open on it reads as empty from now on.
+    std::lock_guard<std::mutex> lock(served->m);
+    served->port = nullptr;
+}
+
+size_t ServedPut(int id, std::string_view bytes) {
+    std::shared_ptr<Served> served = FindServed(id);
+    if (!served || bytes.empty()) return 0;
+    size_t take = 0;
+    {
+        std::lock_guard<std::mutex> lock(served->m);
+        Port* p = served->port;
+        if (!p) return 0;   // told of the port when it opens
+        {
+            std::lock_guard<std::mutex> plock(p->m);
+            take = std::min(bytes.size(), Room(*p));
+            if (take < bytes.size()) p->servedFull = true;
+        }
+        if (take > 0) Deliver(*p, bytes.data(), take);
+    }
+    if (take > 0) WakeMainIfAsleep();
+    return take;
+}
+
+std::string ServedTake(int id) {
+    std::shared_ptr<Served> served = FindServed(id);
+    if (!served) return "";
+    std::lock_guard<std::mutex> lock(served->m);
+    std::string out;
+    out.swap(served->written);
+    return out;
+}
+
+int ServedWakeFd(int id) {
+    std::shared_ptr<Served> served = FindServed(id);
+    return served ? served->wake[0] : -1;
+}
+
+void ServedWoken(int id) {
+    std::shared_ptr<Served> served = FindServed(id);
+    if (!served) return;
+    // The pipe is emptied before the flag goes down: a wake that comes in
+    // between finds the flag up and writes nothing, and what it told of is
+    // seen by the look that follows; had the flag gone down first, the
+    // drain could take that wake's byte and leave the flag up with an
+    // empty pipe, and no wake would ever come again.
+    char buf[64];
+    while (::read(served->wake[0], buf, sizeof buf) > 0) {
+    }
+    served->wakeSent = false;
 }
 
 const std::string& SerialSent(int channel) { return gSent[channel]; }

@@ -18,15 +18,16 @@ int DaysIn(int y, int m) {
 
 }  // namespace
 
-void TestWait() {
-    if (!KeyWaiting() && !MouseWaiting() && gIdleHook) {
+void TestWait(bool step) {
+    if (step && !KeyWaiting() && !MouseWaiting() && gIdleHook) {
         auto hook = std::move(gIdleHook);
         gIdleHook = nullptr;
         hook();
     }
-    // Time passes by one clock step at every wait.
+    // Time passes by one clock step at every wait that may sleep; a busy
+    // station's wait without sleep takes no time to speak of.
     if (++G.testWaits > G.testMaxWaits) throw ProgramEnded{-1};
-    TestPlatform::Step(1);
+    if (step) TestPlatform::Step(1);
 }
 
 void TestNow(int& hundredths, int& year, int& month, int& day) {

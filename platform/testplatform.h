@@ -1,5 +1,6 @@
 // The test platform: a presenter whose clock, keys and serial traffic a test
-// drives by hand.  Its wait moves the clock on by one step and never sleeps;
+// drives by hand.  Its wait moves the clock on by one step and never sleeps
+// (the wait without sleep leaves the clock where it is);
 // its ports named "test" are fed by the test and record what the station
 // sends; its tones are recorded instead of played; EndProgram throws
 // ProgramEnded instead of ending the process.

@@ -6,7 +6,10 @@
 // or SIGUSR1 asked for one, and throws QuitRequest once when the window was
 // closed or SIGTERM, SIGINT or SIGHUP arrived.  Nothing spins.  A wait that
 // finds keys or serial bytes arrived since the last one does not sleep; the
-// serial readers wake the main thread only while it sleeps.
+// serial readers wake the main thread only while it sleeps.  A station with
+// work waiting (lines a pass of the receive loop left) takes the wait
+// without its sleep: the signals, the present and the keys are served
+// between its passes all the same.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -132,7 +135,13 @@ void TimingFramePresented() {
                  (now - gProcessStart) * 1000.0, now * 1e6);
 }
 
-void Wait() {
+namespace {
+
+// The one wait; maySleep false for a station that has work waiting, which
+// is served as a wait serves it (the quit and the dump a signal asked for,
+// the present, the window's events, the keys of standard input) and goes
+// on at once.
+void WaitFor(bool maySleep) {
     if (gQuitSignals > 0 && gQuitDelivered == 0) {
         gQuitDelivered = 1;
         throw QuitRequest{};
@@ -142,20 +151,23 @@ void Wait() {
         DumpScreen();
     }
     if (G.kind == PresenterKind::Test) {
-        TestWait();
+        TestWait(maySleep);
         gLastArrivals = gSerialArrivals;
         return;
     }
     // Nothing to wait for when a key or serial bytes arrived since the last
     // wait.  The flag goes up before the look at the arrivals, so a byte
     // delivered after the look finds it up and wakes the sleep.
-    gMainAsleep.store(true);
-    const bool idle = gKeyArrivals == gLastKeyArrivals && gSerialArrivals == gLastArrivals;
-    if (!idle) MainAwake();
+    bool idle = false;
+    if (maySleep) {
+        gMainAsleep.store(true);
+        idle = gKeyArrivals == gLastKeyArrivals && gSerialArrivals == gLastArrivals;
+        if (!idle) MainAwake();
+    }
     if (G.kind == PresenterKind::Window) {
         WindowWait(idle);
     } else {
-        if (idle) HeadlessWait();
+        HeadlessWait(idle);
         // A headless station's picture is ready when it first waits.
         TimingFramePresented();
     }
@@ -171,6 +183,12 @@ void Wait() {
         DumpScreen();
     }
 }
+
+}  // namespace
+
+void Wait() { WaitFor(true); }
+
+void WaitWithoutSleep() { WaitFor(false); }
 
 PresenterKind Presenter() { return G.kind; }
 

@@ -8,8 +8,10 @@
 // then fitted smoothly to the window, so text stays sharp and rows stay
 // even.  Only what changed since the last present is scaled and handed to
 // the display: a present compares the picture with the one on screen and
-// redraws the bands of rows that differ, over the columns that differ.  A
-// row of text costs a tenth of a millisecond; a whole new map about two.
+// redraws the bands of rows that differ, over the columns that differ.  The
+// picture's rows are kept scaled across to the window's width; a present
+// scales again only the columns of the rows that changed, once however many
+// window rows show them, and makes the window rows of the bands from them.
 // No GPU renderer is used: under a software GL (no GPU, as under Xvfb) each
 // present through it cost 12 to 30 ms of CPU, and SDL's software renderer,
 // which redraws the whole window each time, 2 to 4 ms.
@@ -40,6 +42,10 @@ double gLastPresent = -1;
 bool gPresentedOnce = false;
 uint64_t gPresented = ~0ull;
 constexpr double kPresentInterval = 1.0 / 30;
+// The window's events are fetched at least this often while the station is
+// busy, and at every wait that sleeps.
+constexpr double kPumpInterval = 0.005;
+double gLastPump = -1;
 
 // What the window shows: the picture's colour indices and background.
 uint8_t gShown[ScreenH][ScreenW];
@@ -60,7 +66,9 @@ struct Axis {
 };
 Axis gX, gY;
 uint32_t gPal[16];
-std::vector<uint32_t> gRowB;   // the second picture row of a blended window row
+// Every picture row scaled across to the window's width, as the window
+// shows it: one row of the window's pixels each.
+std::vector<uint32_t> gScaled;
 
 // Enlarged by the smallest whole factor that reaches the window, then
 // fitted linearly: a window pixel takes two picture pixels apart only
@@ -109,21 +117,33 @@ inline void ScaleRow(const uint8_t* src, uint32_t* out, int x0, int x1) {
     for (int x = x0; x < x1; x++) out[x] = Blend(gPal[src[a[x]]], gPal[src[b[x]]], w[x]);
 }
 
-// Window rows [y0, y1) and columns [x0, x1) of the picture's place, drawn
-// from the picture.
-void Scale(int x0, int x1, int y0, int y1) {
+// Picture row r, columns that show in window columns [x0, x1), scaled
+// across into gScaled.  Between presents gScaled holds every picture row as
+// the window shows it, so a present scales only what changed.
+void ScaleRows(int r0, int r1, int x0, int x1) {
+    const size_t w = size_t(gX.size);
+    for (int r = r0; r <= r1; r++) ScaleRow(Scr.Pix[r], &gScaled[size_t(r) * w], x0, x1);
+}
+
+// Window rows [y0, y1) and columns [x0, x1) of the picture's place, made
+// from the scaled rows: each window row a copy of one, or two blended where
+// it straddles the edge between them.  A picture row shows in two to four
+// window rows, so scaling it for each of them cost that many times over.
+void Compose(int x0, int x1, int y0, int y1) {
+    if (x0 >= x1 || y0 >= y1) return;
     SDL_Surface* t = Target();
     auto* base = static_cast<uint8_t*>(t->pixels);
-    std::vector<uint32_t>& other = gRowB;
-    other.resize(size_t(gX.size));
+    const size_t w = size_t(gX.size);
     for (int y = y0; y < y1; y++) {
         auto* out = reinterpret_cast<uint32_t*>(base + size_t(gY.offset + y) * size_t(t->pitch)) + gX.offset;
-        ScaleRow(Scr.Pix[gY.a[size_t(y)]], out, x0, x1);
+        const uint32_t* pa = &gScaled[size_t(gY.a[size_t(y)]) * w];
         const uint32_t wy = gY.w[size_t(y)];
-        if (wy == 0) continue;
-        // A window row between two picture rows: the two, blended.
-        ScaleRow(Scr.Pix[gY.b[size_t(y)]], other.data(), x0, x1);
-        for (int x = x0; x < x1; x++) out[x] = Blend(out[x], other[size_t(x)], wy);
+        if (wy == 0) {
+            std::memcpy(out + x0, pa + x0, size_t(x1 - x0) * sizeof(uint32_t));
+            continue;
+        }
+        const uint32_t* pb = &gScaled[size_t(gY.b[size_t(y)]) * w];
+        for (int x = x0; x < x1; x++) out[x] = Blend(pa[x], pb[x], wy);
     }
 }
 
@@ -189,17 +209,23 @@ void Present() {
     std::vector<SDL_Rect> rects;
     if (gFullPresent || gShownBg != Scr.Bg) {
         SDL_FillRect(t, nullptr, SDL_MapRGB(t->format, 0, 0, 0));
-        Scale(0, gX.size, 0, gY.size);
+        gScaled.assign(size_t(ScreenH) * size_t(gX.size), 0);
+        ScaleRows(0, ScreenH - 1, 0, gX.size);
+        Compose(0, gX.size, 0, gY.size);
         std::memcpy(gShown, Scr.Pix, sizeof gShown);
         rects.push_back({0, 0, t->w, t->h});
     } else {
-        // Bands of changed rows, each with the columns that changed in it.
+        // Each changed row scaled across where it changed, and the bands of
+        // changed rows, each with the columns that changed in it.
         struct Band { int r0, r1, c0, c1; };
         std::vector<Band> bands;
         for (int r = 0; r < ScreenH; r++) {
             int lo, hi;
             if (!RowDiff(Scr.Pix[r], gShown[r], lo, hi)) continue;
             std::memcpy(gShown[r], Scr.Pix[r], ScreenW);
+            int x0, x1;
+            gX.Span(lo, hi, x0, x1);
+            ScaleRows(r, r, x0, x1);
             if (!bands.empty() && bands.back().r1 == r - 1) {
                 Band& b = bands.back();
                 b.r1 = r;
@@ -209,22 +235,27 @@ void Present() {
                 bands.push_back({r, r, lo, hi});
             }
         }
-        if (bands.size() > 24) {   // scattered changes: one band round them all
-            Band all = bands.front();
-            for (const Band& b : bands) {
-                all.r1 = b.r1;
-                all.c0 = std::min(all.c0, b.c0);
-                all.c1 = std::max(all.c1, b.c1);
-            }
-            bands.assign(1, all);
-        }
         for (const Band& b : bands) {
             int x0, x1, y0, y1;
             gX.Span(b.c0, b.c1, x0, x1);
             gY.Span(b.r0, b.r1, y0, y1);
             if (x0 >= x1 || y0 >= y1) continue;
-            Scale(x0, x1, y0, y1);
+            Compose(x0, x1, y0, y1);
             rects.push_back({gX.offset + x0, gY.offset + y0, x1 - x0, y1 - y0});
+        }
+        // Scattered changes (stations moving all over the map): the display
+        // is handed a few rectangles round them, the closest joined first;
+        // what lies between the bands is on the window already.
+        while (rects.size() > 24) {
+            size_t best = 1;
+            auto gap = [&](size_t i) { return rects[i].y - (rects[i - 1].y + rects[i - 1].h); };
+            for (size_t i = 2; i < rects.size(); i++)
+                if (gap(i) < gap(best)) best = i;
+            SDL_Rect& a = rects[best - 1];
+            const SDL_Rect& b = rects[best];
+            const int x0 = std::min(a.x, b.x), x1 = std::max(a.x + a.w, b.x + b.w);
+            a = {x0, a.y, x1 - x0, std::max(a.y + a.h, b.y + b.h) - a.y};
+            rects.erase(rects.begin() + long(best));
         }
     }
     if (SDL_MUSTLOCK(t)) SDL_UnlockSurface(t);
@@ -292,6 +323,7 @@ void WindowStop() {
     gLastPresent = -1;
     gPresentedOnce = false;
     gShownBg = -1;
+    gLastPump = -1;
     SDL_Quit();
 }
 
@@ -400,10 +432,21 @@ void WindowWait(bool mayWait) {
         ms = MsToNextTick();
         if (PictureChanged()) ms = std::min(ms, std::max(1, MsUntilPresentDue()));
     }
-    SDL_Event e;
-    bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
+    // The window's events are fetched once a wait, and at most every
+    // kPumpInterval while the station is busy: each fetch is a look at the
+    // display's connection, which many passes a millisecond made the most
+    // of the window's cost.  Then what was fetched is taken from the queue.
+    const double now = MonoSeconds();
+    if (ms > 0) {
+        SDL_WaitEventTimeout(nullptr, ms);
+        gLastPump = MonoSeconds();
+    } else if (now - gLastPump >= kPumpInterval) {
+        SDL_PumpEvents();
+        gLastPump = now;
+    }
     MainAwake();
-    while (got) {
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (e.type) {
             case SDL_QUIT: QuitAsked(); break;
             case SDL_KEYDOWN: WindowKey(e.key); break;
@@ -423,7 +466,6 @@ void WindowWait(bool mayWait) {
                 break;
             default: break;
         }
-        got = SDL_PollEvent(&e);
     }
     WindowPresent(false);
 }
@@ -467,3 +509,24 @@ void WindowMouseWheel(const SDL_MouseWheelEvent& e, int winW, int winH) {
     if (!WindowPicturePoint(x, y, winW, winH, m.x, m.y)) return;
     PushMouse(m);
 }
+
+bool WindowShown(std::vector<uint32_t>& pixels, int& w, int& h) {
+    if (!gWindow || !gSurface) return false;
+    SDL_Surface* t = Target();
+    w = t->w;
+    h = t->h;
+    pixels.assign(size_t(w) * size_t(h), 0);
+    if (SDL_MUSTLOCK(t)) SDL_LockSurface(t);
+    for (int y = 0; y < h; y++) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(t->pixels) + size_t(y) * size_t(t->pitch));
+        for (int x = 0; x < w; x++) {
+            Uint8 r, g, b;
+            SDL_GetRGB(row[x], t->format, &r, &g, &b);
+            pixels[size_t(y) * size_t(w) + size_t(x)] = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+        }
+    }
+    if (SDL_MUSTLOCK(t)) SDL_UnlockSurface(t);
+    return true;
+}
+
+void WindowRedrawAll() { gFullPresent = true; }

@@ -14,10 +14,12 @@
 #include <random>
 #include <vector>
 
+#include "core/io.h"
 #include "core/station.h"
 #include "core/text.h"
 #include "files/backup.h"
 #include "files/beaconlog.h"
+#include "files/logfiles.h"
 #include "files/track.h"
 #include "platform/platform.h"
 #include "platform/testplatform.h"
@@ -206,6 +208,92 @@ TEST_F(Saves, KeptLinesThatCannotBeSavedAtTheQuitAreSaidAndEndWithStatusOne) {
     EXPECT_EQ(QuitWithQ(), 0);
     EXPECT_EQ(Lines(ReadFile("BL221200.LOG")), (std::vector<std::string>{"N3BBB     221200 one", "N3BBB     221200 two", ""}));
     EXPECT_EQ(Lines(ReadFile("TK221200.HST")), (std::vector<std::string>{"N3MOV     221200 !******/3900.00N/07700.00W>"}));
+}
+
+TEST_F(Saves, AnAppendThatFailsLeavesTheFileAsItWasAndLosesNoLine) {
+    S.LogOn = true;
+    auto beacon = [](int i) { return "N3B" + std::to_string(i) + ">BEACON:beacon number " + std::to_string(i); };
+    for (int i = 1; i <= 99; i++) Hear(beacon(i));
+    const std::string before = ReadFile("BL221200.LOG");
+    ASSERT_EQ(Lines(before).size(), 99u);
+    {
+        // Room for a part of the next save of the minute only: its write
+        // is cut short there, and what it wrote is cut off again.
+        FileSizeLimit full(before.size() + 100);
+        for (int i = 100; i <= 188; i++) Hear(beacon(i));
+        EXPECT_EQ(Trim(RowAt(1, 59, 22)), "BL221200.LOG-NotSaved");
+        EXPECT_EQ(ReadFile("BL221200.LOG"), before);
+        EXPECT_EQ(S.UnsavedLog.size(), 99u);
+    }
+    // Room again: the next save of the minute appends what was refused,
+    // then its own.
+    S.LogForce = true;
+    BeaconLogSave();
+    auto lines = Lines(ReadFile("BL221200.LOG"));
+    ASSERT_EQ(lines.size(), 99u + 99u + 10u);
+    EXPECT_EQ(ReadFile("BL221200.LOG").substr(0, before.size()), before);
+    EXPECT_EQ(lines[99], "N3B90     221200 beacon number 90");
+    EXPECT_EQ(lines[196], "N3B187    221200 beacon number 187");
+    EXPECT_EQ(lines[207], "N3B188    221200 beacon number 188");
+    EXPECT_TRUE(S.UnsavedLog.empty());
+    EXPECT_FALSE(Exists("BL221200_2.LOG"));
+}
+
+TEST_F(Saves, KilledAtRandomMomentsDuringLogSavesNoEarlierLineIsLost) {
+    // Each station, killed at a random moment, appends numbered lines to
+    // the log of its minute, a hundred at a time: what it leaves is its
+    // lines from the first, each whole, but for the last, which a kill in
+    // the middle of a write may have cut.  (The station's own saves sync in
+    // the background; a forked child has no thread for that, so here each
+    // save waits for the disk.)
+    std::mt19937 rng(61);
+    std::uniform_int_distribution<int> pause(0, 20000);   // microseconds
+    constexpr int kKills = 100;
+    for (int kill = 0; kill < kKills; kill++) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (long n = 0;; n++) {
+                const LogSave to = NextLogFile(S.LogFile, "BL", ".LOG");
+                std::string text;
+                for (long k = n * 100; k < n * 100 + 100; k++) text += "LINE " + std::to_string(k) + " OF A LOG\r\n";
+                bool saved = to.append ? AppendToFile(4, to.name, text) : SaveWholeFile(4, to.name, text);
+                FileStamp now;
+                if (!saved || !FsStamp(to.name, now)) _exit(3);
+                S.LogFile.device = now.device;
+                S.LogFile.inode = now.inode;
+                S.LogFile.length = now.length;
+            }
+        }
+        usleep(useconds_t(pause(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "kill " << kill;
+    }
+    int files = 0, cut = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("BL221200", 0) != 0 || name.find(".kvor-tmp") != std::string::npos) continue;
+        files++;
+        const std::string text = ReadFile(name);
+        size_t at = 0;
+        for (long k = 0; at < text.size(); k++) {
+            const std::string want = "LINE " + std::to_string(k) + " OF A LOG\r\n";
+            if (text.compare(at, want.size(), want) == 0) {
+                at += want.size();
+                continue;
+            }
+            // The end of the file: a part of the next line, nothing after.
+            ASSERT_EQ(want.compare(0, text.size() - at, text, at, std::string::npos), 0) << name << " line " << k;
+            cut++;
+            break;
+        }
+    }
+    // One log a station, but for a station killed before its first.
+    EXPECT_LE(files, kKills);
+    EXPECT_GT(files, kKills / 2);
+    std::printf("logs whose last line a kill cut: %d of %d\n", cut, files);
 }
 
 TEST_F(Saves, AQuitThatCannotSaveSaysSoAndEndsWithStatusOne) {

@@ -1,4 +1,6 @@
 // The track memory and its history files, the beacon list and its log.
+#include <filesystem>
+
 #include "core/station.h"
 #include "files/beaconlog.h"
 #include "files/track.h"
@@ -14,6 +16,10 @@ protected:
             out.push_back(text.substr(at, e - at));
         EXPECT_EQ(at, text.size()) << "every line ends with CR LF";
         return out;
+    }
+    static std::string Lower(std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
     }
     static std::string Move(int n) {
         char lat[16];
@@ -44,50 +50,82 @@ TEST_F(TrackLog, TheTrackMemoryIsWrittenAndSeededAgainWhenNearlyFull) {
     EXPECT_NE(ScreenRow(Scr.Row).find(" | TRACK-HISTORY=TK221200.HST"), std::string::npos);
 }
 
-TEST_F(TrackLog, TwoBeaconLogsInOneMinuteAreTwoCompleteFiles) {
+TEST_F(TrackLog, TwoBeaconLogsInOneMinuteGoIntoOneFile) {
     // 99 new beacons write the first log, 89 more the second, in the same
-    // minute: the second takes a name of its own.
+    // minute: the second is appended to the first's file.
     for (int n = 1; n <= 188; n++) Hear("K" + std::to_string(1000 + n) + ">BEACON:beacon number " + std::to_string(n));
-    auto first = Lines(ReadFile("BL221200.LOG"));
-    auto second = Lines(ReadFile("BL221200_2.LOG"));
-    ASSERT_EQ(first.size(), 99u);
-    EXPECT_EQ(first[0], "K1001     221200 beacon number 1");
-    EXPECT_EQ(first[97], "K1098     221200 beacon number 98");
-    ASSERT_EQ(second.size(), 99u);
-    EXPECT_EQ(second[0], "K1090     221200 beacon number 90");   // the ten kept from the first
-    EXPECT_EQ(second[9], "K1099     221200 beacon number 99");
-    EXPECT_EQ(second[97], "K1187     221200 beacon number 187");
-    EXPECT_EQ(second[98], "");   // the entry about to take the new beacon
+    auto lines = Lines(ReadFile("BL221200.LOG"));
+    ASSERT_EQ(lines.size(), 99u + 99u);
+    EXPECT_EQ(lines[0], "K1001     221200 beacon number 1");
+    EXPECT_EQ(lines[97], "K1098     221200 beacon number 98");
+    EXPECT_EQ(lines[98], "");   // the entry about to take the 99th
+    EXPECT_EQ(lines[99], "K1090     221200 beacon number 90");   // the ten kept from the first
+    EXPECT_EQ(lines[108], "K1099     221200 beacon number 99");
+    EXPECT_EQ(lines[196], "K1187     221200 beacon number 187");
+    EXPECT_EQ(lines[197], "");   // the entry about to take the new beacon
+    EXPECT_FALSE(Exists("BL221200_2.LOG"));
     EXPECT_EQ(S.AllList[10].Trimmed(), "K1188     221200 beacon number 188");
     EXPECT_EQ(TonesOf(800), 2);
 }
 
-TEST_F(TrackLog, ALogNeverReplacesAFileOfItsMinute) {
-    // A file of the same name from an older version or an earlier month
-    // stays as it was; each save of the minute takes the next free number.
-    struct Case { const char* stem; const char* ext; void (*fill)(int); void (*save)(); };
-    const Case cases[] = {
-        {"BL221200", ".LOG",
-         [](int n) {
-             for (int i = 1; i <= n; i++) {
+// What both logs do with the names of their minute: the saves of a minute
+// go into one file, a new minute begins a new one, and a file this run did
+// not write as it is now (another program's, an earlier run's, one changed
+// since) is never written to: the next free number is taken instead, found
+// by making the file, and nothing is ever replaced.
+TEST_F(TrackLog, TheFilesOfAMinute) {
+    struct Kind { const char* prefix; const char* ext; void (*fill)(int, int); void (*save)(); };
+    const Kind kinds[] = {
+        {"BL", ".LOG",
+         [](int from, int n) {
+             for (int i = from; i < from + n; i++) {
                  AllAppend();
                  S.AllList[S.AllCount] = "K" + std::to_string(2000 + i) + "     221200 text";
              }
          },
          BeaconLogSave},
-        {"TK221200", ".HST", [](int n) { for (int i = 1; i <= n; i++) TrackAppend(Rec80(Move(i))); }, TrackSave},
+        {"TK", ".HST", [](int from, int n) { for (int i = from; i < from + n; i++) TrackAppend(Rec80(Move(i))); },
+         TrackSave},
     };
-    for (const Case& c : cases) {
-        const std::string stem = c.stem, ext = c.ext;
-        WriteFile(stem + ext, "an older file\r\n");
-        c.fill(3);
-        c.save();
-        c.fill(2);
-        c.save();
-        EXPECT_EQ(ReadFile(stem + ext), "an older file\r\n") << stem;
-        EXPECT_EQ(Lines(ReadFile(stem + "_2" + ext)).size(), 3u) << stem;
-        EXPECT_GE(Lines(ReadFile(stem + "_3" + ext)).size(), 2u) << stem;
-        EXPECT_FALSE(Exists(stem + "_4" + ext)) << stem;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.prefix);
+        const std::string ext = k.ext;
+        auto name = [&](const char* minute, const char* number = "") { return k.prefix + std::string(minute) + number + ext; };
+        auto save = [&](int from, int n) {
+            k.fill(from, n);
+            k.save();
+        };
+        TestPlatform::SetTime(9, 30, 0);
+        RefreshTimeGroups();
+        // Another program's file of the minute, and one in small letters of
+        // the next number: both stay, the log takes the number after them.
+        WriteFile(name("220930"), "an older file\r\n");
+        WriteFile(Lower(name("220930", "_2")), "another older file\r\n");
+        save(1, 3);
+        save(4, 2);
+        EXPECT_EQ(ReadFile(name("220930")), "an older file\r\n");
+        EXPECT_EQ(ReadFile(Lower(name("220930", "_2"))), "another older file\r\n");
+        const size_t first = Lines(ReadFile(name("220930", "_3"))).size();
+        EXPECT_GE(first, 3u + 2u);
+        EXPECT_FALSE(Exists(name("220930", "_4")));
+        // A new minute, a new file; the one before stays as it was.
+        TestPlatform::SetTime(9, 31, 0);
+        RefreshTimeGroups();
+        save(6, 2);
+        EXPECT_TRUE(Exists(name("220931")));
+        EXPECT_EQ(Lines(ReadFile(name("220930", "_3"))).size(), first);
+        // The file of the minute changed by someone else: left as it is,
+        // and the next save takes a file of its own.
+        const std::string changed = ReadFile(name("220931")) + "a line added by hand\r\n";
+        WriteFile(name("220931"), changed);
+        save(8, 2);
+        EXPECT_EQ(ReadFile(name("220931")), changed);
+        EXPECT_TRUE(Exists(name("220931", "_2")));
+        // Removed by hand: the next save makes it again.
+        std::filesystem::remove(dir + "/" + name("220931", "_2"));
+        save(10, 2);
+        EXPECT_TRUE(Exists(name("220931", "_2")));
+        EXPECT_FALSE(Exists(name("220931", "_3")));
     }
 }
 
@@ -110,7 +148,7 @@ TEST_F(TrackLog, TheNoticeOfALogWrittenNeverScrollsTheScreen) {
     S.AllCount = 3;
     S.LogForce = true;
     BeaconLogSave();
-    EXPECT_EQ(Row(24), "SAVING BACKUP=BK221200.BK | BEACON-LOG=BL221200_2.LOG");
+    EXPECT_EQ(Row(24), "SAVING BACKUP=BK221200.BK | BEACON-LOG=BL221200.LOG");
     EXPECT_EQ(Row(1), "ROW ONE");
 }
 

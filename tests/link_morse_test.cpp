@@ -206,6 +206,8 @@ TEST_F(Morse, NothingIsLostAcrossAThirtySecondAnnouncement) {
     // lines took to arrive.
     EXPECT_GE(Timer() - t0, 30.0f);
     EXPECT_NE(S.LastError, ErrCommOverflow);
+    // The passes of the receive loop that follow take what waits.
+    for (int pass = 0; pass < kStations * kRounds && (Loc(1) > 0 || !S.RxBuffer.empty()); pass++) ReceivePackets();
     // Each station heard once before and kRounds times since.
     std::vector<int> heard;
     for (int i = 0; i < kStations; i++) {

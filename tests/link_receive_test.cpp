@@ -406,3 +406,73 @@ TEST_F(Receive, ShowNewBeaconOnTheLatestListWritesTheStationsRow) {
     Hear("W1AW>BEACON:changed again");
     EXPECT_EQ(Row(24), "W1AW      221200 changed again");
 }
+
+// A peer that never stops sending: each pass of the main loop takes its
+// share of the lines, and between the passes the keys, the housekeeping and
+// the station's own transmissions go on.  What waits meanwhile (in the
+// port and beyond it, as a device holds it) is all handled in the passes
+// that follow, none lost.
+TEST_F(Receive, AFloodHoldsUpNeitherKeysNorTheStationsOwnTransmissions) {
+    StartStation();   // the TNC port as the station opens it
+    ClearSent();
+    constexpr int kStations = 40, kLines = 20000;
+    auto call = [](int i) { return "K" + std::to_string(1000 + i); };
+    std::string flood;
+    for (int k = 0; k < kLines; k++) flood += call(k % kStations) + ">BEACON:flood line " + std::to_string(k) + "\r";
+    TestPlatform::Feed(1, flood);
+    auto handled = [&] {
+        int n = 0;
+        for (int i = 0; i < kStations; i++) {
+            FindLatest(call(i));
+            if (S.CurLatest > 0) n += S.HeardCount[S.HourSlot][S.CurLatest];
+        }
+        return n;
+    };
+    // A key pressed in the flood is handled in the first pass, long before
+    // the lines are all read.
+    TestPlatform::Key("L");
+    MainLoopPass();
+    EXPECT_EQ(S.CurrentScreen, Screens::Latest);
+    EXPECT_GT(handled(), 0);
+    EXPECT_LT(handled(), kLines / 10);
+    // The first beacon is due 2 seconds after start-up, the net queries at
+    // the first housekeeping: both go out while the flood still waits.
+    RunFor(4);
+    EXPECT_GE(Count(Sent(), "?KVOR?\r"), 1);
+    EXPECT_GE(Count(Sent(), "\x03"), 1) << "the visit to command mode before the beacon";
+    EXPECT_NE(Sent().find("KVOR " KVOR_VERSION " on line."), std::string::npos);
+    EXPECT_LT(handled(), kLines);
+    EXPECT_GT(Loc(1), 0);
+    // The rest follows in the passes after, every line of it.
+    for (int second = 0; second < 600 && (Loc(1) > 0 || !S.RxBuffer.empty()); second++) RunFor(1);
+    EXPECT_EQ(handled(), kLines);
+    EXPECT_NE(S.LastError, ErrCommOverflow);
+}
+
+// Lines a pass leaves are read on at once: the main loop goes from pass to
+// pass through the wait without its sleep, so the clock has not moved on by
+// the time a burst of twenty passes' worth is read; then, with nothing left,
+// it waits as before.
+TEST_F(Receive, TheMainLoopReadsOnWithoutSleepingWhileLinesWait) {
+    StartStation();
+    constexpr int kLines = 20 * LinesPerPass;
+    std::string burst;
+    for (int k = 0; k < kLines; k++) burst += "K" + std::to_string(1000 + k % 40) + ">BEACON:burst line " + std::to_string(k) + "\r";
+    TestPlatform::Feed(1, burst);
+    const int t0 = TimerHundredths();
+    int heard = 0;
+    TestPlatform::EndAfterWaits(40);
+    try {
+        MainLoop();
+    } catch (const ProgramEnded&) {
+    }
+    for (int i = 0; i < 40; i++) {
+        FindLatest("K" + std::to_string(1000 + i));
+        if (S.CurLatest > 0) heard += S.HeardCount[S.HourSlot][S.CurLatest];
+    }
+    EXPECT_EQ(heard, kLines);
+    // Twenty passes, nineteen waits between them without a clock step; the
+    // waits after them, a step (5 or 6 hundredths) each.
+    EXPECT_LE(TimerHundredths() - t0, (40 - (kLines / LinesPerPass - 1)) * 6);
+    EXPECT_GT(TimerHundredths(), t0);
+}

@@ -191,30 +191,28 @@ TEST_F(Screen, DumpWritesThePictureAndTheText) {
 
 // Two dumps in the same minute are two dumps: the second takes a number of
 // its own and the first stays as it was.  A name taken by either of the
-// pair (a picture or a text left alone) counts as taken.
+// pair (a picture or a text left alone) counts as taken, in small letters
+// too (the station matches names without regard to case).
 TEST_F(Screen, DumpsNeverTakeThePlaceOfEarlierOnes) {
     TestPlatform::SetTime(14, 7, 10);
     RefreshTimeGroups();
-    const std::string tg = ClockTimeGroup();
-    ASSERT_EQ(tg, "221407");
+    ASSERT_EQ(ClockTimeGroup(), "221407");
+    WriteFile("SC221407.TXT", "a text alone");
+    WriteFile("sc221407_2.png", "a picture in small letters");
     const std::vector<std::string> texts = {"first", "second", "third"};
     for (const std::string& t : texts) {
         Locate(1, 1);
         Print(t + "  ");
         DumpScreen();
     }
-    EXPECT_EQ(ReadFile("SC221407.TXT").substr(0, 6), "first\n");
-    EXPECT_EQ(ReadFile("SC221407_2.TXT").substr(0, 7), "second\n");
-    EXPECT_EQ(ReadFile("SC221407_3.TXT").substr(0, 6), "third\n");
-    for (const char* png : {"SC221407.PNG", "SC221407_2.PNG", "SC221407_3.PNG"}) EXPECT_TRUE(Exists(png)) << png;
-    // A picture whose text was removed keeps its name; so does a text alone.
-    std::filesystem::remove(dir + "/SC221407_2.TXT");
-    std::filesystem::remove(dir + "/SC221407_3.PNG");
-    EXPECT_EQ(ScreenDumpName(tg), "SC221407_4");
-    // Names in lower case count too (the station matches names without
-    // regard to case).
-    WriteFile("sc221407_4.png", "x");
-    EXPECT_EQ(ScreenDumpName(tg), "SC221407_5");
+    EXPECT_EQ(ReadFile("SC221407_3.TXT").substr(0, 6), "first\n");
+    EXPECT_EQ(ReadFile("SC221407_4.TXT").substr(0, 7), "second\n");
+    EXPECT_EQ(ReadFile("SC221407_5.TXT").substr(0, 6), "third\n");
+    for (const char* png : {"SC221407_3.PNG", "SC221407_4.PNG", "SC221407_5.PNG"}) EXPECT_TRUE(Exists(png)) << png;
+    EXPECT_EQ(ReadFile("SC221407.TXT"), "a text alone");
+    EXPECT_EQ(ReadFile("sc221407_2.png"), "a picture in small letters");
+    for (const char* none : {"SC221407.PNG", "SC221407_2.PNG", "SC221407_2.TXT", "SC221407_6.PNG"})
+        EXPECT_FALSE(Exists(none)) << none;
     // The next minute begins again with the plain name.
     TestPlatform::SetTime(14, 8, 0);
     DumpScreen();

@@ -5,6 +5,7 @@
 // goes away reports a device error once and is opened again when it comes
 // back; a port that does not open is said on the terminal once.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -261,6 +262,84 @@ TEST_F(Serial, ADescriptorEndpointPassesOnTheEventsOfTheDeviceBeyond) {
     SerialClose(1);
     NetClose(ours);
     NetClose(theirs);
+}
+
+// A port that a thread of the station's process serves itself: its bytes go
+// straight into the receive buffer, no more than there is room for, and the
+// thread is woken when the station writes, when the port opens and when the
+// station makes room in a buffer a put found full; the events of the
+// device beyond are passed on as for a descriptor.
+TEST_F(Serial, AServedEndpointFillsThePortFromItsThread) {
+    std::string ep;
+    const int served = ServedCreate(ep);
+    ASSERT_GT(served, 0);
+    EXPECT_EQ(SerialEndpointProblem(ep), "");
+    const int wake = ServedWakeFd(served);
+    auto woken = [&](int ms) {
+        pollfd pf{wake, POLLIN, 0};
+        return ::poll(&pf, 1, ms) > 0;
+    };
+    // Nothing goes in while no port is open; the opening wakes the thread.
+    EXPECT_EQ(ServedPut(served, "early"), 0u);
+    EXPECT_FALSE(woken(0));
+    SerialFarEndDown(ep);
+    SetComEndpoint(1, ep);
+    constexpr int kBuffer = 2048;
+    ASSERT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", kBuffer, FullBuffer::WaitsInDevice), 0);
+    EXPECT_TRUE(woken(0));
+    ServedWoken(served);
+    EXPECT_FALSE(woken(0));
+    int err = 0;
+    EXPECT_EQ(SerialWaiting(1, err), 0);
+    EXPECT_EQ(err, 57);
+    SerialFarEndBack(ep);
+    EXPECT_TRUE(SerialTakeReturned(1));
+
+    // The thread's lines arrive whole and in order, however the station
+    // and the thread take turns; the buffer never holds more than asked.
+    std::string want;
+    for (int i = 0; i < 1000; i++) want += "N3ABC>KVOR:line " + std::to_string(i) + " of a steady stream\r";
+    std::thread server([&] {
+        std::string_view rest = want;
+        while (!rest.empty()) {
+            size_t put = ServedPut(served, rest);
+            rest.remove_prefix(put);
+            if (put == 0) {
+                pollfd pf{wake, POLLIN, 0};
+                ::poll(&pf, 1, 1000);
+                ServedWoken(served);
+            }
+        }
+    });
+    std::string got;
+    ASSERT_TRUE(Eventually([&] {
+        int n = SerialWaiting(1, err);
+        EXPECT_LE(n, kBuffer);
+        std::string part;
+        if (n > 0) SerialRead(1, std::min(n, 700), part);
+        got += part;
+        return got.size() >= want.size();
+    }, 10000));
+    server.join();
+    EXPECT_TRUE(got == want);
+    EXPECT_EQ(err, 0) << "a full served port is no overflow";
+
+    // What the station writes waits for the thread, in order.
+    ServedWoken(served);
+    SerialWrite(1, "MYCALL N0TEST\r");
+    SerialWrite(1, "conv\r");
+    EXPECT_TRUE(woken(0));
+    EXPECT_EQ(ServedTake(served), "MYCALL N0TEST\rconv\r");
+    EXPECT_EQ(ServedTake(served), "");
+    // Closed, the port takes nothing; the endpoint gone, it reads as empty.
+    SerialClose(1);
+    EXPECT_EQ(ServedPut(served, "late"), 0u);
+    ASSERT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", kBuffer, FullBuffer::WaitsInDevice), 0);
+    ServedRemove(served);
+    EXPECT_EQ(ServedPut(served, "gone"), 0u);
+    EXPECT_EQ(SerialWaiting(1, err), 0);
+    SetComEndpoint(2, "served:99999");
+    EXPECT_NE(SerialOpen(2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024), 0);
 }
 
 TEST_F(Serial, GpsdGivesTheNmeaOfItsReceiversAndIsAskedAgainAfterARestart) {

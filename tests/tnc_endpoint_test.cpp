@@ -1,17 +1,22 @@
 // The station's own TNC behind kiss-tcp: and feed:, on its thread, against
 // a KISS TNC and a feed server played here on loopback ports: the station's
-// port is the platform's "fd:N" port.  What goes over the line, the outage
-// reported once to the terminal and as error 57, the return told to the
-// station, the growing pause between attempts, the silent feed server
-// dropped, and the passcode in no report.
+// port is the platform's "served:N" port, which the endpoint's thread fills.
+// What goes over the line, the outage reported once to the terminal and as
+// error 57, the return told to the station, the growing pause between
+// attempts, the station that does not read (the KISS TNC waits, the feed's
+// lines are dropped and counted), the silent feed server dropped, and the
+// passcode in no report.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "platform/net.h"
@@ -67,6 +72,25 @@ struct Server {
         }, ms);
     }
 };
+
+// The bytes waiting in the kernel's receive queue of the loopback TCP
+// connection whose far end is the local port `port` (as /proc/net/tcp shows
+// them), or -1 when there is none.
+long ReceiveQueueOfPeer(int port) {
+    std::ifstream f("/proc/net/tcp");
+    std::string l;
+    std::getline(f, l);
+    char want[16];
+    std::snprintf(want, sizeof want, ":%04X", port);
+    while (std::getline(f, l)) {
+        std::istringstream in(l);
+        std::string slot, local, remote, state, queues;
+        in >> slot >> local >> remote >> state >> queues;
+        if (state != "01" || remote.size() < 5 || remote.substr(remote.size() - 5) != want) continue;
+        return std::strtol(queues.substr(queues.find(':') + 1).c_str(), nullptr, 16);
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -192,7 +216,7 @@ TEST_F(TncEndpoint, AStationThatDoesNotReadLeavesTheRestBeyondItsBuffer) {
     // The TNC's port waits in the device when its buffer is full: behind
     // kiss-tcp: the device is the TNC's thread, which then stops reading
     // the TCP connection, so what the station has no room for waits in the
-    // kernel.  Far more frames than the socket pair between them holds.
+    // kernel.  Far more frames than the socket's buffers hold.
     Server tnc;
     std::string name = "kiss-tcp:127.0.0.1:" + std::to_string(tnc.port);
     constexpr int kBuffer = 2048, kFrames = 6000;
@@ -250,6 +274,82 @@ TEST_F(TncEndpoint, AStationThatDoesNotReadLeavesTheRestBeyondItsBuffer) {
     EXPECT_TRUE(got == want) << d << ": " << got.substr(d > 200 ? d - 200 : 0, 600);
     StopTncEndpoints();
     EXPECT_EQ(Reports().back(), name + ": packets heard " + std::to_string(kFrames));
+}
+
+TEST_F(TncEndpoint, AFeedTheStationCannotKeepUpWithDropsWholeLinesAndCountsThem) {
+    // A feed server does not wait for a client that reads slowly, so the
+    // feed is read on while the station is busy: its lines wait for room up
+    // to a limit (a megabyte), and the rest are dropped, whole, and counted.
+    Server feed;
+    std::string name = "feed:127.0.0.1:" + std::to_string(feed.port);
+    constexpr int kBuffer = 2048, kLines = 30000;
+    Open(name, kBuffer, FullBuffer::WaitsInDevice);
+    Init();
+    Configure();
+    ASSERT_TRUE(feed.Accept());
+    ASSERT_TRUE(feed.Receive("\r\n"));
+    ASSERT_TRUE(StationReads("cmd:"));
+    fromTnc.clear();
+    auto line = [](int i) {
+        char b[120];
+        std::snprintf(b, sizeof b, "K3A%03d>XNET:!3858.68N/07629.52W-line %06d of a world feed", i % 1000, i);
+        return std::string(b);
+    };
+    // As the server sends them: the path goes before the colon.
+    std::string lines;
+    for (int i = 0; i < kLines; i++) {
+        std::string l = line(i);
+        l.insert(l.find(':'), ",qAR,K3GATE");
+        lines += l + "\r\n";
+    }
+    std::thread sender([&] {
+        std::string_view rest = lines;
+        while (!rest.empty()) {
+            long n = NetSend(feed.conn, rest.data(), rest.size());
+            if (n > 0) rest.remove_prefix(size_t(n));
+            else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    sender.join();
+    // The station was busy until the feed's thread had read all the server
+    // sent (the kernel's queue of its connection is empty); now it reads,
+    // until nothing more comes for a while.
+    ASSERT_TRUE(Eventually([&] { return ReceiveQueueOfPeer(feed.port) == 0; }, 30000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string got;
+    int err = 0;
+    for (auto quiet = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - quiet < std::chrono::milliseconds(300);) {
+        int n = SerialWaiting(1, err);
+        ASSERT_EQ(err, 0) << "no overflow";
+        std::string part;
+        if (n > 0) {
+            SerialRead(1, n, part);
+            got += part;
+            quiet = std::chrono::steady_clock::now();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // What arrived: whole lines, in order, the first of them at the start.
+    std::vector<int> numbers;
+    for (size_t at = 0; at < got.size();) {
+        size_t end = got.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "a line cut";
+        const std::string l = got.substr(at, end - at);
+        const int i = std::atoi(l.c_str() + l.find("line ") + 5);
+        ASSERT_EQ(l, line(i));
+        numbers.push_back(i);
+        at = end + 2;
+    }
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers.front(), 0);
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    const int dropped = kLines - int(numbers.size());
+    EXPECT_GT(dropped, 0);
+    EXPECT_GT(numbers.size(), size_t(1 << 20) / 80) << "a megabyte of lines waited";
+    StopTncEndpoints();
+    EXPECT_EQ(Reports().back(), name + ": packets heard " + std::to_string(kLines) +
+                                    ", lines dropped (the station was busy) " + std::to_string(dropped));
 }
 
 TEST_F(TncEndpoint, ThePauseBetweenAttemptsGrows) {

@@ -1,8 +1,22 @@
 // The threads behind kiss:, kiss-tcp: and feed: (see endpoint.h).  Each
-// thread owns its TNC, the station's end of a socket pair and the device or
-// connection beyond; it waits for bytes on either, or for the next thing
-// due (an attempt to reach the device, the TNC's own beacon), on the real
-// clock.
+// thread owns its TNC and the device or connection beyond, and serves the
+// station's port itself: what the TNC prints goes straight into the port's
+// receive buffer, what the station writes to the port comes to the TNC.  It
+// waits for bytes from the device, for the station (bytes written, room in a
+// full buffer), or for the next thing due (an attempt to reach the device,
+// the TNC's own beacon), on the real clock.
+//
+// When the station's buffer is full, a KISS TNC is not read: what it sends
+// waits in the kernel (the tty's queue, the socket's buffer) and then in the
+// TNC itself, as it would for a station that reads slowly.  A feed server
+// does not wait for a slow client, so the feed is read on: the monitor lines
+// the station has no room for wait here up to a limit, and beyond it are
+// dropped, whole, and counted (the endpoint's last report says how many).
+//
+// Like the port's own readers, the thread gathers under a steady stream: a
+// read of the device follows the one before by kGather at least, unless that
+// one brought a backlog, so that a thousand frames a second wake the station
+// a hundred times, some ten lines at a time.
 #include "tnc/endpoint.h"
 
 #include <poll.h>
@@ -62,15 +76,26 @@ bool Parse(const std::string& ep, TncAir& air, std::string& target) {
     return !target.empty();
 }
 
+constexpr auto kGather = std::chrono::milliseconds(10);
+constexpr long kBacklog = 2048;
+// The feed's lines that may wait for room in the station's buffer: some
+// twelve thousand, more than a world feed brings while the operator answers
+// a prompt.
+constexpr size_t kFeedBacklog = 1 << 20;
+
 struct Endpoint {
     TncAir kind = TncAir::KissTcp;
     std::string name;          // as the operator wrote it
     std::string target;        // the device, or HOST:PORT
-    std::string endpoint;      // "fd:N", as the platform knows it
+    std::string endpoint;      // "served:N", as the platform knows it
     TncEndpointOptions opt;
-    int station = -1;          // our end of the socket pair
+    int served = 0;            // the station's port, served by this thread
     KissTnc kiss;
     FeedTnc feed;
+    // What the TNC printed that the station's buffer had no room for yet,
+    // and the feed's lines dropped for want of it.
+    std::string toStation;
+    long droppedBusy = 0;
 
     // The station's facts, handed over from the station's thread.
     std::mutex m;
@@ -98,7 +123,7 @@ struct Endpoint {
     ~Endpoint() {
         stop = true;
         if (thread.joinable()) thread.join();
-        NetClose(station);
+        ServedRemove(served);
         CloseDevice();
         std::string s = Summary();
         if (!s.empty()) Report(name + ": " + s);
@@ -114,6 +139,7 @@ struct Endpoint {
             add(feed.heard, "packets heard");
             add(feed.bad, "lines dropped (no packet)");
             add(feed.reader.dropped, "lines dropped (too long)");
+            add(droppedBusy, "lines dropped (the station was busy)");
             add(feed.sent, "packets sent");
             add(feed.notSent, "packets not sent");
             return s;
@@ -189,9 +215,24 @@ struct Endpoint {
         pause = std::min(pause * 2, opt.retryMost);
     }
 
-    // Writes all the TNC says to the station, waiting while the station's
-    // end is full.
-    bool ToStation(std::string_view s) { return NetSendAll(station, s, stop); }
+    // As much of what waits for the station as its buffer takes now.
+    void ToStation() {
+        if (toStation.empty()) return;
+        size_t put = ServedPut(served, toStation);
+        toStation.erase(0, put);
+    }
+    // Monitor lines of packets heard on the feed: whole lines wait while
+    // the backlog has room, the rest are dropped.
+    void FeedLinesToStation(const std::string& said) {
+        for (size_t at = 0; at < said.size();) {
+            size_t end = said.find('\r', at);
+            end = end == std::string::npos ? said.size() : end + 1;
+            if (end < said.size() && said[end] == '\n') end++;
+            if (toStation.size() + (end - at) <= kFeedBacklog) toStation.append(said, at, end - at);
+            else droppedBusy++;
+            at = end;
+        }
+    }
 
     void Configure(const TncStationFacts& f) {
         facts = f;
@@ -223,8 +264,12 @@ struct Endpoint {
 };
 
 void Endpoint::Serve() {
+    using Steady = std::chrono::steady_clock;
     char buf[4096];
     Tnc2& tnc = Tnc();
+    const int wake = ServedWakeFd(served);
+    auto lastRead = Steady::now() - kGather;
+    long lastSize = 0;
     // The station's facts, once given, and the attempt they allow: made
     // before the station's next bytes are read, so that the packets it
     // sends once it has given them find the device reached.
@@ -244,36 +289,62 @@ void Endpoint::Serve() {
         double now = RealClock();
         tnc.clock = now;
         takeFacts(now);
+        ToStation();
         // Wait for bytes, or for the next thing due.
         double due = 0.25;
         if (configured && !refused && dev < 0) due = std::min(due, std::max(0.0, nextTry - now));
         if (tnc.nextBeacon >= 0) due = std::min(due, std::max(0.0, tnc.nextBeacon - now));
-        pollfd pf[2] = {{station, POLLIN, 0}, {dev, short(POLLIN | (ToDevice().empty() ? 0 : POLLOUT)), 0}};
-        int n = ::poll(pf, dev >= 0 ? 2 : 1, int(due * 1000) + 1);
+        int ms = int(due * 1000) + 1;
+        // A KISS TNC waits while the station has no room; a feed is read on.
+        bool readDevice = dev >= 0 && (kind == TncAir::Feed || toStation.empty());
+        const auto since = Steady::now() - lastRead;
+        // Gathering: the device is read when the wait is over, without a
+        // second look.
+        bool gathering = false;
+        if (readDevice && since < kGather && lastSize < kBacklog) {
+            ms = std::min(ms, int(std::chrono::duration_cast<std::chrono::milliseconds>(kGather - since).count()) + 1);
+            readDevice = false;
+            gathering = true;
+        }
+        pollfd pf[2] = {{wake, POLLIN, 0},
+                        {dev, short((readDevice ? POLLIN : 0) | (ToDevice().empty() ? 0 : POLLOUT)), 0}};
+        int n = ::poll(pf, dev >= 0 ? 2 : 1, ms);
         if (n < 0 && errno != EINTR) break;
         now = RealClock();
         tnc.clock = now;
-        if (n > 0 && (pf[0].revents & (POLLIN | POLLHUP))) {
-            // The station may have given its facts while the thread waited.
-            if (!configured) takeFacts(now);
-            long got = NetRecv(station, buf, sizeof buf);
-            if (got == 0) break;   // the station closed its end
-            if (got > 0) {
-                std::string_view b(buf, size_t(got));
-                if (kind == TncAir::Feed) feed.Keys(b, now);
-                else kiss.Input(b, now);
-            } else if (errno != EAGAIN && errno != EINTR) {
-                break;
+        if (n > 0 && (pf[0].revents & POLLIN)) {
+            ServedWoken(served);
+            std::string written = ServedTake(served);
+            if (!written.empty()) {
+                // The station may have given its facts while the thread waited.
+                if (!configured) takeFacts(now);
+                if (kind == TncAir::Feed) feed.Keys(written, now);
+                else kiss.Input(written, now);
+                // The TNC's answers to the station: they wait for room
+                // however long it takes.
+                toStation += tnc.TakeOutput();
             }
+            ToStation();
         }
-        if (dev >= 0 && n > 0 && (pf[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (dev >= 0 && ((n > 0 && (pf[1].revents & (POLLIN | POLLHUP | POLLERR))) || (gathering && n == 0))) {
             long got = ReadDevice(buf, sizeof buf);
             if (got > 0) {
+                lastRead = Steady::now();
+                lastSize = got;
                 std::string_view b(buf, size_t(got));
-                if (kind == TncAir::Feed) feed.FromServer(b, now);
-                else kiss.FromDevice(b, now);
+                if (kind == TncAir::Feed) {
+                    feed.FromServer(b, now);
+                    FeedLinesToStation(feed.TakeOutput());
+                } else {
+                    kiss.FromDevice(b, now);
+                    toStation += kiss.TakeOutput();
+                }
+                ToStation();
             } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
                 Down(got == 0 ? "the far end closed" : "read failed", now);
+            } else {
+                lastSize = 0;   // nothing came while gathering: the next read waits for it
+                lastRead = Steady::now() - kGather;
             }
         }
         if (dev >= 0 && kind == TncAir::Feed && now - feed.lastHeard > opt.silentLimit) {
@@ -292,8 +363,7 @@ void Endpoint::Serve() {
                 Down("write failed", now);
             }
         }
-        std::string said = tnc.TakeOutput();
-        if (!said.empty() && !ToStation(said)) break;
+        toStation += tnc.TakeOutput();
     }
     // The station has gone: the feed ends here.
     if (kind == TncAir::Feed) WipePasscode();
@@ -367,18 +437,17 @@ std::string StartTncEndpoint(const std::string& endpoint, const TncEndpointOptio
     }
     e->opt.retryFirst = std::max(0.01, options.retryFirst);
     e->opt.retryMost = std::max(e->opt.retryFirst, options.retryMost);
-    int theirs;
-    std::string why;
-    if (!NetSocketPair(e->station, theirs, why)) {
-        error = "no socket pair for " + endpoint + ": " + why;
+    e->served = ServedCreate(e->endpoint);
+    if (e->served == 0) {
+        error = "no port for " + endpoint;
         return "";
     }
-    e->endpoint = "fd:" + std::to_string(theirs);
     Endpoint* raw = e.get();
     e->thread = std::thread([raw] { raw->Serve(); });
+    const std::string served = e->endpoint;
     std::lock_guard<std::mutex> lock(All().m);
     All().list.push_back(std::move(e));
-    return "fd:" + std::to_string(theirs);
+    return served;
 }
 
 void ConfigureTncEndpoints(const TncStationFacts& facts) {

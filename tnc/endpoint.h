@@ -6,15 +6,17 @@
 //                         default)
 //   feed:HOST[:PORT]      an internet feed server (14580 by default)
 //
-// Each runs the TNC of tnc/tnc.h on a thread of its own behind a socket
-// pair, whose other end the platform opens as the descriptor endpoint
-// "fd:N": to the station it is a TNC on a serial line like any other, and
-// it knows nothing of the station's state.  The thread opens the device or
-// the connection once the station has said what it needs to know
-// (ConfigureTncEndpoints), and opens it again with a growing pause when it
-// goes away.  Each outage is reported once: a line on the terminal, and to
-// the station as a device that failed (error 57); when the device is back
-// the station is told so (SerialTakeReturned) and initialises its TNC again.
+// Each runs the TNC of tnc/tnc.h on a thread of its own, which serves the
+// station's port itself (the platform's served endpoint "served:N"): to the
+// station it is a TNC on a serial line like any other, and it knows nothing
+// of the station's state.  The thread opens the device or the connection
+// once the station has said what it needs to know (ConfigureTncEndpoints),
+// and opens it again with a growing pause when it goes away.  Each outage
+// is reported once: a line on the terminal, and to the station as a device
+// that failed (error 57); when the device is back the station is told so
+// (SerialTakeReturned) and initialises its TNC again.  What the station's
+// port has no room for waits in the KISS TNC's device; a feed's lines wait
+// up to a limit and beyond it are dropped and counted.
 #pragma once
 
 #include <functional>
@@ -81,8 +83,8 @@ std::string TncEndpointProblem(const std::string& endpoint);
 std::string FeedRadiusFilter(double lat, double lonEast, double rangeMiles);
 
 // Starts the TNC of an endpoint on a thread of its own and returns the
-// endpoint the platform opens ("fd:N"); "" with error set when the endpoint
-// is malformed or nothing could be started.
+// endpoint the platform opens ("served:N"); "" with error set when the
+// endpoint is malformed or nothing could be started.
 std::string StartTncEndpoint(const std::string& endpoint, const TncEndpointOptions& options, std::string& error);
 // The station's facts for every endpoint started: they may now open their
 // devices and connections.
@@ -92,5 +94,6 @@ void ConfigureTncEndpoints(const TncStationFacts& facts);
 // copy is the caller's to wipe) and wipes it when the login is refused or
 // the feed ends.
 bool TncEndpointsHoldPasscode();
-// Stops every endpoint started in this process.
+// Stops every endpoint started in this process; each says on the terminal
+// what it heard, dropped and sent.
 void StopTncEndpoints();

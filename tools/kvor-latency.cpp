@@ -7,7 +7,10 @@
 // --trace, headless or in a window.  On the far side it plays the TNC (the
 // simulated TNC with an empty net answers the station's commands, so the
 // station's initialisation and its command-mode visits before a beacon go
-// as they do with a real TNC).  Once the station is up it hears monitor
+// as they do with a real TNC); or, with --kiss, a KISS TNC on a TCP port,
+// and with --feed an internet feed server, for the station's own TNC (which
+// answers the station's commands itself), each line then a KISS frame or a
+// feed line.  Once the station is up it hears monitor
 // lines, each written the way the TNC prints it: at a fixed interval or
 // rate, or all at once as a burst.  The time each line was written and the
 // time the station's trace shows it are both CLOCK_MONOTONIC, so their
@@ -19,16 +22,26 @@
 // before a beacon (about two seconds at a time), so lines that arrive then
 // wait; they are reported apart as well as in the whole.  Beside the
 // latency it reports the CPU time the station used while the lines came (as
-// a share of one core) and its memory.  --startup times the start instead:
-// from the exec of the station to its first frame and to the first frame
-// that shows the map.
+// a share of one core) and its memory, and with --files the files the run
+// left in the station directory.  --old-files puts that many files of
+// earlier days there first, as a station that has run for months has them.
+// --quit-after sends SIGTERM while the lines still come, and reports how
+// long the station took to end and whether it wrote BACKUP.BK; --dump-after
+// sends SIGUSR1 and reports how long the screen dump took to appear.
+// --startup
+// times the start instead: from the exec of the station to its first frame
+// and to the first frame that shows the map.
 //
 //   kvor-latency [--kvor PATH] [--lines N] [--interval MS | --rate R --seconds S | --burst N]
-//                [--stations N] [--tcp] [--window] [--samples FILE] [--summary]
+//                [--stations N] [--tcp | --kiss | --feed] [--window] [--old-files N]
+//                [--quit-after S] [--dump-after S] [--files] [--station-option OPT]...
+//                [--samples FILE] [--summary]
 //   kvor-latency [--kvor PATH] [--window] --startup RUNS
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +61,7 @@
 #include "platform/process.h"
 #include "platform/pty.h"
 #include "sim/sim.h"
+#include "tnc/kiss.h"
 
 namespace {
 
@@ -76,8 +90,14 @@ double RealClock() {
 // command-mode visit: from a lone ctrl-C to the "conv" that ends it, and on
 // to the end of the packets it sends right after (its beacon and position,
 // bytes less than 100 ms apart).
+// What plays the far end: a TNC-2 (the simulated one), a KISS TNC, or a
+// feed server; the last two serve the station's own TNC, which answers the
+// station's commands itself.
+enum class Far { Tnc2, Kiss, Feed };
+
 struct Line {
     int fd = -1;
+    Far far = Far::Tnc2;
     SimTnc tnc;
     std::string out;                  // written by the TNC, not yet taken by the line
     std::string fromStation;          // everything the station sent
@@ -86,6 +106,9 @@ struct Line {
     long long visitFrom = -1;
     long long tailUntil = -1;         // bytes until then still belong to the last visit
     size_t scanned = 0;
+    // Once a quit was asked for, the station may close the line; then the
+    // line is merely gone.
+    bool mayClose = false, closed = false;
 
     void NoteVisits(long long now) {
         if (visitFrom < 0 && !visits.empty() && now <= tailUntil) {
@@ -109,12 +132,14 @@ struct Line {
 
     // Hands the line as much of `out` as it takes now.
     void Pump() {
-        while (!out.empty()) {
+        while (!out.empty() && !closed) {
             ssize_t n = ::write(fd, out.data(), out.size());
             if (n > 0) {
                 out.erase(0, size_t(n));
             } else if (n < 0 && errno == EINTR) {
                 continue;
+            } else if (n < 0 && errno != EAGAIN && mayClose) {
+                closed = true;
             } else if (n < 0 && errno != EAGAIN) {
                 Fail(std::string("writing to the station: ") + std::strerror(errno));
             } else {
@@ -129,6 +154,10 @@ struct Line {
             Pump();
             long long now = MonoMicros();
             if (now >= until) return;
+            if (closed) {
+                ::usleep(useconds_t(std::min<long long>(until - now, 50'000)));
+                continue;
+            }
             int ms = int(std::min<long long>((until - now + 999) / 1000, 50));
             pollfd pf{fd, short(POLLIN | (out.empty() ? 0 : POLLOUT)), 0};
             if (::poll(&pf, 1, ms) > 0 && (pf.revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -136,15 +165,37 @@ struct Line {
                 ssize_t n = ::read(fd, buf, sizeof buf);
                 if (n > 0) {
                     fromStation.append(buf, size_t(n));
+                    if (far != Far::Tnc2) continue;
                     NoteVisits(MonoMicros());
                     tnc.Input(std::string_view(buf, size_t(n)), RealClock());
+                } else if (mayClose && (n == 0 || (errno != EAGAIN && errno != EINTR))) {
+                    closed = true;
                 } else if (n == 0 || (errno != EAGAIN && errno != EINTR && errno != EIO)) {
                     Fail("the station closed the line");
                 }
             }
+            if (far != Far::Tnc2) continue;
             tnc.Tick(RealClock());
             tnc.air.clear();
             out += tnc.TakeOutput();
+        }
+    }
+
+    // The probe as the far end sends it.
+    void Send(const SimPacket& p) {
+        switch (far) {
+            case Far::Tnc2:
+                tnc.Hear(p, tnc.ScenarioTime(RealClock()), false);
+                tnc.air.clear();
+                out += tnc.TakeOutput();
+                break;
+            case Far::Kiss: {
+                std::string frame;
+                if (!Ax25Encode(p, frame)) Fail("no AX.25 frame for " + p.source);
+                out += KissDataFrame(frame);
+                break;
+            }
+            case Far::Feed: out += p.source + ">" + p.dest + ",TCPIP*,qAC,T2LAT:" + p.info + "\r\n"; break;
         }
     }
 };
@@ -269,14 +320,15 @@ int Startup(const std::string& kvor, const fs::path& work, bool window, long run
     return 0;
 }
 
-// The monitor line of probe i, from a station not heard before or, with
+// The packet of probe i, from a station not heard before or, with
 // `stations`, from one of that many heard by turns: position reports (each
 // a little further on) and status texts (each new) by turns.
 SimPacket Probe(long i, long stations) {
     SimPacket p;
+    // Calls of six characters, as AX.25 takes them.
     char call[32], text[128];
-    if (stations > 0) std::snprintf(call, sizeof call, "LR%04d", int(i % stations % 10000));
-    else std::snprintf(call, sizeof call, "LT%05d", int(i % 100000));
+    if (stations > 0) std::snprintf(call, sizeof call, "L%05d", int(i % stations % 100000));
+    else std::snprintf(call, sizeof call, "T%05d", int(i % 100000));
     if (i % 2 == 0)
         std::snprintf(text, sizeof text, "!38%02ld.%02ldN/076%02ld.%02ldW-Latency probe %ld", 40 + i / 2 % 20, i % 60,
                       20 + i % 20, i / 7 % 100, i);
@@ -292,10 +344,12 @@ SimPacket Probe(long i, long stations) {
 
 int main(int argc, char** argv) {
     std::string kvor = (fs::path(argv[0]).parent_path() / "kvor").string();
-    long lines = 300, intervalUs = 40'000, stations = 0, burst = 0, startups = 0;
-    double rate = 0, seconds = 0;
-    bool tcp = false, window = false, summary = false;
+    long lines = 300, intervalUs = 40'000, stations = 0, burst = 0, startups = 0, oldFiles = 0;
+    double rate = 0, seconds = 0, quitAfter = 0, dumpAfter = 0;
+    bool tcp = false, window = false, summary = false, listFiles = false;
+    Far far = Far::Tnc2;
     std::string samplesFile;
+    std::vector<std::string> stationOptions;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -308,9 +362,16 @@ int main(int argc, char** argv) {
         else if (a == "--rate") rate = double(ArgNumber("rate", value(), 1, 100000));
         else if (a == "--seconds") seconds = double(ArgNumber("seconds", value(), 1, 3600));
         else if (a == "--burst") burst = ArgNumber("burst", value(), 1, 100000);
-        else if (a == "--stations") stations = ArgNumber("station count", value(), 1, 10000);
+        else if (a == "--stations") stations = ArgNumber("station count", value(), 1, 100000);
         else if (a == "--startup") startups = ArgNumber("start count", value(), 1, 1000);
         else if (a == "--tcp") tcp = true;
+        else if (a == "--kiss") far = Far::Kiss;
+        else if (a == "--feed") far = Far::Feed;
+        else if (a == "--old-files") oldFiles = ArgNumber("file count", value(), 1, 1000000);
+        else if (a == "--quit-after") quitAfter = double(ArgNumber("seconds", value(), 1, 3600));
+        else if (a == "--dump-after") dumpAfter = double(ArgNumber("seconds", value(), 1, 3600));
+        else if (a == "--files") listFiles = true;
+        else if (a == "--station-option") stationOptions.push_back(value());
         else if (a == "--window") window = true;
         else if (a == "--summary") summary = true;
         else if (a == "--samples") samplesFile = value();
@@ -326,6 +387,19 @@ int main(int argc, char** argv) {
                         "                   from a station not heard before)\n"
                         "  --tcp            the TNC on a TCP port of the loopback interface, not a\n"
                         "                   pseudo-terminal\n"
+                        "  --kiss           a KISS TNC on a TCP port for the station's own TNC\n"
+                        "                   (kiss-tcp:), each line a KISS frame\n"
+                        "  --feed           an internet feed server for the station's own TNC\n"
+                        "                   (feed:), each line a feed line\n"
+                        "  --old-files N    N files of earlier days in the station directory first\n"
+                        "  --quit-after S   SIGTERM S seconds into the load, while the lines still\n"
+                        "                   come: how long the station takes to end, and whether it\n"
+                        "                   wrote BACKUP.BK\n"
+                        "  --dump-after S   SIGUSR1 S seconds into the load: how long the station\n"
+                        "                   took to write its screen dump\n"
+                        "  --files          list the files the run left in the station directory\n"
+                        "  --station-option OPT  one more option (or its value) for the station, as\n"
+                        "                   --station-option --tables --station-option 10000\n"
                         "  --window         the station in a window (needs a display), not headless\n"
                         "  --samples FILE   write each line's latency in milliseconds to FILE\n"
                         "  --summary        one more line of figures, for scripts\n"
@@ -375,7 +449,20 @@ int main(int argc, char** argv) {
     const std::string station = (work / "station").string(), output = (work / "kvor.out").string();
     MakeStation(kvor, station, output);
 
+    // The files of a station that has run for months: logs, track histories
+    // and dumps of other days (day 00 is no day, so none is of today).
+    for (long k = 0; k < oldFiles; k++) {
+        static const char* const kinds[][2] = {{"BL", ".LOG"}, {"TK", ".HST"}, {"SC", ".TXT"}};
+        const auto& kind = kinds[k % 3];
+        char name[64];
+        std::snprintf(name, sizeof name, "%s00%04ld_%ld%s", kind[0], k / 3 % 1440 / 60 * 100 + k / 3 % 60,
+                      k / 3 / 1440 + 2, kind[1]);
+        std::ofstream(station + "/" + name) << "an older file\r\n";
+    }
+
     Line line;
+    line.far = far;
+    if (far != Far::Tnc2) tcp = true;
     Pty pty;
     std::string why, endpoint;
     int listener = -1;
@@ -383,7 +470,8 @@ int main(int argc, char** argv) {
         int port = 0;
         listener = NetListenLoopback(port, why);
         if (listener < 0) Fail("cannot listen on the loopback interface: " + why);
-        endpoint = "tcp:127.0.0.1:" + std::to_string(port);
+        const std::string kinds[] = {"tcp:", "kiss-tcp:", "feed:"};
+        endpoint = kinds[int(far)] + "127.0.0.1:" + std::to_string(port);
     } else {
         if (!PtyOpen(pty, why)) Fail(why);
         line.fd = pty.master;
@@ -392,8 +480,17 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> args = {kvor, "--dir", station, "--com1", endpoint, "--com2", "none", "--trace", trace};
     if (!window) args.insert(args.begin() + 1, "--headless");
+    args.insert(args.end(), stationOptions.begin(), stationOptions.end());
     pid_t pid = SpawnLogged(args, output);
     if (pid < 0) Fail("cannot start " + kvor);
+    // What the station's own TNC said of its endpoint on the terminal (its
+    // last report: packets heard, lines dropped, packets sent).
+    auto endpointReports = [&] {
+        std::ifstream f(output);
+        std::string l;
+        while (std::getline(f, l))
+            if (l.rfind("kvor: " + endpoint + ":", 0) == 0) std::printf("station: %s\n", l.substr(6).c_str());
+    };
     auto stop = [&] {
         ::kill(pid, SIGTERM);
         if (ReapWithin(pid, 5) < 0) {
@@ -410,37 +507,126 @@ int main(int argc, char** argv) {
         ::fcntl(line.fd, F_SETFL, ::fcntl(line.fd, F_GETFL) | O_NONBLOCK);
     }
 
-    // Up once the initialisation has ended with "conv"; then a moment more.
+    // Up once the initialisation has ended with "conv" (the station's own
+    // TNC: once it has reached the KISS TNC, or logged in to the feed);
+    // then a moment more.
     const long long upBy = MonoMicros() + 15'000'000;
-    while (line.fromStation.find("conv\r") == std::string::npos) {
+    const std::string upMark = far == Far::Tnc2 ? "conv\r" : far == Far::Feed ? "\r\n" : "\xc0";
+    while (line.fromStation.find(upMark) == std::string::npos) {
         if (MonoMicros() > upBy) {
             stop();
             Fail("the station did not initialise its TNC within 15 seconds");
         }
         line.ServeUntil(MonoMicros() + 20'000);
     }
-    line.ServeUntil(MonoMicros() + 500'000);
+    if (far == Far::Feed) line.out += "# logresp N0LAT unverified, server KVORLAT\r\n";
+    line.ServeUntil(MonoMicros() + (far == Far::Tnc2 ? 500'000 : 1'500'000));
 
     std::vector<std::string> calls;
     std::vector<long long> written;
     const long long first = MonoMicros();
     const long long cpu0 = CpuNanos(pid);
-    for (long i = 0; i < lines; i++) {
+    long long quitAt = quitAfter > 0 ? first + (long long)(quitAfter * 1e6) : -1, termSent = -1;
+    size_t sentByTerm = 0;
+    int exitStatus = -1;
+    long long exitedAt = -1;
+    // A SIGTERM while the lines come, once it is due; then the lines go on
+    // until the station has ended.
+    auto quitWhenDue = [&] {
+        if (quitAt < 0 || MonoMicros() < quitAt) return;
+        if (termSent < 0) {
+            line.mayClose = true;
+            ::kill(pid, SIGTERM);
+            termSent = MonoMicros();
+            sentByTerm = calls.size();
+        }
+        int st = 0;
+        if (exitedAt < 0 && ::waitpid(pid, &st, WNOHANG) == pid) {
+            exitedAt = MonoMicros();
+            exitStatus = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        }
+    };
+    // A SIGUSR1 once it is due, and the screen dump it asks for looked for
+    // every few milliseconds until it is there.
+    long long dumpAt = dumpAfter > 0 ? first + (long long)(dumpAfter * 1e6) : -1, dumpSent = -1, dumped = -1,
+              dumpLook = 0;
+    auto dumpWhenDue = [&] {
+        const long long now = MonoMicros();
+        if (dumpAt < 0 || now < dumpAt || dumped >= 0 || now < dumpLook) return;
+        if (dumpSent < 0) {
+            ::kill(pid, SIGUSR1);
+            dumpSent = now;
+        }
+        dumpLook = now + 5'000;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(station, ec)) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("SC", 0) == 0 && n.ends_with(".TXT")) dumped = MonoMicros();
+        }
+    };
+    auto sayDump = [&] {
+        if (dumpSent < 0) return;
+        if (dumped < 0) std::printf("dump: no screen dump %.1f s after SIGUSR1\n", double(MonoMicros() - dumpSent) / 1e6);
+        else std::printf("dump: the screen dump was there %.3f s after SIGUSR1\n", double(dumped - dumpSent) / 1e6);
+    };
+    for (long i = 0; i < lines && exitedAt < 0; i++) {
         if (burst == 0) {
             long long at = rate > 0 ? first + (long long)(double(i) * 1e6 / rate) : first + i * intervalUs;
             line.ServeUntil(at);
         }
-        line.tnc.Hear(Probe(i, stations), line.tnc.ScenarioTime(RealClock()), false);
-        line.tnc.air.clear();
-        line.out += line.tnc.TakeOutput();
+        line.Send(Probe(i, stations));
         calls.push_back(Probe(i, stations).source);
         written.push_back(burst ? first : MonoMicros());
         line.Pump();
+        quitWhenDue();
+        dumpWhenDue();
+    }
+    if (quitAt >= 0) {
+        // Ten seconds at most after the SIGTERM, the line served meanwhile.
+        while (exitedAt < 0 && (termSent < 0 || MonoMicros() - termSent < 10'000'000)) {
+            line.ServeUntil(MonoMicros() + 5'000);
+            quitWhenDue();
+            dumpWhenDue();
+        }
+        if (exitedAt < 0) {
+            ::kill(pid, SIGKILL);
+            ReapWithin(pid, 5);
+        }
+        struct stat bk;
+        const bool backup = ::stat((station + "/BACKUP.BK").c_str(), &bk) == 0 && bk.st_size > 0;
+        const double sentLines = double(sentByTerm), span = double(std::max(1LL, termSent - first)) / 1e6;
+        std::printf("kvor-latency: %.0f lines a second asked, %.0f sent by the SIGTERM, on %s, %s\n", rate,
+                    sentLines / span, tcp ? endpoint.substr(0, endpoint.find(':')).c_str() : "a pseudo-terminal",
+                    window ? "in a window" : "headless");
+        sayDump();
+        if (far == Far::Tnc2)
+            std::printf("visits to the TNC's command mode (before its beacons) by the SIGTERM: %zu\n", line.visits.size());
+        if (exitedAt < 0)
+            std::printf("quit: the station had not ended 10 s after SIGTERM (killed); BACKUP.BK %s\n",
+                        backup ? "written" : "missing");
+        else
+            std::printf("quit: ended %.2f s after SIGTERM, exit status %d, BACKUP.BK %s\n",
+                        double(exitedAt - termSent) / 1e6, exitStatus, backup ? "written" : "missing");
+        if (summary)
+            std::printf("summary: quit_s=%.2f status=%d backup=%d\n",
+                        exitedAt < 0 ? -1.0 : double(exitedAt - termSent) / 1e6, exitStatus, backup ? 1 : 0);
+        endpointReports();
+        if (tcp) {
+            NetClose(line.fd);
+            NetClose(listener);
+        }
+        PtyClose(pty);
+        return exitedAt >= 0 && exitStatus == 0 && backup ? 0 : 1;
     }
     // The load lasts as long as the lines were coming; the CPU time is
     // taken over that span (a burst: until the station has them all).
     long long loadEnd = rate > 0 ? first + (long long)(seconds * 1e6) : MonoMicros();
     if (rate > 0) line.ServeUntil(loadEnd);
+    for (const long long giveUp = MonoMicros() + 10'000'000; dumpSent >= 0 && dumped < 0 && MonoMicros() < giveUp;) {
+        line.ServeUntil(MonoMicros() + 5'000);
+        dumpWhenDue();
+    }
+    sayDump();
 
     // The trace's lines from the probe stations, in order.
     std::vector<std::pair<std::string, std::pair<long long, int>>> traced;
@@ -454,7 +640,7 @@ int main(int argc, char** argv) {
             if (!std::getline(in, us, '\t') || !std::getline(in, kind, '\t') || !std::getline(in, source, '\t') ||
                 !std::getline(in, entry))
                 continue;
-            if (source.rfind("LT", 0) != 0 && source.rfind("LR", 0) != 0) continue;
+            if (source.size() != 6 || (source[0] != 'L' && source[0] != 'T')) continue;
             traced.push_back({source, {std::atoll(us.c_str()), std::atoi(entry.c_str())}});
         }
     };
@@ -475,6 +661,38 @@ int main(int argc, char** argv) {
     const long rss = StatusKb(pid, "VmRSS"), hwm = StatusKb(pid, "VmHWM");
     const long threads = StatusKb(pid, "Threads");
     stop();
+    endpointReports();
+    if (listFiles) {
+        // The logs and histories the run left, apart from the older files
+        // put there before it (day 00).
+        std::vector<std::string> logs, tracks, others;
+        long older = 0;
+        for (const auto& e : fs::directory_iterator(station)) {
+            const std::string n = e.path().filename().string();
+            if (n.size() > 4 && n.compare(2, 2, "00") == 0 && n.find('_') != std::string::npos) older++;
+            else if (n.rfind("BL", 0) == 0 && n.ends_with(".LOG")) logs.push_back(n);
+            else if (n.rfind("TK", 0) == 0 && n.ends_with(".HST")) tracks.push_back(n);
+            else others.push_back(n);
+        }
+        std::sort(logs.begin(), logs.end());
+        std::sort(tracks.begin(), tracks.end());
+        std::sort(others.begin(), others.end());
+        std::printf("files: %zu beacon logs, %zu track histories, %zu others, %ld older files\n", logs.size(),
+                    tracks.size(), others.size(), older);
+        // Each list whole, or its first and last names when it is long.
+        for (const auto* list : {&logs, &tracks, &others}) {
+            std::string names;
+            for (size_t i = 0; i < list->size(); i++) {
+                if (list->size() > 40 && i == 5) {
+                    names += " ... (" + std::to_string(list->size() - 10) + " more) ...";
+                    i = list->size() - 6;
+                    continue;
+                }
+                names += " " + (*list)[i];
+            }
+            if (!names.empty()) std::printf("files:%s\n", names.c_str());
+        }
+    }
     PtyClose(pty);
     if (tcp) {
         NetClose(line.fd);

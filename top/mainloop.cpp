@@ -6,7 +6,8 @@
 // takes monitor lines from the TNC, handles at most one key and reads the
 // navigation port.  When a pass finds nothing to do the loop sleeps in the
 // platform's one wait until a key, a serial byte or the next clock step
-// arrives.
+// arrives; when lines are left for the next pass it does the wait's work
+// without the sleep.
 #include <algorithm>
 #include <cmath>
 
@@ -85,6 +86,17 @@ void NavigationStep() {
     }
 }
 
+namespace {
+
+// Whether the receive loop has lines to read: once a line can be complete,
+// or when whole lines were already taken from the port (heard during a
+// visit to the TNC's command mode, or left by a pass that did its share).
+bool LinesWaiting() {
+    return S.TncEnabled && S.TncMode == TncModes::Tnc && (Loc(1) > 9 || S.RxBuffer.find('\r') != std::string::npos);
+}
+
+}  // namespace
+
 void MainLoopPass() {
     RunHousekeepingDue();
     // A TNC that came back is set up again before anything else goes to it.
@@ -92,11 +104,8 @@ void MainLoopPass() {
     // A fix staged more than 4 seconds ago without its VTG goes in as it
     // is.  A staging time that rounds to 0 means nothing is pending.
     if (Nearest(S.PendingTime) != 0 && Timer() - S.PendingTime > 4) CommitPendingFix();
-    // Monitor lines, once a line can be complete, or when whole lines were
-    // already taken from the port (heard during a visit to the TNC's
-    // command mode).
-    if (S.TncEnabled && (Loc(1) > 9 || S.RxBuffer.find('\r') != std::string::npos) && S.TncMode == TncModes::Tnc)
-        ReceivePackets();
+    // Monitor lines, at most a pass's share of them.
+    if (LinesWaiting()) ReceivePackets();
     // At most one keyboard command.
     DispatchKey();
     NavigationStep();
@@ -105,7 +114,11 @@ void MainLoopPass() {
 void MainLoop() {
     for (;;) {
         MainLoopPass();
-        if (!KeyWaiting() && !MouseWaiting()) Wait();
+        if (KeyWaiting() || MouseWaiting()) continue;
+        // Lines left by a pass are read on at once, the wait's work (the
+        // signals, the present, the keys) done between the passes.
+        if (LinesWaiting()) WaitWithoutSleep();
+        else Wait();
     }
 }
 
