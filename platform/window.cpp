@@ -16,10 +16,16 @@
 // present through it cost 12 to 30 ms of CPU, and SDL's software renderer,
 // which redraws the whole window each time, 2 to 4 ms.
 //
+// When the connection to the display is lost (the X server ended, the
+// session closed), no more is asked of the display: the station is asked to
+// quit as when its window is closed, and it saves its situation on the way
+// out, instead of being ended by the display library.
+//
 // Presents happen when the picture changed, at most 30 times a second, so a
 // change is on screen within about 35 ms while a busy station does not spend
 // its time presenting; keys are taken from the window at every wait.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +35,7 @@
 
 #include "platform/internal.h"
 #include "platform/window.h"
+#include "platform/xdisplay.h"
 
 namespace {
 
@@ -46,6 +53,8 @@ constexpr double kPresentInterval = 1.0 / 30;
 // busy, and at every wait that sleeps.
 constexpr double kPumpInterval = 0.005;
 double gLastPump = -1;
+// The display's connection broke: nothing more goes to it.
+volatile bool gDisplayLost = false;
 
 // What the window shows: the picture's colour indices and background.
 uint8_t gShown[ScreenH][ScreenW];
@@ -277,10 +286,21 @@ int MsUntilPresentDue() {
     return wait <= 0 ? 0 : int(wait * 1000) + 1;
 }
 
+// Called by the display library when the connection broke; on return the
+// library leaves the process running, and every later call on the display
+// gives up at once.
+void OnDisplayLost() {
+    if (gDisplayLost) return;
+    gDisplayLost = true;
+    static const char said[] = "kvor: the connection to the display was lost; the station saves and ends\n";
+    (void)!::write(2, said, sizeof said - 1);
+    QuitAsked();
+}
+
 }  // namespace
 
 void WindowPresent(bool force) {
-    if (!gWindow) return;
+    if (!gWindow || gDisplayLost) return;
     if (force) gFullPresent = true;
     if (!PictureChanged()) return;
     if (!force && MsUntilPresentDue() > 0) return;
@@ -307,6 +327,7 @@ std::string WindowStart() {
     gWindow = SDL_CreateWindow("kvor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!gWindow) return SDL_GetError();
     if (!TakeSurface()) return SDL_GetError();
+    WatchDisplayOf(gWindow, OnDisplayLost);
     gWakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     return "";
@@ -316,6 +337,11 @@ void WindowStop() {
     if (gShadow) SDL_FreeSurface(gShadow);
     gShadow = nullptr;
     gSurface = nullptr;
+    // A display that is gone is left alone: the process ends soon.
+    if (gDisplayLost) {
+        gWindow = nullptr;
+        return;
+    }
     if (gWindow) SDL_DestroyWindow(gWindow);
     gWindow = nullptr;
     gNeedSurface = gFullPresent = true;
@@ -426,6 +452,11 @@ void WindowText(const char* utf8) {
 }
 
 void WindowWait(bool mayWait) {
+    if (gDisplayLost) {
+        // The quit is on its way; the wait only marks the main thread awake.
+        MainAwake();
+        return;
+    }
     WindowPresent(false);
     int ms = 0;
     if (mayWait) {

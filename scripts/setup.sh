@@ -5,7 +5,7 @@ set -euo pipefail
 
 KVOR_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev libnetcdf-dev
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev libnetcdf-dev
   console-setup-linux xvfb xdotool xauth desktop-file-utils
   # the map data kvor-mapgen draws from, for kvor --new-station --at
   r-cran-maps r-cran-mapdata gmt-gshhg-high
