@@ -61,6 +61,86 @@ struct CallKeyHash {
     }
 };
 
+// A map from a call to a slot, open addressing with linear probes in one
+// array (no node per entry, so a look-up is one or two cache lines however
+// many stations there are); an erase shifts the entries after it back, so
+// no tombstones build up.  Slot numbers are never negative: -1 marks a free
+// place.
+class CallIndex {
+public:
+    // The slot under k, or nullptr.
+    int* Find(const CallKey& k) {
+        if (size_ == 0) return nullptr;
+        for (size_t i = Home(k);; i = (i + 1) & mask_) {
+            Place& at = places_[i];
+            if (at.v < 0) return nullptr;
+            if (at.k == k) return &at.v;
+        }
+    }
+    // The slot under k, v put there when there was none (added says so).
+    int& Emplace(const CallKey& k, int v, bool& added) {
+        if ((size_ + 1) * 2 > places_.size()) Grow();
+        for (size_t i = Home(k);; i = (i + 1) & mask_) {
+            Place& at = places_[i];
+            if (at.v < 0) {
+                at = {k, v};
+                size_++;
+                added = true;
+                return at.v;
+            }
+            if (at.k == k) {
+                added = false;
+                return at.v;
+            }
+        }
+    }
+    void Erase(const CallKey& k) {
+        if (size_ == 0) return;
+        size_t i = Home(k);
+        while (places_[i].v >= 0 && !(places_[i].k == k)) i = (i + 1) & mask_;
+        if (places_[i].v < 0) return;
+        // Each later entry of the run moves into the gap unless its home
+        // lies cyclically after the gap and up to where it stands.
+        for (size_t j = (i + 1) & mask_; places_[j].v >= 0; j = (j + 1) & mask_) {
+            const size_t h = Home(places_[j].k);
+            const bool stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+            if (stays) continue;
+            places_[i] = places_[j];
+            i = j;
+        }
+        places_[i].v = -1;
+        size_--;
+    }
+    // Empty, with room for n entries before it grows.
+    void Clear(size_t n = 0) {
+        size_t want = 16;
+        while (want < 2 * n) want *= 2;
+        if (want > places_.size()) places_.assign(want, Place{});
+        else std::fill(places_.begin(), places_.end(), Place{});
+        mask_ = places_.size() - 1;
+        size_ = 0;
+    }
+    size_t Size() const { return size_; }
+
+private:
+    struct Place {
+        CallKey k{};
+        int v = -1;
+    };
+    size_t Home(const CallKey& k) const { return CallKeyHash{}(k) & mask_; }
+    void Grow() {
+        std::vector<Place> old = std::move(places_);
+        places_.assign(old.empty() ? 16 : old.size() * 2, Place{});
+        mask_ = places_.size() - 1;
+        size_ = 0;
+        bool added;
+        for (const Place& at : old)
+            if (at.v >= 0) Emplace(at.k, at.v, added);
+    }
+    std::vector<Place> places_;
+    size_t mask_ = 0, size_ = 0;
+};
+
 template <class Rec>
 CallKey KeyOf(const Rec& r) {
     CallKey k;
@@ -148,8 +228,8 @@ public:
     {
         Sync(count);
         Settle();
-        auto it = first_.find(key);
-        return it == first_.end() ? -1 : Rank(it->second);
+        const int* slot = first_.Find(key);
+        return slot ? Rank(*slot) : -1;
     }
 
     template <class Tab, class Ref>
@@ -192,7 +272,7 @@ private:
             shadow_.assign(size_t(cap_), CallKey{});
             dirty_.assign(size_t(cap_), 0);
             touched_.clear();
-            first_.clear();
+            first_.Clear(size_t(rows) + 16);
             more_.clear();
         }
     }
@@ -299,7 +379,7 @@ private:
         front_ = holes_ = 0;
         Forget();
         if constexpr (Keyed) {
-            first_.clear();
+            first_.Clear();
             more_.clear();
             for (int p = 0; p < w; p++) Index(shadow_[size_t(p)], p);
         }
@@ -329,22 +409,23 @@ private:
         touched_.clear();
     }
     void Index(const CallKey& k, int p) {
-        auto [it, added] = first_.try_emplace(k, p);
+        bool added;
+        int& first = first_.Emplace(k, p, added);
         if (added) return;
-        if (p < it->second) std::swap(p, it->second);
+        if (p < first) std::swap(p, first);
         more_[k].insert(p);
     }
     void Unindex(const CallKey& k, int p) {
-        auto it = first_.find(k);
-        KVOR_ASSERT(it != first_.end());
-        if (it == first_.end()) return;
+        int* first = first_.Find(k);
+        KVOR_ASSERT(first != nullptr);
+        if (!first) return;
         auto m = more_.empty() ? more_.end() : more_.find(k);
-        if (it->second == p) {
+        if (*first == p) {
             if (m == more_.end()) {
-                first_.erase(it);
+                first_.Erase(k);
                 return;
             }
-            it->second = *m->second.begin();
+            *first = *m->second.begin();
             m->second.erase(m->second.begin());
         } else if (m != more_.end()) {
             m->second.erase(p);
@@ -368,7 +449,7 @@ private:
     std::vector<CallKey> shadow_;   // the call each live slot is indexed under
     std::vector<uint8_t> dirty_;
     std::vector<int> touched_;
-    std::unordered_map<CallKey, int, CallKeyHash> first_;
+    CallIndex first_;
     std::unordered_map<CallKey, std::set<int>, CallKeyHash> more_;
 };
 

@@ -18,6 +18,7 @@
 
 #include "core/errors.h"
 #include "core/station.h"
+#include "core/stationtable.h"
 #include "core/tables.h"
 #include "core/text.h"
 #include "core/version.h"
@@ -575,4 +576,52 @@ TEST(TablesOption, TheCommandLineRefusesASizeItCannotTake) {
     std::fclose(f);
     EXPECT_NE(text.find("  --tables N         room for N stations (80 to 50000)"), std::string::npos);
     std::filesystem::remove_all(d);
+}
+
+TEST(CallIndexMap, AgreesWithAnOrderedMapThroughInsertsAndErasesThatCollide) {
+    // Few distinct calls in a small array: long probe runs that wrap
+    // round its end, and erases in their middle, which must shift back
+    // exactly the entries whose home lies before the gap.
+    std::mt19937 rng(23);
+    for (int calls : {5, 40, 300}) {
+        SCOPED_TRACE(calls);
+        CallIndex index;
+        index.Clear();
+        std::map<std::string, int> want;
+        auto key = [](int n) {
+            std::string nine = "N" + std::to_string(n) + "X";
+            nine.resize(9, ' ');
+            return nine;
+        };
+        for (int step = 0; step < 20000; step++) {
+            const std::string k = key(int(rng() % unsigned(calls)));
+            const CallKey ck = KeyOfText(k.c_str());
+            switch (rng() % 3) {
+                case 0: {
+                    bool added = false;
+                    int& v = index.Emplace(ck, step, added);
+                    EXPECT_EQ(added, !want.count(k));
+                    if (added) want[k] = step;
+                    EXPECT_EQ(v, want[k]);
+                    break;
+                }
+                case 1:
+                    index.Erase(ck);
+                    want.erase(k);
+                    break;
+                default: {
+                    const int* v = index.Find(ck);
+                    ASSERT_EQ(v != nullptr, want.count(k) == 1) << k << " at step " << step;
+                    if (v) {
+                        EXPECT_EQ(*v, want[k]);
+                    }
+                }
+            }
+            ASSERT_EQ(index.Size(), want.size());
+        }
+        for (int n = 0; n < calls; n++) {
+            const int* v = index.Find(KeyOfText(key(n).c_str()));
+            ASSERT_EQ(v != nullptr, want.count(key(n)) == 1);
+        }
+    }
 }
