@@ -19,6 +19,17 @@
 #include "platform/testplatform.h"
 #include "top/top.h"
 
+// The 21 lines of a configured station, for the tests that start the real
+// program: the own station's record (own), the TNC on COM1 at 9600, the
+// map view, the path RELAY, VHF, no navigation receiver, local clock.
+inline std::string StationConfiguration(const std::string& own) {
+    std::string config = own + "\r\n";
+    for (const char* l : {"COM1:", "TNC", "-1 ", "9600", " 0 ", " 39 ", " 76.5 ", " 64 ", "", "RELAY", "", " 0 ", " 0 ",
+                          "COM2:", "4800", " 0 ", " 0 ", " 60 ", "-1 ", " 0 "})
+        config += std::string(l) + "\r\n";
+    return config;
+}
+
 class StationTest : public ::testing::Test {
 protected:
     std::string dir;

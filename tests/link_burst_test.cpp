@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 
 #include "platform/net.h"
 #include "platform/process.h"
@@ -30,14 +31,8 @@ TEST_P(Burst, FiveHundredLinesAtOnceAllReachTheirStations) {
     const std::string station = dir + "/station", trace = dir + "/trace.txt", output = dir + "/kvor.out";
     pid_t made = SpawnLogged({kKvor, "--new-station", station}, output);
     ASSERT_EQ(ReapWithin(made, 20), 0);
-    {
-        // A configured station: the TNC on COM1 at 9600, no navigation port.
-        std::ofstream cfg(station + "/CFIG212.KVO", std::ios::binary);
-        for (const char* l : {"N0BUR     000000 @000000/3858.50N/07629.00W-Burst test", "COM1:", "TNC", "-1 ", "9600",
-                              " 0 ", " 39 ", " 76.5 ", " 64 ", "", "RELAY", "", " 0 ", " 0 ", "COM2:", "4800", " 0 ",
-                              " 0 ", " 60 ", "-1 ", " 0 "})
-            cfg << l << "\r\n";
-    }
+    std::ofstream(station + "/CFIG212.KVO", std::ios::binary)
+        << StationConfiguration("N0BUR     000000 @000000/3858.50N/07629.00W-Burst test");
 
     // The far end of the line: a pseudo-terminal's master, or the TNC's
     // side of a TCP connection the station makes.

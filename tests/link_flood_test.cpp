@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 
 #include "platform/net.h"
 #include "platform/process.h"
@@ -63,13 +64,8 @@ TEST_P(Flood, ASigtermInAFloodEndsTheStationWithItsBackupWritten) {
     const std::string station = dir + "/station", trace = dir + "/trace.txt", output = dir + "/kvor.out";
     pid_t made = SpawnLogged({kKvor, "--new-station", station}, output);
     ASSERT_EQ(ReapWithin(made, 20), 0);
-    {
-        std::ofstream cfg(station + "/CFIG212.KVO", std::ios::binary);
-        for (const char* l : {"N0FLD     000000 @000000/3858.50N/07629.00W-Flood test", "COM1:", "TNC", "-1 ", "9600",
-                              " 0 ", " 39 ", " 76.5 ", " 64 ", "", "RELAY", "", " 0 ", " 0 ", "COM2:", "4800", " 0 ",
-                              " 0 ", " 60 ", "-1 ", " 0 "})
-            cfg << l << "\r\n";
-    }
+    std::ofstream(station + "/CFIG212.KVO", std::ios::binary)
+        << StationConfiguration("N0FLD     000000 @000000/3858.50N/07629.00W-Flood test");
     int fd = -1, listener = -1;
     Pty pty;
     std::string endpoint, error;

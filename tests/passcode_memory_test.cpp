@@ -82,12 +82,7 @@ protected:
         listener = NetListenLoopback(port, why);
         ASSERT_GE(listener, 0) << why;
         WriteFile("MAPLIST.map", "39\r\n76.5\r\n64\r\n0\r\n");
-        std::string config;
-        for (const char* l : {"N0TEST    000000 @000000/3858.50N/07629.00W-Test station", "COM1:", "TNC", "-1 ", "9600",
-                              " 0 ", " 39 ", " 76.5 ", " 64 ", "", "RELAY", "", " 0 ", " 0 ", "COM2:", "4800", " 0 ",
-                              " 0 ", " 60 ", "-1 ", " 0 "})
-            config += std::string(l) + "\r\n";
-        WriteFile("CFIG212.KVO", config);
+        WriteFile("CFIG212.KVO", StationConfiguration("N0TEST    000000 @000000/3858.50N/07629.00W-Test station"));
         // The station's user writes its files here.
         std::filesystem::permissions(dir, std::filesystem::perms::all);
         for (const auto& f : std::filesystem::directory_iterator(dir))
