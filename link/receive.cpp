@@ -382,7 +382,7 @@ void HandleLine(std::string& line, bool fromFeed) {
     if (Left(line, 4) == "cmd:" || Left(line, 4) == "pms:") line.erase(0, 4);
     // A gateway's TNC shows the path (MRPT on): the feed takes the line as
     // heard, the station reads its header without it.
-    const bool gated = S.Gate.on && !fromFeed && !S.RxContinues;
+    const bool gated = S.Gate.on && !fromFeed;
     const std::string heard = gated ? line : std::string();
     if (gated) line = WithoutPath(line);
     // The bytes as they came stay in S.Line.raw: a tracker's position is
