@@ -280,6 +280,7 @@ void GatePrune(GateState& g, double now) {
 std::string GateSummary(const GateState& g) {
     const char* login = g.login == GateState::Login::Verified     ? "verified"
                         : g.login == GateState::Login::Unverified ? "unverified: nothing gated"
+                        : g.wasVerified                           ? "feed away now (verified before)"
                                                                   : "feed away: nothing gated";
     std::string s = std::string("gateway ") + login + "; to the feed " + std::to_string(g.toFeed) + " heard, " +
                     std::to_string(g.ownToFeed) + " own; to the radio " + std::to_string(g.toRadio) + " messages, " +
@@ -322,7 +323,7 @@ bool FeedLinesWaiting() {
 
 void GateFeedStatus(std::string_view line) {
     GateState& g = S.Gate;
-    if (line == "#GATE VERIFIED") g.login = GateState::Login::Verified;
+    if (line == "#GATE VERIFIED") g.login = GateState::Login::Verified, g.wasVerified = true;
     else if (line == "#GATE UNVERIFIED") g.login = GateState::Login::Unverified;
     else if (line == "#GATE DOWN") g.login = GateState::Login::Away;
     else return;

@@ -1,6 +1,9 @@
 // Monitor lines: every packet the TNC hears arrives as one line,
 //   [cmd:]SOURCE>DEST:information field
-// without the digipeater path (the TNC is set to "MRPT off").  The receive
+// without the digipeater path (the TNC is set to "MRPT off"; a gateway's
+// TNC shows it, and the loop reads the line without it after the gateway
+// has taken it as heard).  A gateway's feed brings lines of the same form
+// on a port of its own.  The receive
 // loop checks the header, finds or makes the sender's LatestList entry,
 // counts the packet and hands the information field to whoever owns its
 // form: messages, objects, NMEA sentences, position reports, queries, and

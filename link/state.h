@@ -115,6 +115,7 @@ enum class GateDrop {
 struct GateState {
     bool on = false;                          // the station has a feed beside its radio
     enum class Login { Away, Unverified, Verified } login = Login::Away;
+    bool wasVerified = false;                 // the login was verified once in this run
     // The line of the feed being read, not yet ended.
     std::string rx;
     // Stations heard directly on the radio (no digipeater had repeated the

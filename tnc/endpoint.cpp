@@ -137,9 +137,9 @@ struct Endpoint {
         };
         if (kind == TncAir::Feed) {
             if (feed.gateway)
-                s = feed.answer == FeedAnswer::Verified     ? "verified"
-                    : feed.answer == FeedAnswer::Unverified ? "unverified (nothing gated to the feed)"
-                                                            : "no login answer (nothing gated to the feed)";
+                s = feed.lastAnswer == FeedAnswer::Verified     ? "verified"
+                    : feed.lastAnswer == FeedAnswer::Unverified ? "unverified (nothing gated to the feed)"
+                                                                : "no login answer (nothing gated to the feed)";
             add(feed.heard, "packets heard");
             add(feed.bad, "lines dropped (no packet)");
             add(feed.reader.dropped, "lines dropped (too long)");

@@ -242,6 +242,7 @@ void FeedTnc::FromServer(std::string_view bytes, double t) {
             // make a listener a sender.
             if (answer == FeedAnswer::None) {
                 answer = FeedLoginAnswer(l, login.call);
+                if (answer != FeedAnswer::None) lastAnswer = answer;
                 if (gateway && answer != FeedAnswer::None)
                     out += answer == FeedAnswer::Verified ? "#GATE VERIFIED\r" : "#GATE UNVERIFIED\r";
             }

@@ -124,6 +124,7 @@ struct FeedTnc : Tnc2 {
     void GateInput(std::string_view bytes);
     bool gateway = false;
     FeedAnswer answer = FeedAnswer::None;   // the login's answer on this connection
+    FeedAnswer lastAnswer = FeedAnswer::None;   // ... on the last connection answered
     std::string fromStation;                // the station's line not yet ended
     long gateSent = 0;                      // the station's lines sent to the server
     long gateNotSent = 0;                   // ... not sent: not verified, away, backlog full
