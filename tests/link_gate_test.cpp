@@ -396,3 +396,34 @@ TEST_F(GateStation, AStationWithoutAFeedIsAsBefore) {
     EXPECT_EQ(ToFeed(), "");
     EXPECT_EQ(S.Gate.toFeed + S.Gate.ownToFeed, 0);
 }
+
+// GATERATE=: read, refused whole when it is no rate a minute, written only
+// when it is not the default.
+TEST_F(GateStation, TheRateIsANamedSettingWrittenOnlyWhenNotTheDefault) {
+    const std::string file22 = "N0GATE    221200 @221200/4000.00N/07500.00W-\r\nCOM1:\r\nTNC\r\n 0 \r\n9600\r\n 0 \r\n"
+                               " 40 \r\n 75 \r\n 64 \r\n\r\nRELAY\r\n\r\n 0 \r\n 0 \r\nNONE\r\n4800\r\n 0 \r\n 0 \r\n"
+                               " 60 \r\n-1 \r\n 0 \r\n 0 \r\n";
+    struct { const char* line; int rate; } cases[] = {
+        {"GATERATE=5", 5}, {"GATERATE=60", 60}, {"GATERATE=1", 1},  {"GATERATE=0", -1},
+        {"GATERATE=61", -1}, {"GATERATE=-3", -1}, {"GATERATE=x", -1}, {"GATERATE=", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        S = Station{};
+        WriteFile("CFIG212.KVO", file22 + c.line + "\r\n");
+        ReadConfig();
+        EXPECT_EQ(S.LastError, c.rate < 0 ? ErrBadFileNumber : 0);
+        EXPECT_EQ(S.GateRate, c.rate < 0 ? GateRateDefault : c.rate);
+    }
+    WriteFile("MAPLIST.map", "39\r\n76\r\n64\r\n0\r\n");
+    for (int rate : {GateRateDefault, 4}) {
+        S = Station{};
+        S.PositList[0] = "N0GATE    221200 @221200/4000.00N/07500.00W-";
+        S.TncComPort = "NONE";
+        S.GateRate = rate;
+        SaveConfig();
+        const std::string text = ReadFile("CFIG212.KVO");
+        EXPECT_EQ(text.find("GATERATE=4\r\n") != std::string::npos, rate == 4) << text;
+        EXPECT_EQ(text.find("GATERATE=") != std::string::npos, rate == 4) << text;
+    }
+}
