@@ -249,7 +249,8 @@ TEST(FeedLines, AGatewaysFeedSendsOnlyOnceVerified) {
     struct { const char* name; const char* passcode; const char* answer; const char* said; bool sends; } cases[] = {
         {"verified", "12345", "# logresp N0GATE verified, server T2TEST\r\n", "#GATE VERIFIED\r", true},
         {"unverified", "12345", "# logresp N0GATE unverified, server T2TEST\r\n", "#GATE UNVERIFIED\r", false},
-        {"no passcode", "", "# logresp N0GATE verified, server T2TEST\r\n", "#GATE VERIFIED\r", false},
+        {"no passcode, whatever the server says", "", "# logresp N0GATE verified, server T2TEST\r\n",
+         "#GATE UNVERIFIED\r", false},
         {"no answer yet", "12345", "# feed server 1.0\r\n", "", false},
     };
     for (const auto& c : cases) {

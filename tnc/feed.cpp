@@ -243,8 +243,10 @@ void FeedTnc::FromServer(std::string_view bytes, double t) {
             if (answer == FeedAnswer::None) {
                 answer = FeedLoginAnswer(l, login.call);
                 if (answer != FeedAnswer::None) lastAnswer = answer;
+                // Without a passcode the feed only listens, whatever the
+                // server says.
                 if (gateway && answer != FeedAnswer::None)
-                    out += answer == FeedAnswer::Verified ? "#GATE VERIFIED\r" : "#GATE UNVERIFIED\r";
+                    out += answer == FeedAnswer::Verified && FeedCanSend(login) ? "#GATE VERIFIED\r" : "#GATE UNVERIFIED\r";
             }
             continue;
         }
