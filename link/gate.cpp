@@ -22,7 +22,6 @@
 
 #include <algorithm>
 
-#include "core/controls.h"
 #include "core/io.h"
 #include "core/station.h"
 #include "core/tables.h"
@@ -142,8 +141,11 @@ bool GateParseRadio(std::string_view line, GatePacket& p) {
 bool GateParseFeed(std::string_view line, GatePacket& p) {
     std::vector<std::string> hops;
     if (!SplitHeader(line, p, hops)) return false;
+    if (!FeedCall(p.source) || !FeedCall(p.dest) || hops.size() > 9) return false;
+    for (const std::string& h : hops)
+        if (!FeedCall(Bare(h))) return false;
     p.path = hops;
-    return FeedCall(p.source) && FeedCall(p.dest) && hops.empty();
+    return true;
 }
 
 bool GateHeardDirectly(const GatePacket& p) {
@@ -217,8 +219,10 @@ GateDrop GateFromFeed(GateState& g, std::string_view line, std::string_view ownC
     out.clear();
     GatePacket p;
     if (!GateParseFeed(line, p)) return GateDrop::BadHeader;
-    g.heardOnFeed[p.source] = now;
-    if (PositionForm(p.info)) g.feedPosition[p.source] = p.dest + ":" + p.info;
+    // A station another gateway heard on its radio is on a radio still;
+    // one whose packet came from the internet is on the internet.
+    if (std::any_of(p.path.begin(), p.path.end(), InternetHop)) g.heardOnFeed[p.source] = now;
+    if (PositionForm(p.info)) g.feedPosition[p.source] = {now, p.dest + ":" + p.info};
     const std::string to = GateAddressee(p.info);
     if (to.empty()) return GateDrop::NotMessage;
     // A message to the station itself is the station's.
@@ -244,7 +248,7 @@ GateDrop GateFromFeed(GateState& g, std::string_view line, std::string_view ownC
     auto sent = g.positionSent.find(p.source);
     if (sent != g.positionSent.end() && now - sent->second < GateHeardSeconds && now >= sent->second)
         return GateDrop::None;
-    const std::string position = ThirdParty(p.source, pos->second, ownCall);
+    const std::string position = ThirdParty(p.source, pos->second.second, ownCall);
     if (position.size() > GateRadioLimit) {
         g.droppedFromFeed[size_t(GateDrop::TooLong)]++;
     } else if (int(g.toRadioTimes.size()) >= perMinute) {
@@ -265,14 +269,11 @@ void GatePrune(GateState& g, double now) {
     Prune(g.positionSent, now, GateHeardSeconds);
     // What was heard on the feed counts only against a station heard
     // directly since it: older than that window it can be forgotten, and
-    // so can the positions of stations not heard for as long.
-    for (auto it = g.heardOnFeed.begin(); it != g.heardOnFeed.end();) {
-        if (now - it->second > GateHeardSeconds || now < it->second) {
-            g.feedPosition.erase(it->first);
-            it = g.heardOnFeed.erase(it);
-        } else {
-            ++it;
-        }
+    // so can a position that old.
+    Prune(g.heardOnFeed, now, GateHeardSeconds);
+    for (auto it = g.feedPosition.begin(); it != g.feedPosition.end();) {
+        if (now - it->second.first > GateHeardSeconds || now < it->second.first) it = g.feedPosition.erase(it);
+        else ++it;
     }
     g.lastPrune = now;
 }

@@ -40,8 +40,9 @@ struct GatePacket {
 // and digits, an SSID of 0 to 15; a digipeater's "*" after it).  False
 // when the header is not sound.
 bool GateParseRadio(std::string_view line, GatePacket& p);
-// "SOURCE>DEST:info" as the feed's link prints it: calls of 1 to 9
-// printable characters.
+// "SOURCE>DEST,PATH:info" as the feed's link prints it: calls and path
+// entries of 1 to 9 printable characters, "TCPIP*" last in the path of a
+// packet that came from the internet.
 bool GateParseFeed(std::string_view line, GatePacket& p);
 // Whether no digipeater has repeated the packet (no "*" in its path).
 bool GateHeardDirectly(const GatePacket& p);
@@ -64,7 +65,9 @@ GateDrop GateOwn(GateState& g, std::string_view info, std::string_view ownCall, 
 // A packet line of the feed: the third-party packets for the radio in out
 // (a message, and after it its sender's position when the gateway holds
 // one that has not gone out lately), none when it is not gated, and why.
-// Notes the stations heard on the feed and their positions.
+// Notes the stations heard on the feed from the internet (a station that
+// another gateway heard on its radio is not one of them) and the
+// positions of all.
 GateDrop GateFromFeed(GateState& g, std::string_view line, std::string_view ownCall, double now, int perMinute,
                       bool transmitting, std::vector<std::string>& out);
 // Forgets what no rule needs any longer.

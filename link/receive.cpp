@@ -387,7 +387,7 @@ void HandleLine(std::string& line, bool fromFeed) {
     // heard, the station reads its header without it.
     const bool gated = S.Gate.on && !fromFeed;
     const std::string heard = gated ? line : std::string();
-    if (gated) line = WithoutPath(line);
+    if (gated || fromFeed) line = WithoutPath(line);
     // The bytes as they came stay in S.Line.raw: a tracker's position is
     // in them, control characters and all.
     S.Line.raw = line;

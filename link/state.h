@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <utility>
 #include <random>
 #include <string>
 
@@ -124,9 +125,10 @@ struct GateState {
     // The packets gated each way: when first, by source, destination and
     // information.
     std::map<std::string, double> gatedToFeed, gatedToRadio;
-    // The last position report of each station of the feed ("DEST:info"),
-    // and when that station's position last went out on the radio.
-    std::map<std::string, std::string> feedPosition;
+    // The last position report of each station of the feed: when, and
+    // "DEST:info"; and when that station's position last went out on the
+    // radio.
+    std::map<std::string, std::pair<double, std::string>> feedPosition;
     std::map<std::string, double> positionSent;
     // The times the packets gated to the radio went out, the last minute's.
     std::deque<double> toRadioTimes;

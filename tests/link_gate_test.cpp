@@ -165,7 +165,11 @@ TEST(GateFeedToRadio, MessagesOnlyToStationsHeardDirectly) {
         {"too long for one packet",
          "W3EOC>XNET::N3FLD    :01234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890",
          V{}, GateDrop::TooLong},
-        {"a header with a path", "W3EOC>XNET,WIDE1-1::N3FLD    :x", V{}, GateDrop::BadHeader},
+        {"another gateway's radio heard it", "W3EOC>XNET,WIDE1-1::N3FLD    :x",
+         V{"}W3EOC>XNET,TCPIP,N0GATE*::N3FLD    :x"}, GateDrop::None},
+        {"from the internet", "W3EOC>XNET,TCPIP*::N3FLD    :x", V{"}W3EOC>XNET,TCPIP,N0GATE*::N3FLD    :x"},
+         GateDrop::None},
+        {"a blank in the source", "W3 EOC>XNET::N3FLD    :x", V{}, GateDrop::BadHeader},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +186,8 @@ TEST(GateFeedToRadio, ThirtyMinutesHeardDirectlyAndNotOnTheFeedSince) {
         {"29 min 59 s after", 1000 + 1799, nullptr, GateDrop::None},
         {"30 min after", 1000 + 1800, nullptr, GateDrop::None},
         {"30 min 1 s after", 1000 + 1801, nullptr, GateDrop::NotHeard},
-        {"heard on the feed since", 1100, "N3FLD>APRS:>on the phone now", GateDrop::HeardOnFeed},
+        {"heard from the internet since", 1100, "N3FLD>APRS,TCPIP*:>on the phone now", GateDrop::HeardOnFeed},
+        {"heard by another gateway's radio since", 1100, "N3FLD>APRS,WIDE1-1:>still on the radio", GateDrop::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +201,7 @@ TEST(GateFeedToRadio, ThirtyMinutesHeardDirectlyAndNotOnTheFeedSince) {
     // Heard directly again after the feed: the radio is where it is.
     GateState g = HeardField();
     GateDrop d;
-    FromFeed(g, "N3FLD>APRS:>on the phone", 1050, d);
+    FromFeed(g, "N3FLD>APRS,TCPIP*:>on the phone", 1050, d);
     std::string out;
     GateFromRadio(g, "N3FLD>XNET:>back on the radio", "N0GATE", 1060, out);
     EXPECT_EQ(FromFeed(g, msg, 1070, d).size(), 1u);
@@ -347,8 +352,8 @@ TEST_F(GateStation, AFeedMessageGoesOutAsAThirdPartyPacketAndTheAckComesBack) {
     Hear("N3FLD>XNET,WIDE1-1:=3858.90N/07629.60W-Start");
     ClearSent();
     SerialClearSent(3);
-    FromFeedLink("W3EOC>XNET:=3858.35N/07630.20Wo Ride headquarters");
-    FromFeedLink("W3EOC>XNET::N3FLD    :Meet at the field{12");
+    FromFeedLink("W3EOC>XNET,TCPIP*:=3858.35N/07630.20Wo Ride headquarters");
+    FromFeedLink("W3EOC>XNET,TCPIP*::N3FLD    :Meet at the field{12");
     EXPECT_EQ(Sent(), "}W3EOC>XNET,TCPIP,N0GATE*::N3FLD    :Meet at the field{12\r"
                       "}W3EOC>XNET,TCPIP,N0GATE*:=3858.35N/07630.20Wo Ride headquarters\r");
     // Nothing of it went to the feed as the station's own.

@@ -450,7 +450,7 @@ TEST_F(TncEndpoint, AGatewaysFeedIsALineLinkThatSendsOnlyOnceVerified) {
     // Before the answer nothing goes.
     SerialWrite(1, "N3FLD>XNET,WIDE1-1,qAR,N0TEST:>early\r");
     feed.Send("# logresp N0TEST verified, server TEST\r\nW3EOC>XNET,TCPIP*,qAC,TEST::N3FLD    :Meet{12\r\n");
-    EXPECT_TRUE(StationReads("#GATE VERIFIED\rW3EOC>XNET::N3FLD    :Meet{12\r"));
+    EXPECT_TRUE(StationReads("#GATE VERIFIED\rW3EOC>XNET,TCPIP*::N3FLD    :Meet{12\r"));
     SerialWrite(1, "N3FLD>XNET,WIDE1-1,qAR,N0TEST::W3EOC    :ack12\rN3FLD>XNET,qAR,K3X:>not ours\r"
                    "N0TEST>KVOR,TCPIP*:>own\r");
     EXPECT_TRUE(feed.Receive("N0TEST>KVOR,TCPIP*:>own\r\n"));

@@ -222,6 +222,31 @@ TEST(FeedLines, TheLoginAnswer) {
     }
 }
 
+TEST(FeedLines, WhetherAPacketCameFromTheInternet) {
+    struct { const char* line; bool internet; } cases[] = {
+        {"W3EOC>XNET,TCPIP*,qAC,T2TEST:>x", true},
+        {"W3EOC>XNET,TCPXX*,qAX,T2TEST:>x", true},
+        {"W3EOC>APRS,qAS,T2TEST:>x", true},
+        {"W3EOC>APRS,qAC,T2TEST:>x", true},
+        {"K3FAR>XNET,WIDE2-1,qAR,K3OGW:>x", false},
+        {"K3FAR>XNET,W3DIG*,qAo,K3OGW:>x", false},
+        {"K3FAR>XNET,qAr,K3OGW:>x", false},
+        {"K3FAR>XNET,WIDE2-1:>x, TCPIP in the text", false},
+        {"TCPIP>XNET:>the source", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(FeedFromInternet(c.line), c.internet);
+    }
+    // As the gateway's link prints them: the radio's path, or TCPIP*.
+    FeedTnc tnc;
+    tnc.gateway = true;
+    tnc.login = FeedLogin{"N0GATE", "12345", "2.12", ""};
+    tnc.Connected(0);
+    tnc.FromServer("K3FAR>XNET,W3DIG*,WIDE2-1,qAR,K3OGW:>radio\r\nW3EOC>XNET,qAC,T2:>net\r\n", 1);
+    EXPECT_EQ(tnc.TakeOutput(), "K3FAR>XNET,W3DIG*,WIDE2-1:>radio\rW3EOC>XNET,TCPIP*:>net\r");
+}
+
 TEST(FeedLines, WhatAGatewaysStationMayHandItsFeed) {
     struct { const char* line; bool ok; } cases[] = {
         {"N3FLD>XNET,WIDE1-1,qAR,N0GATE:=3858.90N/07629.60W-Start", true},
@@ -263,7 +288,7 @@ TEST(FeedLines, AGatewaysFeedSendsOnlyOnceVerified) {
         tnc.FromServer(std::string(c.answer) + "W3EOC>XNET,TCPIP*,qAC,T2TEST::N3FLD    :Meet{12\r\n", 1);
         // The packet to the station without the server's path, and the
         // answer in the feed's own words, never the server's.
-        EXPECT_EQ(tnc.TakeOutput(), std::string(c.said) + "W3EOC>XNET::N3FLD    :Meet{12\r");
+        EXPECT_EQ(tnc.TakeOutput(), std::string(c.said) + "W3EOC>XNET,TCPIP*::N3FLD    :Meet{12\r");
         tnc.GateInput("N3FLD>XNET,WIDE1-1,qAR,N0GATE::W3EOC    :ack12\rN3FLD>XNET,qAR,K3X:>refused\r");
         EXPECT_EQ(tnc.toServer, c.sends ? "N3FLD>XNET,WIDE1-1,qAR,N0GATE::W3EOC    :ack12\r\n" : "");
         EXPECT_EQ(tnc.gateSent, c.sends ? 1 : 0);

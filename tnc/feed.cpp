@@ -108,6 +108,21 @@ bool FeedParseLine(std::string_view line, TncPacket& p) {
     return true;
 }
 
+bool FeedFromInternet(std::string_view line) {
+    const size_t gt = line.find('>'), colon = line.find(':');
+    if (gt == std::string_view::npos || colon == std::string_view::npos || gt > colon) return false;
+    std::string_view h = line.substr(gt + 1, colon - gt - 1);
+    for (bool first = true;; first = false) {
+        const size_t comma = h.find(',');
+        const std::string_view hop = h.substr(0, comma);
+        if (!first && hop.size() >= 2 && hop[0] == 'q' && hop[1] == 'A')
+            return !(hop == "qAR" || hop == "qAr" || hop == "qAo" || hop == "qAO");
+        if (!first && ServerHop(hop)) return true;
+        if (comma == std::string_view::npos) return false;
+        h.remove_prefix(comma + 1);
+    }
+}
+
 FeedAnswer FeedLoginAnswer(std::string_view line, std::string_view call) {
     std::vector<std::string> words;
     for (size_t at = 0; at < line.size() && words.size() < 4;) {
@@ -257,7 +272,12 @@ void FeedTnc::FromServer(std::string_view bytes, double t) {
         }
         TncCleanForMonitor(p);
         heard++;
-        if (gateway) out += p.source + ">" + p.dest + ":" + p.info + "\r";
+        if (gateway) {
+            out += p.source + ">" + p.dest;
+            for (size_t i = 0; i < p.path.size(); i++) out += "," + p.path[i] + (int(i) + 1 == p.repeated ? "*" : "");
+            if (FeedFromInternet(l)) out += ",TCPIP*";
+            out += ":" + p.info + "\r";
+        }
         else Receive(p, t);
     }
 }

@@ -17,8 +17,10 @@
 //
 // As a gateway's feed (gateway set; the station's --feed, beside its radio
 // on COM1) it is no TNC to the station but a line link: every packet of the
-// server goes to the station as "SOURCE>DEST:information" and a carriage
-// return, the server's own path entries removed as above; the server's
+// server goes to the station as "SOURCE>DEST,PATH:information" and a
+// carriage return, the server's own path entries removed as above and
+// "TCPIP*" after its path when it came from the internet (FeedFromInternet)
+// rather than from a gateway's radio; the server's
 // answer to the login goes to the station as a line of the feed's own,
 // "#GATE VERIFIED" or "#GATE UNVERIFIED", and a lost connection as
 // "#GATE DOWN" (no line of the server's reaches the station beginning with
@@ -79,6 +81,10 @@ FeedAnswer FeedLoginAnswer(std::string_view line, std::string_view call);
 // 9 printable characters, no other q construct, TCPIP or TCPXX in the
 // path, no line end, and at most FeedLineLimit bytes with its own.
 std::string FeedGateLineProblem(std::string_view line, std::string_view call);
+// Whether a packet line of the feed came from the internet: its header
+// holds TCPIP or TCPXX, or a q construct other than those a gateway puts
+// after a packet it heard on its radio (qAR, qAr, qAo, qAO).
+bool FeedFromInternet(std::string_view line);
 // The line a packet of the station goes to the server as.
 std::string FeedPacketLine(std::string_view call, const TncPacket& p);
 
