@@ -41,6 +41,8 @@ run_gate() {   # run_gate LOG SECONDS CONDITION... [-- kvor options]
         *) fail "kvor-tncsim printed '$endpoint' and '$feed'"; exit 1 ;; esac
     start_kvor "$endpoint" --feed "${feed#feed:}" "$@"
     wait_for "$seconds" "${cond[@]}" || true
+    # What the condition saw may still be on its way through the station.
+    sleep 1
     gone "$kvor_pid" && { cat kvor.out; fail "the station ended by itself"; exit 1; }
     stop_kvor
     sleep 0.3
@@ -108,8 +110,7 @@ find station -type f ! -name '*.map' -exec grep -qw 13579 sim1.log kvor.out trac
 
 # ---- Without a passcode: the feed only listens ------------------------------------
 mv trace.txt trace1.txt
-run_gate sim2.log 20 has_log sim2.log ' air tx N0TEST>KVOR,.*?KVOR?' --
-sleep 0
+run_gate sim2.log 20 has_log sim2.log '> # logresp N0TEST unverified' --
 grep -q '> # logresp N0TEST unverified' sim2.log && pass "the login without a passcode is unverified" ||
     fail "no unverified login"
 n=$(feed_lines sim2.log | wc -l)
