@@ -12,7 +12,7 @@
 //
 // Feed to radio: only messages (acknowledgements and rejections are
 // messages too) to a station heard directly on the radio in the last 30
-// minutes, and not heard through the feed since, go out, as third-party
+// minutes, and not heard from the internet since, go out, as third-party
 // packets on the station's path; after one, its sender's last position
 // from the feed, once in 30 minutes.  At most GATERATE= of them a minute.
 // A line of the feed can make the station send nothing else: no command

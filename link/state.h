@@ -120,7 +120,8 @@ struct GateState {
     // The line of the feed being read, not yet ended.
     std::string rx;
     // Stations heard directly on the radio (no digipeater had repeated the
-    // packet), and stations heard through the feed: when, by call.
+    // packet), and stations whose packets came through the feed from the
+    // internet (not from another gateway's radio): when, by call.
     std::map<std::string, double> heardDirect, heardOnFeed;
     // The packets gated each way: when first, by source, destination and
     // information.
