@@ -281,6 +281,12 @@ void Usage(FILE* to) {
         std::fprintf(to, "                     %-18.*s %.*s\n", int(k.form.size()), k.form.data(), int(k.help.size()),
                      k.help.data());
     std::fprintf(to,
+        "  --feed HOST[:PORT] a gateway: the internet feed at HOST (port 14580 by\n"
+        "                     default) beside the radio on COM1; packets heard on\n"
+        "                     the radio go to the feed, messages from the feed to\n"
+        "                     stations heard on the radio go out on it (alt-G shows\n"
+        "                     the counts); \"sim\" for the simulated feed of the\n"
+        "                     gateway's scenario, which --com1 sim then plays too\n"
         "  --feed-passcode-file FILE\n"
         "                     the feed's passcode, on the first line of FILE (or in\n"
         "                     KVOR_FEED_PASSCODE); without one the feed only listens\n"
@@ -326,7 +332,7 @@ void Usage(FILE* to) {
 int main(int argc, char** argv) {
     PlatformOptions opt;
     Edition edition = Edition::Standard;
-    std::string traceFile, newStation, at, passcodeFile, feedFilter;
+    std::string traceFile, newStation, at, passcodeFile, feedFilter, feed;
     int tables = 0;
     bool makeStation = false, atGiven = false;
     for (int i = 1; i < argc; i++) {
@@ -346,6 +352,7 @@ int main(int argc, char** argv) {
         else if (a == "--trace") traceFile = value();
         else if (a == "--feed-passcode-file") passcodeFile = value();
         else if (a == "--feed-filter") feedFilter = value();
+        else if (a == "--feed") feed = value();
         else if (a == "--new-station") {
             newStation = value();
             makeStation = true;
@@ -410,9 +417,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     gTncOptions.filter = feedFilter;
+    // A gateway: the feed beside the radio.  The simulated feed comes with
+    // the radio of its own scenario.
+    std::string feedServed;
+    const bool simFeed = feed == "sim";
+    if (!feed.empty()) {
+        std::string why, hostPort = feed;
+        if (IsTncEndpoint(opt.com1) && FindTncEndpointKind(opt.com1)->air == TncAir::Feed) {
+            std::fprintf(stderr, "kvor: --feed: COM1 is a feed already (--com1 %s); a gateway's COM1 is its radio\n",
+                         opt.com1.c_str());
+            return 2;
+        }
+        if (simFeed) hostPort = SimStartFeedServer("sim", why);
+        if (!hostPort.empty()) feedServed = StartFeedGateway(hostPort, gTncOptions, why);
+        if (feedServed.empty()) {
+            std::fprintf(stderr, "kvor: --feed: %s\n", why.c_str());
+            return 2;
+        }
+    }
     for (auto [ep, flag] : {std::pair{&opt.com1, "--com1"}, std::pair{&opt.com2, "--com2"}}) {
         std::string why;
-        *ep = StartEndpoint(*ep, ConfiguredCall(opt.dir, edition), why);
+        if (simFeed && ep == &opt.com1 && *ep == "sim") *ep = StartSimGateRadio(why, ConfiguredCall(opt.dir, edition));
+        else *ep = StartEndpoint(*ep, ConfiguredCall(opt.dir, edition), why);
         if (ep->empty()) {
             std::fprintf(stderr, "kvor: %s: %s\n", flag, why.c_str());
             return 2;
@@ -426,6 +452,10 @@ int main(int argc, char** argv) {
     if (!err.empty()) {
         std::fprintf(stderr, "kvor: %s\n", err.c_str());
         return 1;
+    }
+    if (!feedServed.empty()) {
+        SetComEndpoint(3, feedServed);
+        S.Gate.on = true;
     }
     bool running = false;
     try {

@@ -33,7 +33,10 @@ void ControlsLine() {
     }
     if (S.WxStation) S.PositPeriod = 720;
     if (S.TodaysForms) Print("|TODAY ");
-    Print("| " + Left(S.UnprotoPath, 19) + Spaces(12));
+    // A gateway says whether it gates (its feed's login verified), only
+    // listens, or has no feed, in room the path gives up.
+    if (S.GateCell.empty()) Print("| " + Left(S.UnprotoPath, 19) + Spaces(12));
+    else Print("| " + Left(S.UnprotoPath, 12) + S.GateCell + Spaces(12));
     Box(0, RowTop(24), 639, RowBottom(24), 14);
 }
 

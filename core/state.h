@@ -144,6 +144,12 @@ struct CoreState {
     // configuration that does not name it makes the TNC a RELAY
     // digipeater, as the initialisation always did.
     std::string DigiAlias = "RELAY";
+    // [GATERATE=] A gateway's most packets a minute from the internet feed
+    // onto the radio; the rest are dropped and counted.
+    int GateRate = 10;   // GateRateDefault (link/gate.h)
+    // What the controls line shows of the gateway after the path: "" for a
+    // station that is none (the gateway sets it).
+    std::string GateCell;
     // How many lines the configuration file gave at start-up: the first-
     // start questions that follow a file ending early keep what it said.
     int ConfigLinesRead = 0;

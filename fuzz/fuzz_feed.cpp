@@ -2,7 +2,11 @@
 // lines and the station's TNC that prints them.  The first byte sets the
 // size of the pieces the rest arrives in.  No crash, no sanitizer report,
 // the reader within its bound, every monitor line one clean line, and no
-// line of the server ever sent back to it (the feed never repeats).
+// line of the server ever sent back to it (the feed never repeats).  As a
+// gateway's feed: no line of the server's own ("#") reaches the station
+// but the feed's words about the login, and of the same bytes written by
+// the station only lines of a gateway's two forms reach the server, each
+// one line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +59,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         t += 0.5;
         if (const char* fault = MonitorFault(tnc.TakeOutput())) Fail(fault);
         if (!tnc.toServer.empty()) Fail("a line went back to the server");
+    }
+
+    FeedTnc gate;
+    gate.gateway = true;
+    gate.login = FeedLogin{"N0TEST", "12345", "2.12", ""};
+    gate.Connected(0);
+    gate.TakeSent(gate.toServer.size());
+    gate.FromServer("# logresp N0TEST verified, server FUZZ\r\n", 0);
+    for (size_t i = 0; i < in.size(); i += piece) {
+        gate.FromServer(in.substr(i, piece), 1);
+        gate.GateInput(in.substr(i, piece));
+    }
+    const std::string toStation = gate.TakeOutput();
+    for (size_t at = 0; at < toStation.size();) {
+        size_t end = toStation.find('\r', at);
+        if (end == std::string::npos) Fail("a line to the station without its end");
+        const std::string_view l(toStation.data() + at, end - at);
+        if (l.find('\n') != std::string_view::npos) Fail("a line feed in a line to the station");
+        if (!l.empty() && l[0] == '#' && l != "#GATE VERIFIED" && l != "#GATE UNVERIFIED" && l != "#GATE DOWN")
+            Fail("a line of the server's own reached the station");
+        at = end + 1;
+    }
+    for (size_t at = 0; at < gate.toServer.size();) {
+        size_t end = gate.toServer.find("\r\n", at);
+        if (end == std::string::npos) Fail("a line to the server without its end");
+        if (!FeedGateLineProblem(std::string_view(gate.toServer).substr(at, end - at), "N0TEST").empty())
+            Fail("a line of no gateway's form went to the server");
+        at = end + 2;
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 // Monitor lines: every packet the TNC hears arrives as one line,
 //   [cmd:]SOURCE>DEST:information field
-// without the digipeater path (the TNC is set to "MRPT off").  The receive
+// without the digipeater path (the TNC is set to "MRPT off"; a gateway's
+// TNC shows it, and the loop reads the line without it after the gateway
+// has taken it as heard).  A gateway's feed brings lines of the same form
+// on a port of its own.  The receive
 // loop checks the header, finds or makes the sender's LatestList entry,
 // counts the packet and hands the information field to whoever owns its
 // form: messages, objects, NMEA sentences, position reports, queries, and
@@ -32,6 +35,7 @@
 #include "files/beaconlog.h"
 #include "link/decode.h"
 #include "link/forms.h"
+#include "link/gate.h"
 #include "link/messages.h"
 #include "link/morse.h"
 #include "link/receive.h"
@@ -373,18 +377,17 @@ void Classify(int L, const std::string& shown, Handled& h) {
     if (unreadable) S.Line.kind = "Fmt?";
 }
 
-void ReceiveLine() {
-    // A new line: what the last one named is kept for a VTG sentence that
-    // continues it, and nothing else of it.
-    if (!S.Line.key10.empty()) S.LastStationKey10 = S.Line.key10;
-    S.Line = HeardLine{};
-    ReadTncLine1();
-    // The reader's line keeps its prompt taken off and its control
-    // characters made blanks, for the connect report (ReceivePackets); the
-    // rewrites of objects and third-party packets go to S.Line.text alone.
-    std::string& line = S.RxLine;
+// One line handled: its kind, its sender, its tables, and what row 25 and
+// the trace show of it.  A line from the internet feed is marked there
+// with "~" for the label's last character.
+void HandleLine(std::string& line, bool fromFeed) {
     if (S.PacketView) ShowInPacketView(line);
     if (Left(line, 4) == "cmd:" || Left(line, 4) == "pms:") line.erase(0, 4);
+    // A gateway's TNC shows the path (MRPT on): the feed takes the line as
+    // heard, the station reads its header without it.
+    const bool gated = S.Gate.on && !fromFeed;
+    const std::string heard = gated ? line : std::string();
+    if (gated || fromFeed) line = WithoutPath(line);
     // The bytes as they came stay in S.Line.raw: a tracker's position is
     // in them, control characters and all.
     S.Line.raw = line;
@@ -394,11 +397,29 @@ void ReceiveLine() {
     const int L = int(line.size());
     Handled h;
     Classify(L, shown, h);
+    if (fromFeed && S.Line.kind.size() == 4) S.Line.kind[3] = '~';
     if (!S.Hooked && L > 12 && S.ShowAll && !S.PacketView) {
         Locate(25, 1);
         Print(S.Line.kind);
     }
     if (TraceOn()) TraceLine(S.Line.kind, h.sourced ? std::string_view(S.Line.source) : std::string_view(), h.entry);
+    if (gated) GateRadioLine(heard);
+}
+
+void StartHeardLine() {
+    // A new line: what the last one named is kept for a VTG sentence that
+    // continues it, and nothing else of it.
+    if (!S.Line.key10.empty()) S.LastStationKey10 = S.Line.key10;
+    S.Line = HeardLine{};
+}
+
+void ReceiveLine() {
+    StartHeardLine();
+    ReadTncLine1();
+    // The reader's line keeps its prompt taken off and its control
+    // characters made blanks, for the connect report (ReceivePackets); the
+    // rewrites of objects and third-party packets go to S.Line.text alone.
+    HandleLine(S.RxLine, false);
 }
 
 }  // namespace
@@ -426,6 +447,35 @@ void ReceivePackets() {
         }
         ReceiveLine();
     }
+}
+
+void ReceiveFeedLines() {
+    std::string& rx = S.Gate.rx;
+    for (int handled = 0; handled < LinesPerPass; handled++) {
+        size_t cr = rx.find('\r');
+        if (cr == std::string::npos) {
+            const int n = Loc(3);
+            if (n <= 0) break;
+            rx += ComInput(3, n);
+            // The feed's link sends whole lines: anything longer than a
+            // feed line without its end is no line of it.
+            if (rx.find('\r') == std::string::npos && rx.size() > 2 * RxLineLimit) rx.clear();
+            continue;
+        }
+        std::string line = rx.substr(0, cr);
+        rx.erase(0, cr + 1);
+        while (!line.empty() && static_cast<unsigned char>(line[0]) < 32) line.erase(0, 1);
+        if (line.empty()) continue;
+        if (line[0] == '#') {
+            GateFeedStatus(line);
+            continue;
+        }
+        const std::string packet = line;
+        StartHeardLine();
+        HandleLine(line, true);
+        GateFeedLine(packet);
+    }
+    TraceFlush();
 }
 
 void RewriteObjectLine() {

@@ -11,6 +11,9 @@ constexpr int LinesPerPass = 50;
 // The receive loop: lines until none is complete and no character waits,
 // or LinesPerPass of them.
 void ReceivePackets();
+// The lines of a gateway's feed (COM3), at most LinesPerPass of them, as
+// the receive loop handles the radio's, marked as the feed's.
+void ReceiveFeedLines();
 void ShowNewBeacon();
 // The object rewrite: S.Line.text becomes the object's own line, keyed by its name.
 void RewriteObjectLine();

@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <utility>
 #include <random>
 #include <string>
 
@@ -86,6 +89,61 @@ struct TodayForm {
     bool needed = false;            // a form the station's own decoders would misread
 };
 
+// Why a packet was not gated, one count each (GateState::dropped).
+enum class GateDrop {
+    None,
+    BadHeader,      // no sound header (calls, path)
+    LocalPath,      // TCPIP, TCPXX, NOGATE or RFONLY in the path
+    FromInternet,   // a third-party packet that came from the internet
+    Query,          // information beginning "?"
+    Duplicate,      // the same packet gated less than GateDupSeconds ago
+    Own,            // the station's own packet heard back
+    LineEnd,        // a carriage return or line feed in the information
+    NotVerified,    // the feed has not answered the login as verified
+    NotMessage,     // from the feed: no message, acknowledgement or rejection
+    NotHeard,       // ... to a station not heard directly on the radio lately
+    HeardOnFeed,    // ... to a station heard through the feed since
+    TooLong,        // ... longer than the TNC sends as one packet
+    NoTransmit,     // ... while the station transmits nothing
+    Rate,           // ... beyond the most a minute
+    Count
+};
+
+// The gateway between the radio (COM1) and the internet feed (COM3): what
+// it knows of the stations on each side, what it gated lately, and its
+// counts.  Times are seconds of the gateway's own clock, which goes on
+// through midnight (link/gate.h).
+struct GateState {
+    bool on = false;                          // the station has a feed beside its radio
+    enum class Login { Away, Unverified, Verified } login = Login::Away;
+    bool wasVerified = false;                 // the login was verified once in this run
+    // The line of the feed being read, not yet ended.
+    std::string rx;
+    // Stations heard directly on the radio (no digipeater had repeated the
+    // packet), and stations whose packets came through the feed from the
+    // internet (not from another gateway's radio): when, by call.
+    std::map<std::string, double> heardDirect, heardOnFeed;
+    // The packets gated each way: when first, by source, destination and
+    // information.
+    std::map<std::string, double> gatedToFeed, gatedToRadio;
+    // The last position report of each station of the feed: when, and
+    // "DEST:info"; and when that station's position last went out on the
+    // radio.
+    std::map<std::string, std::pair<double, std::string>> feedPosition;
+    std::map<std::string, double> positionSent;
+    // The times the packets gated to the radio went out, the last minute's.
+    std::deque<double> toRadioTimes;
+    double lastPrune = 0;
+    // The clock: the last reading of the station's (seconds since
+    // midnight) and the days gone by since the start.
+    float lastTimer = -1;
+    double days = 0;
+    // Counts.
+    long toFeed = 0, ownToFeed = 0, toRadio = 0, positionsToRadio = 0, feedHeard = 0;
+    std::array<long, size_t(GateDrop::Count)> dropped{};
+    std::array<long, size_t(GateDrop::Count)> droppedFromFeed{};
+};
+
 struct LinkState {
     // TNC port.
     std::string PendingTncCommand;     // queued for the next command-mode visit
@@ -163,4 +221,7 @@ struct LinkState {
     int InCount = 0;
     int MsgLineNo = 0;           // the number of the last line sent, 1 to 9
     bool MsgWindowsDrawn = false;
+
+    // The gateway between the radio and the internet feed.
+    GateState Gate;
 };

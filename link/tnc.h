@@ -37,8 +37,11 @@ constexpr int TncReceiveBuffer = 65536;
 // A command of the station's own to the TNC: the text and a carriage return.
 void TncCommand(std::string_view text);
 // A converse-mode line (a packet): the text with every control character
-// removed, and a carriage return.
+// removed, and a carriage return.  A gateway gives the feed a copy.
 void TncConverse(std::string_view text);
+// The same for a third-party packet the gateway puts on the radio: no
+// copy of it goes to the feed.
+void TncThirdParty(std::string_view text);
 
 void InitialiseTnc(const std::string& path);
 // When the TNC port's device came back after it went away (a TNC switched

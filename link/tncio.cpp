@@ -14,6 +14,7 @@
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
+#include "link/gate.h"
 #include "link/tnc.h"
 #include "platform/platform.h"
 #include "tables/update.h"
@@ -58,13 +59,18 @@ void TncCommand(std::string_view text) {
     ComPrint(1, line);
 }
 
-void TncConverse(std::string_view text) {
+void TncThirdParty(std::string_view text) {
     // A TNC that came back since the pass began is set up before it is
     // given a packet, or that packet would go out under its defaults.
     InitialiseReturnedTnc();
     std::string line = StripControls(text);
     line += '\r';
     ComPrint(1, line);
+}
+
+void TncConverse(std::string_view text) {
+    TncThirdParty(text);
+    GateOwnTransmission(StripControls(text));
 }
 
 void ShowSendingToTnc() {
@@ -84,10 +90,12 @@ void InitialiseTnc(const std::string& path) {
     // forms are sent; a TNC answers the one it does not know with an error
     // line that the receive loop later files as an ordinary line.
     // A station whose operator made its TNC no digipeater (DIGI=OFF)
-    // turns digipeating off; the alias then answers nothing.
+    // turns digipeating off; the alias then answers nothing.  A gateway
+    // has the TNC show the digipeaters of every packet heard (MRPT on):
+    // the feed takes the path as heard.
     const bool digi = S.DigiAlias != "OFF";
     const std::string commands[] = {
-        "Echo off", "MRPT off", "FLow off", "MCOM off", "PACLen 128", "MSTamp off",
+        "Echo off", S.Gate.on ? "MRPT on" : "MRPT off", "FLow off", "MCOM off", "PACLen 128", "MSTamp off",
         "SCR 0", "ACRD 0", "HEA off", "UN KVOR via " + path, digi ? "DIGi on" : "DIGi off", "LFadd off",
         "ALFP off", "AUTOLF off", "ALFD off", "B E 0",
     };

@@ -206,6 +206,18 @@ std::string StartSimEndpoint(const std::string& endpoint, std::string& error, co
     return Launch(new SimWeatherStation(w), error);
 }
 
+std::string StartSimGateRadio(std::string& error, const std::string& myCall) {
+    SimScenario sc;
+    if (!SimParseScenario(SimGateScenario(), sc, error)) return "";
+    if (sc.myCall.empty()) sc.myCall = myCall;
+    auto* tnc = new SimTnc(std::move(sc));
+    {
+        std::lock_guard<std::mutex> lock(All().m);
+        tnc->shared = All().start;
+    }
+    return Launch(tnc, error);
+}
+
 std::string SimStartFeedServer(const std::string& scenario, std::string& error) {
     std::string file = scenario;
     if (file == "sim") file.clear();

@@ -398,6 +398,9 @@ struct SimWeatherStation {
 // set.
 // myCall, when not empty, is the call the TNC remembers (see SimScenario).
 std::string StartSimEndpoint(const std::string& endpoint, std::string& error, const std::string& myCall = "");
+// The same for the radio of the built-in gateway's scenario
+// (SimGateScenario), beside its feed server (SimStartFeedServer).
+std::string StartSimGateRadio(std::string& error, const std::string& myCall = "");
 // Starts the feed server of a scenario (SimFeedServer) on a thread of its
 // own, listening on a free port of the loopback interface, and returns
 // "127.0.0.1:PORT"; "" with error set on a fault.  The scenario is "" or

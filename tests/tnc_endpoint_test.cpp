@@ -435,6 +435,32 @@ TEST_F(TncEndpoint, AFeedWithAPasscodeSendsLogsInAgainAndKeepsThePasscodeToItsel
     EXPECT_EQ(fromTnc.find("24680"), std::string::npos);
 }
 
+TEST_F(TncEndpoint, AGatewaysFeedIsALineLinkThatSendsOnlyOnceVerified) {
+    opt.passcode = "24680";
+    Server feed;
+    std::string error;
+    const std::string served = StartFeedGateway("127.0.0.1:" + std::to_string(feed.port), opt, error);
+    ASSERT_NE(served, "") << error;
+    SetComEndpoint(1, served);
+    ASSERT_EQ(SerialOpen(1, "COM1:9600,N,8,1,CS0,DS0,CD0", 4096), 0);
+    Configure();
+    ASSERT_TRUE(feed.Accept());
+    ASSERT_TRUE(feed.Receive("\r\n"));
+    EXPECT_EQ(feed.got, "user N0TEST pass 24680 vers kvor 2.12 filter r/39.00/-76.50/103\r\n");
+    // Before the answer nothing goes.
+    SerialWrite(1, "N3FLD>XNET,WIDE1-1,qAR,N0TEST:>early\r");
+    feed.Send("# logresp N0TEST verified, server TEST\r\nW3EOC>XNET,TCPIP*,qAC,TEST::N3FLD    :Meet{12\r\n");
+    EXPECT_TRUE(StationReads("#GATE VERIFIED\rW3EOC>XNET,TCPIP*::N3FLD    :Meet{12\r"));
+    SerialWrite(1, "N3FLD>XNET,WIDE1-1,qAR,N0TEST::W3EOC    :ack12\rN3FLD>XNET,qAR,K3X:>not ours\r"
+                   "N0TEST>KVOR,TCPIP*:>own\r");
+    EXPECT_TRUE(feed.Receive("N0TEST>KVOR,TCPIP*:>own\r\n"));
+    EXPECT_EQ(feed.got.substr(feed.got.find("\r\n") + 2),
+              "N3FLD>XNET,WIDE1-1,qAR,N0TEST::W3EOC    :ack12\r\nN0TEST>KVOR,TCPIP*:>own\r\n");
+    // The connection lost is said to the station in the feed's own words.
+    feed.Drop();
+    EXPECT_TRUE(StationReads("#GATE DOWN\r"));
+}
+
 TEST_F(TncEndpoint, AFeedWhoseLoginCannotBeMadeIsNotUsed) {
     Server feed;
     std::string name = "feed:127.0.0.1:" + std::to_string(feed.port);

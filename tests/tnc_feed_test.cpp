@@ -201,3 +201,110 @@ TEST_F(Feed, WithAPasscodeTheStationsLinesGoToTheServer) {
     EXPECT_EQ(tnc.toServer, "");
     EXPECT_EQ(tnc.notSent, 1);
 }
+
+// ---- As a gateway's feed ------------------------------------------------------
+
+TEST(FeedLines, TheLoginAnswer) {
+    struct { const char* line; FeedAnswer answer; } cases[] = {
+        {"# logresp N0GATE verified, server T2TEST", FeedAnswer::Verified},
+        {"# logresp n0gate verified, server T2TEST", FeedAnswer::Verified},
+        {"# logresp N0GATE verified", FeedAnswer::Verified},
+        {"# logresp N0GATE unverified, server T2TEST", FeedAnswer::Unverified},
+        {"# logresp N0OTHER verified, server T2TEST", FeedAnswer::None},
+        {"# logresp N0GATE verifiedX, server T2TEST", FeedAnswer::None},
+        {"# keepalive N0GATE verified", FeedAnswer::None},
+        {"#logresp N0GATE verified", FeedAnswer::None},
+        {"N0GATE>APRS:# logresp N0GATE verified", FeedAnswer::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(FeedLoginAnswer(c.line, "N0GATE"), c.answer);
+    }
+}
+
+TEST(FeedLines, WhetherAPacketCameFromTheInternet) {
+    struct { const char* line; bool internet; } cases[] = {
+        {"W3EOC>XNET,TCPIP*,qAC,T2TEST:>x", true},
+        {"W3EOC>XNET,TCPXX*,qAX,T2TEST:>x", true},
+        {"W3EOC>APRS,qAS,T2TEST:>x", true},
+        {"W3EOC>APRS,qAC,T2TEST:>x", true},
+        {"K3FAR>XNET,WIDE2-1,qAR,K3OGW:>x", false},
+        {"K3FAR>XNET,W3DIG*,qAo,K3OGW:>x", false},
+        {"K3FAR>XNET,qAr,K3OGW:>x", false},
+        {"K3FAR>XNET,WIDE2-1:>x, TCPIP in the text", false},
+        {"TCPIP>XNET:>the source", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(FeedFromInternet(c.line), c.internet);
+    }
+    // As the gateway's link prints them: the radio's path, or TCPIP*.
+    FeedTnc tnc;
+    tnc.gateway = true;
+    tnc.login = FeedLogin{"N0GATE", "12345", "2.12", ""};
+    tnc.Connected(0);
+    tnc.FromServer("K3FAR>XNET,W3DIG*,WIDE2-1,qAR,K3OGW:>radio\r\nW3EOC>XNET,qAC,T2:>net\r\n", 1);
+    EXPECT_EQ(tnc.TakeOutput(), "K3FAR>XNET,W3DIG*,WIDE2-1:>radio\rW3EOC>XNET,TCPIP*:>net\r");
+}
+
+TEST(FeedLines, WhatAGatewaysStationMayHandItsFeed) {
+    struct { const char* line; bool ok; } cases[] = {
+        {"N3FLD>XNET,WIDE1-1,qAR,N0GATE:=3858.90N/07629.60W-Start", true},
+        {"N3RST>XNET,W3DIG*,WIDE2-1,qAR,N0GATE:>Rest stop", true},
+        {"N3ABC>APRS,qAR,N0GATE:>no path", true},
+        {"N0GATE>KVOR,TCPIP*:>own", true},
+        {"N3TRK>T2SP0W,qAR,N0GATE:`\x1c\x7f l", true},
+        {"N3FLD>XNET,WIDE1-1,qAR,K3OTHER:>another gateway's call", false},
+        {"N3FLD>XNET,WIDE1-1:>no q construct", false},
+        {"N3FLD>XNET,TCPIP*:>someone else's own", false},
+        {"N3FLD>XNET,TCPIP*,qAR,N0GATE:>from the internet", false},
+        {"N3FLD>XNET,qAC,X,qAR,N0GATE:>two q constructs", false},
+        {"# filter r/0/0/20000", false},
+        {"N3FLD>XNET,qAR,N0GATE:>one\r\n# filter", false},
+        {"no packet at all", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(FeedGateLineProblem(c.line, "N0GATE").empty(), c.ok) << FeedGateLineProblem(c.line, "N0GATE");
+    }
+    EXPECT_NE(FeedGateLineProblem("N3FLD>XNET,qAR,N0GATE:" + std::string(500, 'x'), "N0GATE"), "");
+}
+
+TEST(FeedLines, AGatewaysFeedSendsOnlyOnceVerified) {
+    struct { const char* name; const char* passcode; const char* answer; const char* said; bool sends; } cases[] = {
+        {"verified", "12345", "# logresp N0GATE verified, server T2TEST\r\n", "#GATE VERIFIED\r", true},
+        {"unverified", "12345", "# logresp N0GATE unverified, server T2TEST\r\n", "#GATE UNVERIFIED\r", false},
+        {"no passcode, whatever the server says", "", "# logresp N0GATE verified, server T2TEST\r\n",
+         "#GATE UNVERIFIED\r", false},
+        {"no answer yet", "12345", "# feed server 1.0\r\n", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedTnc tnc;
+        tnc.gateway = true;
+        tnc.login = FeedLogin{"N0GATE", c.passcode, "2.12", ""};
+        tnc.Connected(0);
+        tnc.TakeSent(tnc.toServer.size());
+        tnc.FromServer(std::string(c.answer) + "W3EOC>XNET,TCPIP*,qAC,T2TEST::N3FLD    :Meet{12\r\n", 1);
+        // The packet to the station without the server's path, and the
+        // answer in the feed's own words, never the server's.
+        EXPECT_EQ(tnc.TakeOutput(), std::string(c.said) + "W3EOC>XNET,TCPIP*::N3FLD    :Meet{12\r");
+        tnc.GateInput("N3FLD>XNET,WIDE1-1,qAR,N0GATE::W3EOC    :ack12\rN3FLD>XNET,qAR,K3X:>refused\r");
+        EXPECT_EQ(tnc.toServer, c.sends ? "N3FLD>XNET,WIDE1-1,qAR,N0GATE::W3EOC    :ack12\r\n" : "");
+        EXPECT_EQ(tnc.gateSent, c.sends ? 1 : 0);
+        EXPECT_EQ(tnc.gateNotSent, c.sends ? 0 : 1);
+        EXPECT_EQ(tnc.gateRefused, 1);
+    }
+    // A second answer cannot make a listener a sender; a lost connection
+    // is said, and the next one starts unanswered.
+    FeedTnc tnc;
+    tnc.gateway = true;
+    tnc.login = FeedLogin{"N0GATE", "12345", "2.12", ""};
+    tnc.Connected(0);
+    tnc.FromServer("# logresp N0GATE unverified, s\r\n# logresp N0GATE verified, s\r\n", 1);
+    EXPECT_EQ(tnc.answer, FeedAnswer::Unverified);
+    tnc.TakeOutput();
+    tnc.Disconnected();
+    EXPECT_EQ(tnc.TakeOutput(), "#GATE DOWN\r");
+    EXPECT_EQ(tnc.answer, FeedAnswer::None);
+}

@@ -136,12 +136,19 @@ struct Endpoint {
             if (n > 0) s += (s.empty() ? "" : ", ") + std::string(what) + " " + std::to_string(n);
         };
         if (kind == TncAir::Feed) {
+            if (feed.gateway)
+                s = feed.lastAnswer == FeedAnswer::Verified     ? "verified"
+                    : feed.lastAnswer == FeedAnswer::Unverified ? "unverified (nothing gated to the feed)"
+                                                                : "no login answer (nothing gated to the feed)";
             add(feed.heard, "packets heard");
             add(feed.bad, "lines dropped (no packet)");
             add(feed.reader.dropped, "lines dropped (too long)");
             add(droppedBusy, "lines dropped (the station was busy)");
             add(feed.sent, "packets sent");
             add(feed.notSent, "packets not sent");
+            add(feed.gateSent, "lines gated to the server");
+            add(feed.gateNotSent, "lines not gated (not verified, away or backlog full)");
+            add(feed.gateRefused, "lines refused (of no gateway's form)");
             return s;
         }
         add(kiss.heard, "packets heard");
@@ -318,7 +325,8 @@ void Endpoint::Serve() {
             if (!written.empty()) {
                 // The station may have given its facts while the thread waited.
                 if (!configured) takeFacts(now);
-                if (kind == TncAir::Feed) feed.Keys(written, now);
+                if (kind == TncAir::Feed && feed.gateway) feed.GateInput(written);
+                else if (kind == TncAir::Feed) feed.Keys(written, now);
                 else kiss.Input(written, now);
                 // The TNC's answers to the station: they wait for room
                 // however long it takes.
@@ -410,12 +418,15 @@ std::string FeedRadiusFilter(double lat, double lonEast, double rangeMiles) {
     return buf;
 }
 
-std::string StartTncEndpoint(const std::string& endpoint, const TncEndpointOptions& options, std::string& error) {
+namespace {
+
+std::string Start(const std::string& endpoint, const TncEndpointOptions& options, bool gateway, std::string& error) {
     auto e = std::make_unique<Endpoint>();
     if (!Parse(endpoint, e->kind, e->target)) {
         error = TncEndpointProblem(endpoint);
         return "";
     }
+    e->feed.gateway = gateway;
     if (e->kind == TncAir::Feed) {
         // The login's call is checked once the station has read its
         // configuration; the passcode and the filter now, the passcode
@@ -427,7 +438,7 @@ std::string StartTncEndpoint(const std::string& endpoint, const TncEndpointOptio
             return "";
         }
     }
-    e->name = endpoint;
+    e->name = gateway ? "gateway " + endpoint : endpoint;
     e->opt = options;
     // The passcode's one copy is the feed's login; the options keep none.
     WipeText(e->opt.passcode);
@@ -447,6 +458,18 @@ std::string StartTncEndpoint(const std::string& endpoint, const TncEndpointOptio
     const std::string served = e->endpoint;
     std::lock_guard<std::mutex> lock(All().m);
     All().list.push_back(std::move(e));
+    return served;
+}
+
+}  // namespace
+
+std::string StartTncEndpoint(const std::string& endpoint, const TncEndpointOptions& options, std::string& error) {
+    return Start(endpoint, options, false, error);
+}
+
+std::string StartFeedGateway(const std::string& hostPort, const TncEndpointOptions& options, std::string& error) {
+    std::string served = Start("feed:" + hostPort, options, true, error);
+    if (served.empty() && error.rfind("feed:", 0) == 0) error = "--feed " + hostPort + " is not HOST or HOST:PORT";
     return served;
 }
 

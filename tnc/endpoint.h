@@ -86,6 +86,12 @@ std::string FeedRadiusFilter(double lat, double lonEast, double rangeMiles);
 // endpoint the platform opens ("served:N"); "" with error set when the
 // endpoint is malformed or nothing could be started.
 std::string StartTncEndpoint(const std::string& endpoint, const TncEndpointOptions& options, std::string& error);
+// Starts a gateway's feed (the station's --feed HOST[:PORT], 14580 by
+// default) on a thread of its own: the feed of tnc/feed.h as a line link
+// (FeedTnc::gateway) beside the station's radio, served to the station
+// on a port of its own ("served:N", for COM3).  "" with error set when
+// HOST[:PORT] or the options are malformed.
+std::string StartFeedGateway(const std::string& hostPort, const TncEndpointOptions& options, std::string& error);
 // The station's facts for every endpoint started: they may now open their
 // devices and connections.
 void ConfigureTncEndpoints(const TncStationFacts& facts);

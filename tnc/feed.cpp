@@ -108,6 +108,66 @@ bool FeedParseLine(std::string_view line, TncPacket& p) {
     return true;
 }
 
+bool FeedFromInternet(std::string_view line) {
+    const size_t gt = line.find('>'), colon = line.find(':');
+    if (gt == std::string_view::npos || colon == std::string_view::npos || gt > colon) return false;
+    std::string_view h = line.substr(gt + 1, colon - gt - 1);
+    for (bool first = true;; first = false) {
+        const size_t comma = h.find(',');
+        const std::string_view hop = h.substr(0, comma);
+        if (!first && hop.size() >= 2 && hop[0] == 'q' && hop[1] == 'A')
+            return !(hop == "qAR" || hop == "qAr" || hop == "qAo" || hop == "qAO");
+        if (!first && ServerHop(hop)) return true;
+        if (comma == std::string_view::npos) return false;
+        h.remove_prefix(comma + 1);
+    }
+}
+
+FeedAnswer FeedLoginAnswer(std::string_view line, std::string_view call) {
+    std::vector<std::string> words;
+    for (size_t at = 0; at < line.size() && words.size() < 4;) {
+        size_t end = line.find(' ', at);
+        if (end == std::string_view::npos) end = line.size();
+        if (end > at) words.emplace_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    if (words.size() < 4 || words[0] != "#" || words[1] != "logresp" || UCase(words[2]) != UCase(std::string(call)))
+        return FeedAnswer::None;
+    std::string_view w = words[3];
+    if (!w.empty() && w.back() == ',') w.remove_suffix(1);
+    if (w == "verified") return FeedAnswer::Verified;
+    if (w == "unverified") return FeedAnswer::Unverified;
+    return FeedAnswer::None;
+}
+
+std::string FeedGateLineProblem(std::string_view line, std::string_view call) {
+    if (line.size() + 2 > FeedLineLimit) return "too long";
+    if (line.find_first_of("\r\n") != std::string_view::npos) return "a line end in it";
+    const size_t gt = line.find('>'), colon = line.find(':');
+    if (gt == std::string_view::npos || colon == std::string_view::npos || gt > colon) return "no packet";
+    const std::string_view source = line.substr(0, gt);
+    std::vector<std::string_view> hops;
+    for (std::string_view h = line.substr(gt + 1, colon - gt - 1);;) {
+        const size_t comma = h.find(',');
+        hops.push_back(h.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        h.remove_prefix(comma + 1);
+    }
+    if (!FeedWord(source) || !FeedWord(hops[0])) return "no packet";
+    const std::string ucall = UCase(std::string(call));
+    // The station's own: its call, straight from the internet.
+    if (UCase(std::string(source)) == ucall && hops.size() == 2 && hops[1] == "TCPIP*") return "";
+    // Heard on its radio: the path as heard, then qAR and its call.
+    if (hops.size() < 3 || hops.size() > 11 || hops[hops.size() - 2] != "qAR" || UCase(std::string(hops.back())) != ucall)
+        return "not the station's own nor heard on its radio";
+    for (size_t i = 1; i + 2 < hops.size(); i++) {
+        std::string_view h = hops[i];
+        if (!h.empty() && h.back() == '*') h.remove_suffix(1);
+        if (!FeedWord(h) || ServerHop(h) || (h.size() >= 2 && h[0] == 'q' && h[1] == 'A')) return "a path the radio cannot have";
+    }
+    return "";
+}
+
 std::string FeedPacketLine(std::string_view call, const TncPacket& p) {
     std::string info;
     for (char c : p.info)
@@ -156,6 +216,7 @@ FeedTnc::~FeedTnc() {
 
 void FeedTnc::Connected(double t) {
     connected = true;
+    answer = FeedAnswer::None;
     reader.Reset();
     lastHeard = t;
     // Room for the whole backlog once, so that the buffer holding the
@@ -168,7 +229,9 @@ void FeedTnc::Connected(double t) {
 }
 
 void FeedTnc::Disconnected() {
+    if (gateway && connected) out += "#GATE DOWN\r";
     connected = false;
+    answer = FeedAnswer::None;
     reader.Reset();
     WipeText(toServer);
 }
@@ -190,6 +253,16 @@ void FeedTnc::FromServer(std::string_view bytes, double t) {
         if (l.empty()) continue;
         if (l[0] == '#') {
             comments++;
+            // The first answer of a connection counts: a later line cannot
+            // make a listener a sender.
+            if (answer == FeedAnswer::None) {
+                answer = FeedLoginAnswer(l, login.call);
+                if (answer != FeedAnswer::None) lastAnswer = answer;
+                // Without a passcode the feed only listens, whatever the
+                // server says.
+                if (gateway && answer != FeedAnswer::None)
+                    out += answer == FeedAnswer::Verified && FeedCanSend(login) ? "#GATE VERIFIED\r" : "#GATE UNVERIFIED\r";
+            }
             continue;
         }
         TncPacket p;
@@ -199,7 +272,36 @@ void FeedTnc::FromServer(std::string_view bytes, double t) {
         }
         TncCleanForMonitor(p);
         heard++;
-        Receive(p, t);
+        if (gateway) {
+            out += p.source + ">" + p.dest;
+            for (size_t i = 0; i < p.path.size(); i++) out += "," + p.path[i] + (int(i) + 1 == p.repeated ? "*" : "");
+            if (FeedFromInternet(l)) out += ",TCPIP*";
+            out += ":" + p.info + "\r";
+        }
+        else Receive(p, t);
+    }
+}
+
+void FeedTnc::GateInput(std::string_view bytes) {
+    for (char c : bytes) {
+        if (c == '\n') continue;
+        if (c != '\r') {
+            // A line that runs past the limit is refused whole at its end.
+            if (fromStation.size() <= FeedLineLimit) fromStation += c;
+            continue;
+        }
+        if (fromStation.empty()) continue;
+        if (!FeedGateLineProblem(fromStation, login.call).empty()) {
+            gateRefused++;
+        } else if (!connected || answer != FeedAnswer::Verified || !FeedCanSend(login) ||
+                   toServer.size() > ServerBacklog) {
+            gateNotSent++;
+        } else {
+            toServer += fromStation;
+            toServer += "\r\n";
+            gateSent++;
+        }
+        fromStation.clear();
     }
 }
 

@@ -15,6 +15,21 @@
 // ever sent: only the login line, which says that the client listens.  The
 // feed never digipeats.
 //
+// As a gateway's feed (gateway set; the station's --feed, beside its radio
+// on COM1) it is no TNC to the station but a line link: every packet of the
+// server goes to the station as "SOURCE>DEST,PATH:information" and a
+// carriage return, the server's own path entries removed as above and
+// "TCPIP*" after its path when it came from the internet (FeedFromInternet)
+// rather than from a gateway's radio; the server's
+// answer to the login goes to the station as a line of the feed's own,
+// "#GATE VERIFIED" or "#GATE UNVERIFIED", and a lost connection as
+// "#GATE DOWN" (no line of the server's reaches the station beginning with
+// "#").  What the station writes are whole feed lines, each ended by a
+// carriage return: packets it heard on its radio
+// ("SRC>DEST,PATH,qAR,CALL:information") and its own ("CALL>DEST,TCPIP*:
+// information").  They go to the server only once it has answered the
+// login as verified; a line of any other form is refused and counted.
+//
 // The passcode stays in the login line: it is never printed for the
 // station, never part of a report, and the login line is never echoed.
 // The TNC holds it in login.passcode only; every other copy (the login
@@ -54,6 +69,22 @@ std::string FeedLoginLine(const FeedLogin& login);
 // removed; false for a line that is no packet (no ">" before the first
 // ":", an empty or overlong call, more than 8 digipeaters).
 bool FeedParseLine(std::string_view line, TncPacket& p);
+// The server's answer to the login, "# logresp CALL verified, ..." or
+// "... unverified, ...": Verified or Unverified when the line is one for
+// this call (letter case aside), else None.
+enum class FeedAnswer { None, Unverified, Verified };
+FeedAnswer FeedLoginAnswer(std::string_view line, std::string_view call);
+// What is wrong with a line a gateway's station hands its feed, or "": one
+// of the station's own packets ("CALL>DEST,TCPIP*:information") or a
+// packet its radio heard with the station's call after "qAR"
+// ("SRC>DEST,PATH,qAR,CALL:information"), calls and path entries of 1 to
+// 9 printable characters, no other q construct, TCPIP or TCPXX in the
+// path, no line end, and at most FeedLineLimit bytes with its own.
+std::string FeedGateLineProblem(std::string_view line, std::string_view call);
+// Whether a packet line of the feed came from the internet: its header
+// holds TCPIP or TCPXX, or a q construct other than those a gateway puts
+// after a packet it heard on its radio (qAR, qAr, qAo, qAO).
+bool FeedFromInternet(std::string_view line);
 // The line a packet of the station goes to the server as.
 std::string FeedPacketLine(std::string_view call, const TncPacket& p);
 
@@ -92,4 +123,16 @@ struct FeedTnc : Tnc2 {
     long bad = 0;                  // lines that are no packet, dropped
     long sent = 0;                 // the station's packets sent to the server
     long notSent = 0;              // packets not sent (no passcode, away)
+
+    // ---- As a gateway's feed ----
+    // The station's lines (see above), in order; they go to the server
+    // once it has answered the login as verified.
+    void GateInput(std::string_view bytes);
+    bool gateway = false;
+    FeedAnswer answer = FeedAnswer::None;   // the login's answer on this connection
+    FeedAnswer lastAnswer = FeedAnswer::None;   // ... on the last connection answered
+    std::string fromStation;                // the station's line not yet ended
+    long gateSent = 0;                      // the station's lines sent to the server
+    long gateNotSent = 0;                   // ... not sent: not verified, away, backlog full
+    long gateRefused = 0;                   // ... refused: of no form a gateway sends
 };

@@ -35,6 +35,7 @@
 #include "core/station.h"
 #include "core/tables.h"
 #include "core/text.h"
+#include "link/gate.h"
 #include "map/cursor.h"
 #include "map/redraw.h"
 #include "map/symbols.h"
@@ -118,6 +119,12 @@ bool DigiGood(const std::string& v) {
     return !ssid.empty() && ssid.size() <= 2 && AllDigits(ssid) && std::stoi(ssid) <= 15;
 }
 
+// A gateway's packets a minute onto the radio: a whole number from 1 to
+// GateRateMost.
+bool GateRateGood(const std::string& v) {
+    return !v.empty() && v.size() <= 2 && AllDigits(v) && std::stoi(v) >= 1 && std::stoi(v) <= GateRateMost;
+}
+
 const NamedSetting kNamedSettings[] = {
     // What the station sends goes out in today's forms.
     {"FORMS", FlagGood, [] { return std::string("a number (0 off, any other on)"); },
@@ -133,6 +140,10 @@ const NamedSetting kNamedSettings[] = {
     {"TABLES", [](const std::string& v) { return TablesValue(v) > 0; }, TablesRule,
      [](const std::string& v) { S.Tables = TablesValue(v); },
      [] { return S.Tables ? std::to_string(S.Tables) : std::string(); }},
+    // A gateway's most packets a minute from the internet feed onto the radio.
+    {"GATERATE", GateRateGood, [] { return "a whole number from 1 to " + std::to_string(GateRateMost); },
+     [](const std::string& v) { S.GateRate = std::stoi(v); },
+     [] { return S.GateRate == GateRateDefault ? std::string() : std::to_string(S.GateRate); }},
 };
 
 // The path today's digipeaters answer: one fill-in hop, then one wide one.

@@ -26,6 +26,7 @@
 #include "files/replay.h"
 #include "help/help.h"
 #include "link/beam.h"
+#include "link/gate.h"
 #include "link/messages.h"
 #include "link/path.h"
 #include "link/schedule.h"
@@ -318,6 +319,7 @@ const KeyBinding kExtendedKeys[] = {
     {Scan::AltD, AddAtTypedPosition},
     {Scan::AltE, [] { EnterWeatherReport(); ShowWeather(0); }},
     {Scan::AltF, ToggleFeatures},
+    {Scan::AltG, ShowGateInfo},           // a gateway's screen; nothing for a station that is none
     {Scan::AltK, [] { KillOldBeacons(); ShowLatest(); }},
     {Scan::AltL, [] { ShowLoaded(LoadSituationFile("BACKUP.BK")); }},
     {Scan::AltM, ShowMapBorders},

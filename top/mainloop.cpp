@@ -15,6 +15,7 @@
 #include "core/secondhook.h"
 #include "core/station.h"
 #include "core/text.h"
+#include "link/gate.h"
 #include "link/onceasecond.h"
 #include "link/receive.h"
 #include "link/tnc.h"
@@ -91,9 +92,11 @@ namespace {
 // Whether the receive loop has lines to read: once a line can be complete,
 // or when whole lines were already taken from the port (heard during a
 // visit to the TNC's command mode, or left by a pass that did its share).
-bool LinesWaiting() {
+bool RadioLinesWaiting() {
     return S.TncEnabled && S.TncMode == TncModes::Tnc && (Loc(1) > 9 || S.RxBuffer.find('\r') != std::string::npos);
 }
+// ... or a gateway's feed has.
+bool LinesWaiting() { return RadioLinesWaiting() || FeedLinesWaiting(); }
 
 }  // namespace
 
@@ -105,7 +108,9 @@ void MainLoopPass() {
     // is.  A staging time that rounds to 0 means nothing is pending.
     if (Nearest(S.PendingTime) != 0 && Timer() - S.PendingTime > 4) CommitPendingFix();
     // Monitor lines, at most a pass's share of them.
-    if (LinesWaiting()) ReceivePackets();
+    if (RadioLinesWaiting()) ReceivePackets();
+    // A gateway's feed, beside the radio.
+    if (FeedLinesWaiting()) ReceiveFeedLines();
     // At most one keyboard command.
     DispatchKey();
     NavigationStep();
@@ -124,5 +129,5 @@ void MainLoop() {
 
 void CloseDown() {
     CloseAllFiles();
-    for (int ch : {1, 2}) SerialClose(ch);
+    for (int ch : {1, 2, 3}) SerialClose(ch);
 }

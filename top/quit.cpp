@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "files/backup.h"
 #include "files/unsaved.h"
+#include "link/gate.h"
 #include "link/tnc.h"
 #include "platform/platform.h"
 #include "tables/update.h"
@@ -93,6 +94,7 @@ void QuitProgram() {
     }
     if (!saved) TerminalLine(BackupFailure(name));
     if (!lost.empty()) TerminalLine(KeptLinesFailure());
+    if (S.Gate.on) TerminalLine(GateSummary(S.Gate));
     EndProgram(saved && lost.empty() ? 0 : 1);
 }
 
@@ -113,5 +115,6 @@ bool QuitQuietly() {
     }
     if (!saved) TerminalLine(BackupFailure(name));
     if (lost) TerminalLine(KeptLinesFailure());
+    if (S.Gate.on) TerminalLine(GateSummary(S.Gate));
     return saved && !lost;
 }

@@ -136,6 +136,12 @@ void StartUp() {
     const std::string options = ",N,8,1,CS0,DS0,CD0";
     if (S.TncEnabled) OpenCom(1, S.TncComPort + S.TncBaud + options, TncReceiveBuffer, FullBuffer::WaitsInDevice);
     if (S.GpsEnabled || S.WxStation) OpenCom(2, S.NavComPort + S.NavBaud + options, 1024);
+    // A gateway's internet feed, beside the radio: its lines wait for the
+    // receive loop as the TNC's do.
+    if (S.Gate.on) {
+        OpenCom(3, "COM3:9600" + options, TncReceiveBuffer, FullBuffer::WaitsInDevice);
+        S.GateCell = "|NOFEED";
+    }
     if (S.StandardEdition || S.YPEdition) {
         InitialiseTnc(S.UnprotoPath);
         S.QueryCount = 2;
