@@ -37,7 +37,7 @@ TEST(GateRadioToFeed, EachRuleWithTheBytesThatGo) {
          "N3FLD>XNET,WIDE1-1,qAR,N0GATE:=3858.90N/07629.60W-Start", GateDrop::None},
         {"heard through a digipeater, its * kept", "N3RST>XNET,W3DIG*,WIDE2-1:>Rest stop 2",
          "N3RST>XNET,W3DIG*,WIDE2-1,qAR,N0GATE:>Rest stop 2", GateDrop::None},
-        {"no path", "N3ABC>APRS:>plain", "N3ABC>APRS,qAR,N0GATE:>plain", GateDrop::None},
+        {"no path", "N3ABC>XNET:>plain", "N3ABC>XNET,qAR,N0GATE:>plain", GateDrop::None},
         {"information byte for byte", "N3TRK>T2SP0W,WIDE1-1:`\x1c\x7f l\x1d>/]\"4(}",
          "N3TRK>T2SP0W,WIDE1-1,qAR,N0GATE:`\x1c\x7f l\x1d>/]\"4(}", GateDrop::None},
         {"a radio third-party packet", "W3GATE>XNET,WIDE1-1:}K1NET>XNET,W1DIG*:>from another radio",
@@ -51,7 +51,7 @@ TEST(GateRadioToFeed, EachRuleWithTheBytesThatGo) {
         {"third-party through TCPXX", "W3GATE>XNET:}K1NET>XNET,TCPXX*,W3GATE*::N3FLD    :hi", "",
          GateDrop::FromInternet},
         {"query", "N3FLD>XNET,WIDE1-1:?KVOR?", "", GateDrop::Query},
-        {"query of today", "N3FLD>XNET:?APRS?", "", GateDrop::Query},
+        {"query of today", "N3FLD>XNET:?XNET?", "", GateDrop::Query},
         {"own packet heard back", "N0GATE>KVOR,W3DIG*,WIDE2-1:>own status", "", GateDrop::Own},
         {"own third-party heard back", "N0GATE>KVOR,W3DIG*:}W3EOC>XNET,TCPIP,N0GATE*::N3FLD    :Meet", "",
          GateDrop::Own},
@@ -82,7 +82,7 @@ TEST(GateRadioToFeed, TheSamePacketOnceIn30Seconds) {
         {29, "N3RST>XNET,W3DIG*,WIDE2-1:>14 riders through", false},
         {29, "N3RST>XNET,W3DIG*:>15 riders through", true},
         {31, "N3RST>XNET,W3DIG*,WIDE2-1:>14 riders through", true},
-        {40, "N3RST>APRS,W3DIG*:>14 riders through", true},
+        {40, "N3RST>APX200,W3DIG*:>14 riders through", true},
         {60, "N3RST>XNET,W3DIG*,WIDE2-1:>14 riders through", false},
         {62, "N3RST>XNET,W3DIG*,WIDE2-1:>14 riders through", true},
     };
@@ -149,9 +149,9 @@ TEST(GateFeedToRadio, MessagesOnlyToStationsHeardDirectly) {
     } cases[] = {
         {"a message to a station heard directly", "W3EOC>XNET::N3FLD    :Meet at the field{12",
          V{"}W3EOC>XNET,TCPIP,N0GATE*::N3FLD    :Meet at the field{12"}, GateDrop::None},
-        {"an acknowledgement", "W3EOC>APRS::N3FLD    :ack7", V{"}W3EOC>APRS,TCPIP,N0GATE*::N3FLD    :ack7"},
+        {"an acknowledgement", "W3EOC>XNET::N3FLD    :ack7", V{"}W3EOC>XNET,TCPIP,N0GATE*::N3FLD    :ack7"},
          GateDrop::None},
-        {"a rejection", "W3EOC>APRS::N3FLD    :rej7", V{"}W3EOC>APRS,TCPIP,N0GATE*::N3FLD    :rej7"},
+        {"a rejection", "W3EOC>XNET::N3FLD    :rej7", V{"}W3EOC>XNET,TCPIP,N0GATE*::N3FLD    :rej7"},
          GateDrop::None},
         {"to a station heard only through a digipeater", "W3EOC>XNET::N3RST    :How many?{13", V{},
          GateDrop::NotHeard},
@@ -159,7 +159,7 @@ TEST(GateFeedToRadio, MessagesOnlyToStationsHeardDirectly) {
         {"to the gateway itself", "W3EOC>XNET::N0GATE   :Gateway check{14", V{}, GateDrop::None},
         {"a position", "W3EOC>XNET:=3858.35N/07630.20Wo HQ", V{}, GateDrop::NotMessage},
         {"a status", "W3EOC>XNET:>Ride net on 147.090", V{}, GateDrop::NotMessage},
-        {"a query", "W3EOC>XNET:?APRS?", V{}, GateDrop::NotMessage},
+        {"a query", "W3EOC>XNET:?XNET?", V{}, GateDrop::NotMessage},
         {"a third-party packet", "K3WEB>XNET:}N3FLD>XNET,TCPIP,K3WEB*::N3FLD    :x", V{}, GateDrop::NotMessage},
         {"a message in the old form", "W3EOC>XNET:N3FLD    :old form", V{}, GateDrop::NotMessage},
         {"too long for one packet",
@@ -186,8 +186,8 @@ TEST(GateFeedToRadio, ThirtyMinutesHeardDirectlyAndNotOnTheFeedSince) {
         {"29 min 59 s after", 1000 + 1799, nullptr, GateDrop::None},
         {"30 min after", 1000 + 1800, nullptr, GateDrop::None},
         {"30 min 1 s after", 1000 + 1801, nullptr, GateDrop::NotHeard},
-        {"heard from the internet since", 1100, "N3FLD>APRS,TCPIP*:>on the phone now", GateDrop::HeardOnFeed},
-        {"heard by another gateway's radio since", 1100, "N3FLD>APRS,WIDE1-1:>still on the radio", GateDrop::None},
+        {"heard from the internet since", 1100, "N3FLD>XNET,TCPIP*:>on the phone now", GateDrop::HeardOnFeed},
+        {"heard by another gateway's radio since", 1100, "N3FLD>XNET,WIDE1-1:>still on the radio", GateDrop::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +201,7 @@ TEST(GateFeedToRadio, ThirtyMinutesHeardDirectlyAndNotOnTheFeedSince) {
     // Heard directly again after the feed: the radio is where it is.
     GateState g = HeardField();
     GateDrop d;
-    FromFeed(g, "N3FLD>APRS,TCPIP*:>on the phone", 1050, d);
+    FromFeed(g, "N3FLD>XNET,TCPIP*:>on the phone", 1050, d);
     std::string out;
     GateFromRadio(g, "N3FLD>XNET:>back on the radio", "N0GATE", 1060, out);
     EXPECT_EQ(FromFeed(g, msg, 1070, d).size(), 1u);

@@ -214,7 +214,7 @@ TEST(FeedLines, TheLoginAnswer) {
         {"# logresp N0GATE verifiedX, server T2TEST", FeedAnswer::None},
         {"# keepalive N0GATE verified", FeedAnswer::None},
         {"#logresp N0GATE verified", FeedAnswer::None},
-        {"N0GATE>APRS:# logresp N0GATE verified", FeedAnswer::None},
+        {"N0GATE>XNET:# logresp N0GATE verified", FeedAnswer::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -226,8 +226,8 @@ TEST(FeedLines, WhetherAPacketCameFromTheInternet) {
     struct { const char* line; bool internet; } cases[] = {
         {"W3EOC>XNET,TCPIP*,qAC,T2TEST:>x", true},
         {"W3EOC>XNET,TCPXX*,qAX,T2TEST:>x", true},
-        {"W3EOC>APRS,qAS,T2TEST:>x", true},
-        {"W3EOC>APRS,qAC,T2TEST:>x", true},
+        {"W3EOC>XNET,qAS,T2TEST:>x", true},
+        {"W3EOC>XNET,qAC,T2TEST:>x", true},
         {"K3FAR>XNET,WIDE2-1,qAR,K3OGW:>x", false},
         {"K3FAR>XNET,W3DIG*,qAo,K3OGW:>x", false},
         {"K3FAR>XNET,qAr,K3OGW:>x", false},
@@ -251,7 +251,7 @@ TEST(FeedLines, WhatAGatewaysStationMayHandItsFeed) {
     struct { const char* line; bool ok; } cases[] = {
         {"N3FLD>XNET,WIDE1-1,qAR,N0GATE:=3858.90N/07629.60W-Start", true},
         {"N3RST>XNET,W3DIG*,WIDE2-1,qAR,N0GATE:>Rest stop", true},
-        {"N3ABC>APRS,qAR,N0GATE:>no path", true},
+        {"N3ABC>XNET,qAR,N0GATE:>no path", true},
         {"N0GATE>KVOR,TCPIP*:>own", true},
         {"N3TRK>T2SP0W,qAR,N0GATE:`\x1c\x7f l", true},
         {"N3FLD>XNET,WIDE1-1,qAR,K3OTHER:>another gateway's call", false},
