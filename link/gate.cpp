@@ -278,14 +278,23 @@ void GatePrune(GateState& g, double now) {
     g.lastPrune = now;
 }
 
+namespace {
+
+// "1 message", "2 messages".
+std::string Counted(long n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
 std::string GateSummary(const GateState& g) {
     const char* login = g.login == GateState::Login::Verified     ? "verified"
                         : g.login == GateState::Login::Unverified ? "unverified: nothing gated"
                         : g.wasVerified                           ? "feed away now (verified before)"
                                                                   : "feed away: nothing gated";
     std::string s = std::string("gateway ") + login + "; to the feed " + std::to_string(g.toFeed) + " heard, " +
-                    std::to_string(g.ownToFeed) + " own; to the radio " + std::to_string(g.toRadio) + " messages, " +
-                    std::to_string(g.positionsToRadio) + " positions";
+                    std::to_string(g.ownToFeed) + " own; to the radio " + Counted(g.toRadio, "message") + ", " +
+                    Counted(g.positionsToRadio, "position");
     auto drops = [&](const std::array<long, size_t(GateDrop::Count)>& d, const char* side) {
         std::string part;
         for (size_t i = 1; i < d.size(); i++)
@@ -401,8 +410,8 @@ void ShowGateInfo() {
     PrintLn();
     PrintLn("   To the feed:   " + std::to_string(g.toFeed) + " packets heard on the radio, " +
             std::to_string(g.ownToFeed) + " of the station's own");
-    PrintLn("   To the radio:  " + std::to_string(g.toRadio) + " messages, " + std::to_string(g.positionsToRadio) +
-            " positions (at most " + std::to_string(S.GateRate) + " a minute)");
+    PrintLn("   To the radio:  " + Counted(g.toRadio, "message") + ", " + Counted(g.positionsToRadio, "position") +
+            " (at most " + std::to_string(S.GateRate) + " a minute)");
     PrintLn("   Heard:         " + std::to_string(g.feedHeard) + " lines on the feed; " +
             std::to_string(g.heardDirect.size()) + " stations directly on the radio lately");
     PrintLn();
