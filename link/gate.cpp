@@ -128,25 +128,24 @@ void Prune(std::map<std::string, double>& m, double now, double keep) {
 
 }  // namespace
 
-bool GateParseRadio(std::string_view line, GatePacket& p) {
+namespace {
+
+// A header whose calls each pass call, with at most maxHops in its path.
+bool ParseWith(std::string_view line, GatePacket& p, bool (*call)(std::string_view), size_t maxHops) {
     std::vector<std::string> hops;
     if (!SplitHeader(line, p, hops)) return false;
-    if (!RadioCall(p.source) || !RadioCall(p.dest) || hops.size() > 8) return false;
+    if (!call(p.source) || !call(p.dest) || hops.size() > maxHops) return false;
     for (const std::string& h : hops)
-        if (!RadioCall(Bare(h))) return false;
+        if (!call(Bare(h))) return false;
     p.path = hops;
     return true;
 }
 
-bool GateParseFeed(std::string_view line, GatePacket& p) {
-    std::vector<std::string> hops;
-    if (!SplitHeader(line, p, hops)) return false;
-    if (!FeedCall(p.source) || !FeedCall(p.dest) || hops.size() > 9) return false;
-    for (const std::string& h : hops)
-        if (!FeedCall(Bare(h))) return false;
-    p.path = hops;
-    return true;
-}
+}  // namespace
+
+bool GateParseRadio(std::string_view line, GatePacket& p) { return ParseWith(line, p, RadioCall, 8); }
+
+bool GateParseFeed(std::string_view line, GatePacket& p) { return ParseWith(line, p, FeedCall, 9); }
 
 bool GateHeardDirectly(const GatePacket& p) {
     return std::none_of(p.path.begin(), p.path.end(), [](const std::string& h) { return h.ends_with('*'); });
